@@ -1,0 +1,17 @@
+#pragma once
+
+#include "imaging/row_view.h"
+
+namespace fx {
+
+// The pictures an effect routine may touch, all 24-bit and of the same size.
+// source and map are only read; working is changed in place; target starts white.
+struct Pictures
+{
+    imaging::RowView source;
+    imaging::RowView map;
+    imaging::RowView working;
+    imaging::RowView target;
+};
+
+} // namespace fx
