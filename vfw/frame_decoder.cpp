@@ -73,9 +73,8 @@ bool GetFrame::openDecoder()
     decoder->height = format.height();
     decoder->codec_tag = format.header.biCompression;
     decoder->bits_per_coded_sample = format.header.biBitCount;
-    const std::size_t extra = stream->format.size()
-        - std::min<std::size_t>(stream->format.size(),
-                                std::max<std::uint32_t>(format.header.biSize, 40));
+    // Codec data follows the 40-byte header (biSize counts it in some writers, not in others).
+    const std::size_t extra = stream->format.size() - sizeof(BITMAPINFOHEADER);
     if (extra > 0) {
         decoder->extradata
             = static_cast<std::uint8_t *>(av_mallocz(extra + AV_INPUT_BUFFER_PADDING_SIZE));
