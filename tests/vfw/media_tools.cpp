@@ -213,7 +213,9 @@ std::vector<std::uint8_t> ffmpegFrames(const std::string &path)
 {
     int status = 0;
     const std::string out
-        = run("ffmpeg -v error -i '" + path + "' -map 0:v:0 -f rawvideo -pix_fmt bgr24 -", &status);
+        = run("ffmpeg -v error -i '" + path
+                  + "' -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt bgr24 -",
+              &status);
     EXPECT_EQ(status, 0) << "ffmpeg could not decode " << path;
     return {out.begin(), out.end()};
 }
