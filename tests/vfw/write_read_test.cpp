@@ -138,6 +138,49 @@ TEST(Bitfields, SixteenBitFramesWithMasksComeOutAt24Bits)
     EXPECT_EQ(dibToBgr(dib), expected);
 }
 
+TEST(RunLength, Rle8FramesDecodeWithTheirColourTable)
+{
+    TempFolder folder;
+    const std::string path = folder.fileStd("rle.avi");
+    BITMAPINFOHEADER header;
+    header.biWidth = 4;
+    header.biHeight = 2;
+    header.biBitCount = 8;
+    header.biCompression = BI_RLE8;
+    header.biClrUsed = 4;
+    const RGBQUAD colours[4] = {{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 255, 0, 0}, {0, 0, 255, 0}};
+    std::vector<std::uint8_t> format(sizeof header + sizeof colours);
+    std::memcpy(format.data(), &header, sizeof header);
+    std::memcpy(format.data() + sizeof header, colours, sizeof colours);
+    // Bottom row: two of colour 1, two of colour 2; top row: four of colour 3; end of bitmap.
+    const std::uint8_t frame[] = {2, 1, 2, 2, 0, 0, 4, 3, 0, 0, 0, 1};
+    {
+        FilePtr file = openFile(path, OF_WRITE | OF_CREATE);
+        AVISTREAMINFO info;
+        info.fccType = streamtypeVIDEO;
+        info.dwScale = 1;
+        info.dwRate = 5;
+        PAVISTREAM created = nullptr;
+        ASSERT_EQ(AVIFileCreateStream(file.get(), &created, &info), AVIERR_OK);
+        StreamPtr stream(created);
+        ASSERT_EQ(AVIStreamSetFormat(stream.get(), 0, format.data(), long(format.size())),
+                  AVIERR_OK);
+        ASSERT_EQ(AVIStreamWrite(stream.get(), 0, 1, frame, sizeof frame, AVIIF_KEYFRAME, nullptr,
+                                 nullptr),
+                  AVIERR_OK);
+    }
+    FilePtr file = openFile(path);
+    StreamPtr stream = getStream(file.get(), streamtypeVIDEO);
+    GetFramePtr frames(AVIStreamGetFrameOpen(stream.get(), nullptr));
+    ASSERT_TRUE(frames);
+    const void *dib = AVIStreamGetFrame(frames.get(), 0);
+    ASSERT_TRUE(dib);
+    const std::vector<std::uint8_t> expected
+        = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255, 0};
+    EXPECT_EQ(dibToBgr(dib), expected);
+    EXPECT_EQ(ffmpegFrames(path), expected);
+}
+
 TEST(Cli, InfoPrintsEveryStreamAsJson)
 {
     TempFolder folder;
