@@ -98,6 +98,41 @@ TEST_P(SaveEveryCodec, FfmpegDecodesTheFramesWeSaved)
 INSTANTIATE_TEST_SUITE_P(Codecs, SaveEveryCodec, ::testing::ValuesIn(availableCompressors()),
                          [](const auto &info) { return info.param.id; });
 
+// Key frame spacing, data rate and quality reach the encoder.
+TEST(Save, CompressionOptionsShapeTheOutput)
+{
+    TempFolder folder;
+    writeUncompressed(folder.fileStd("source.avi"), makePattern(160, 120, 24, 12), 1, 10);
+    StreamPtr editable = editableVideo(folder.fileStd("source.avi"));
+    const auto saved = [&](AVICOMPRESSOPTIONS options, const char *name) {
+        const std::string path = folder.fileStd(name);
+        EXPECT_EQ(saveWith(path, {editable.get()}, {&options}), AVIERR_OK);
+        return path;
+    };
+    AVICOMPRESSOPTIONS every4 = optionsFor(mmioFOURCC('F', 'M', 'P', '4'));
+    every4.dwKeyFrameEvery = 4;
+    FilePtr file = openFile(saved(every4, "keys.avi"));
+    StreamPtr stream = getStream(file.get(), streamtypeVIDEO);
+    for (long i = 0; i < 12; ++i)
+        EXPECT_EQ(AVIStreamIsKeyFrame(stream.get(), i), i % 4 == 0) << "frame " << i;
+
+    AVICOMPRESSOPTIONS low = optionsFor(mmioFOURCC('F', 'M', 'P', '4'));
+    low.dwFlags |= AVICOMPRESSF_DATARATE;
+    low.dwBytesPerSecond = 2000;
+    AVICOMPRESSOPTIONS high = low;
+    high.dwBytesPerSecond = 400000;
+    // The encoder cannot reach so low a rate on noise, but it must try.
+    EXPECT_LT(readBytes(saved(low, "low.avi")).size() * 4,
+              readBytes(saved(high, "high.avi")).size() * 3);
+
+    AVICOMPRESSOPTIONS worst = optionsFor(mmioFOURCC('M', 'J', 'P', 'G'));
+    worst.dwQuality = 0;
+    AVICOMPRESSOPTIONS best = worst;
+    best.dwQuality = 10000;
+    EXPECT_LT(readBytes(saved(worst, "worst.avi")).size() * 2,
+              readBytes(saved(best, "best.avi")).size());
+}
+
 TEST(Save, LowDepthFramesAreExpandedForCodecsThatNeedMore)
 {
     for (const int bits : {1, 4, 8}) {
