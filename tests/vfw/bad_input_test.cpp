@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
 
 using namespace vfw;
@@ -241,6 +242,22 @@ TEST(BadInputIndex, RepeatedPartIndexesAreBounded)
     EXPECT_LT(largestAllocation.load(), std::size_t(1) << 20);
     GetFramePtr frames(AVIStreamGetFrameOpen(stream.get(), nullptr));
     EXPECT_TRUE(AVIStreamGetFrame(frames.get(), 0));
+}
+
+// Inputs that once broke the readers under the fuzzer.
+TEST(BadInputRegressions, FuzzerFindingsGiveACode)
+{
+    const std::filesystem::path folder
+        = std::filesystem::path(PICTOREEL_SOURCE_DIR) / "tests/vfw/fuzz/regressions";
+    int seen = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        TempFolder copy;
+        const std::string path = copy.fileStd("finding.avi");
+        writeBytes(path, readBytes(entry.path().string()));
+        readEverything(path);
+        ++seen;
+    }
+    EXPECT_GT(seen, 0);
 }
 
 // Many single-byte changes in a compressed file with sound: each gives a code or data, never a
