@@ -80,6 +80,37 @@ INSTANTIATE_TEST_SUITE_P(Depths, UncompressedRoundTrip,
 
 namespace {
 
+// Writes one frame in the given format and decodes it again: the packed DIB, or nothing.
+std::vector<std::uint8_t> firstFrameAfterWriting(const std::string &path,
+                                                 const std::vector<std::uint8_t> &format,
+                                                 const void *frame, std::size_t size)
+{
+    {
+        FilePtr file = openFile(path, OF_WRITE | OF_CREATE);
+        AVISTREAMINFO info;
+        info.fccType = streamtypeVIDEO;
+        info.dwScale = 1;
+        info.dwRate = 5;
+        PAVISTREAM created = nullptr;
+        EXPECT_EQ(AVIFileCreateStream(file.get(), &created, &info), AVIERR_OK);
+        StreamPtr stream(created);
+        EXPECT_EQ(AVIStreamSetFormat(stream.get(), 0, format.data(), long(format.size())),
+                  AVIERR_OK);
+        EXPECT_EQ(
+            AVIStreamWrite(stream.get(), 0, 1, frame, long(size), AVIIF_KEYFRAME, nullptr, nullptr),
+            AVIERR_OK);
+    }
+    FilePtr file = openFile(path);
+    StreamPtr stream = getStream(file.get(), streamtypeVIDEO);
+    GetFramePtr frames(AVIStreamGetFrameOpen(stream.get(), nullptr));
+    const void *dib = frames ? AVIStreamGetFrame(frames.get(), 0) : nullptr;
+    if (!dib)
+        return {};
+    const auto *header = static_cast<const BITMAPINFOHEADER *>(dib);
+    const auto *bytes = static_cast<const std::uint8_t *>(dib);
+    return {bytes, bytes + header->biSize + 4 * header->biClrUsed + header->biSizeImage};
+}
+
 TEST(VideoTiming, FramesAndMillisecondsFollowScaleAndRate)
 {
     TempFolder folder;
@@ -111,27 +142,10 @@ TEST(Bitfields, SixteenBitFramesWithMasksComeOutAt24Bits)
     std::memcpy(format.data() + sizeof header, masks, sizeof masks);
     // Bottom row: red, green, blue, white; top row: black.
     const std::uint16_t pixels[8] = {0xF800, 0x07E0, 0x001F, 0xFFFF, 0, 0, 0, 0};
-    {
-        FilePtr file = openFile(path, OF_WRITE | OF_CREATE);
-        AVISTREAMINFO info;
-        info.fccType = streamtypeVIDEO;
-        info.dwScale = 1;
-        info.dwRate = 5;
-        PAVISTREAM created = nullptr;
-        ASSERT_EQ(AVIFileCreateStream(file.get(), &created, &info), AVIERR_OK);
-        StreamPtr stream(created);
-        ASSERT_EQ(AVIStreamSetFormat(stream.get(), 0, format.data(), long(format.size())),
-                  AVIERR_OK);
-        ASSERT_EQ(AVIStreamWrite(stream.get(), 0, 1, pixels, sizeof pixels, AVIIF_KEYFRAME, nullptr,
-                                 nullptr),
-                  AVIERR_OK);
-    }
-    FilePtr file = openFile(path);
-    StreamPtr stream = getStream(file.get(), streamtypeVIDEO);
-    GetFramePtr frames(AVIStreamGetFrameOpen(stream.get(), nullptr));
-    ASSERT_TRUE(frames);
-    const void *dib = AVIStreamGetFrame(frames.get(), 0);
-    ASSERT_TRUE(dib);
+    const std::vector<std::uint8_t> decoded
+        = firstFrameAfterWriting(path, format, pixels, sizeof pixels);
+    ASSERT_FALSE(decoded.empty());
+    const void *dib = decoded.data();
     EXPECT_EQ(static_cast<const BITMAPINFOHEADER *>(dib)->biBitCount, 24);
     const std::vector<std::uint8_t> expected
         = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255};
@@ -154,27 +168,10 @@ TEST(RunLength, Rle8FramesDecodeWithTheirColourTable)
     std::memcpy(format.data() + sizeof header, colours, sizeof colours);
     // Bottom row: two of colour 1, two of colour 2; top row: four of colour 3; end of bitmap.
     const std::uint8_t frame[] = {2, 1, 2, 2, 0, 0, 4, 3, 0, 0, 0, 1};
-    {
-        FilePtr file = openFile(path, OF_WRITE | OF_CREATE);
-        AVISTREAMINFO info;
-        info.fccType = streamtypeVIDEO;
-        info.dwScale = 1;
-        info.dwRate = 5;
-        PAVISTREAM created = nullptr;
-        ASSERT_EQ(AVIFileCreateStream(file.get(), &created, &info), AVIERR_OK);
-        StreamPtr stream(created);
-        ASSERT_EQ(AVIStreamSetFormat(stream.get(), 0, format.data(), long(format.size())),
-                  AVIERR_OK);
-        ASSERT_EQ(AVIStreamWrite(stream.get(), 0, 1, frame, sizeof frame, AVIIF_KEYFRAME, nullptr,
-                                 nullptr),
-                  AVIERR_OK);
-    }
-    FilePtr file = openFile(path);
-    StreamPtr stream = getStream(file.get(), streamtypeVIDEO);
-    GetFramePtr frames(AVIStreamGetFrameOpen(stream.get(), nullptr));
-    ASSERT_TRUE(frames);
-    const void *dib = AVIStreamGetFrame(frames.get(), 0);
-    ASSERT_TRUE(dib);
+    const std::vector<std::uint8_t> decoded
+        = firstFrameAfterWriting(path, format, frame, sizeof frame);
+    ASSERT_FALSE(decoded.empty());
+    const void *dib = decoded.data();
     const std::vector<std::uint8_t> expected
         = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255, 0};
     EXPECT_EQ(dibToBgr(dib), expected);
