@@ -10,11 +10,13 @@ RandomGenerator &processRandom()
     return generator;
 }
 
+// Nanoseconds, folded to 32 bits, so two reseeds within the same millisecond still differ.
 void Randomize()
 {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
-    processRandom().setSeed(static_cast<std::uint32_t>(ms));
+    const auto ns = static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+    processRandom().setSeed(static_cast<std::uint32_t>(ns ^ (ns >> 32)));
 }
 
 } // namespace imaging

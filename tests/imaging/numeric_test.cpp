@@ -51,3 +51,11 @@ TEST(RandomGenerator, StaysWithinRange)
     }
     EXPECT_EQ(generator.next(0), 0);
 }
+
+TEST(RandomGenerator, ReseedsInQuickSuccessionDiffer)
+{
+    imaging::Randomize();
+    const auto first = imaging::processRandom().seed();
+    imaging::Randomize();
+    EXPECT_NE(imaging::processRandom().seed(), first);
+}
