@@ -4,8 +4,13 @@
 #include "imaging/jpeg_codec.h"
 #include "imaging/little_endian.h"
 
-#include <QSaveFile>
+#include <QFile>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 extern "C" {
 #include <gif_lib.h>
@@ -19,13 +24,51 @@ namespace {
     throw pictoreel::Error(savingErrorText);
 }
 
+// A name beside the target that no other writer of this process or another one uses.
+QByteArray temporaryNameBeside(const QByteArray &target)
+{
+    static std::atomic<unsigned> counter{0};
+    return target + ".tmp-" + QByteArray::number(getpid()) + "-" + QByteArray::number(++counter);
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
 // Writes the whole file or nothing: the bytes go to a temporary file beside the target,
-// which replaces the target only once everything is on disk.
+// which replaces the target only once it is complete. No forced flush to disk: a series
+// of extracted frames would spend most of its time waiting for it.
 void writeWholeFile(const QString &fileName, const QByteArray &bytes)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    const QByteArray target = QFile::encodeName(fileName);
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = temporaryNameBeside(target);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            failSaving();
+    }
+    if (fd < 0)
         failSaving();
+    const bool written = writeAll(fd, bytes);
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || std::rename(temporary.constData(), target.constData()) != 0) {
+        ::unlink(temporary.constData());
+        failSaving();
+    }
 }
 
 QByteArray encodeBmp24(const QImage &picture)
