@@ -76,8 +76,7 @@ class OptionsCompression : public vfw::CompressionProvider
 public:
     explicit OptionsCompression(const ComposeOptions &options)
         : options(options)
-    {
-    }
+    { }
 
     bool chooseOptions(vfw::PAVISTREAM, unsigned, vfw::AVICOMPRESSOPTIONS &chosen) override
     {
@@ -85,8 +84,8 @@ public:
             return false;
         chosen.fccType = vfw::streamtypeVIDEO;
         chosen.fccHandler = vfw::findCompressor(options.codec)->fourcc;
-        chosen.dwQuality = options.quality ? std::uint32_t(*options.quality) * 100
-                                           : vfw::ICQUALITY_DEFAULT;
+        chosen.dwQuality
+            = options.quality ? std::uint32_t(*options.quality) * 100 : vfw::ICQUALITY_DEFAULT;
         if (options.keyFrames) {
             chosen.dwKeyFrameEvery = std::uint32_t(*options.keyFrames);
             chosen.dwFlags |= vfw::AVICOMPRESSF_KEYFRAMES;
@@ -109,8 +108,7 @@ class TerminalHost : public compose::ComposeHost
 public:
     explicit TerminalHost(bool showProgress)
         : showProgress(showProgress)
-    {
-    }
+    { }
     ~TerminalHost() override
     {
         if (barShown)
@@ -163,8 +161,8 @@ QString withFullStop(const QString &message)
 void checkCodec(const std::string &codec)
 {
     if (codec != "none" && !vfw::findCompressor(codec))
-        throw CLI::ValidationError("--codec", "unknown codec " + codec
-                                                  + " (see pictoreel-cli codecs)");
+        throw CLI::ValidationError("--codec",
+                                   "unknown codec " + codec + " (see pictoreel-cli codecs)");
 }
 
 void composeVideo(const ComposeOptions &options)
@@ -247,8 +245,9 @@ void addComposeCommand(CLI::App &cli)
     command->add_flag("--quiet", options->quiet, "No progress bar");
     command->add_option("-o,--output", options->output, "The AVI file to write, exactly this name")
         ->required();
-    command->add_option("PICTURE[:COUNT]", options->pictures,
-                        "BMP, JPEG or GIF pictures, each with an optional repetition count")
+    command
+        ->add_option("PICTURE[:COUNT]", options->pictures,
+                     "BMP, JPEG or GIF pictures, each with an optional repetition count")
         ->required();
     command->callback([options] {
         try {

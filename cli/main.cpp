@@ -6,8 +6,8 @@
 
 int main(int argc, char **argv)
 {
-    CLI::App cli{"pictoreel-cli: make AVI videos from pictures, apply picture effects and "
-                 "extract frames, from a shell."};
+    CLI::App cli {"pictoreel-cli: make AVI videos from pictures, apply picture effects and "
+                  "extract frames, from a shell."};
     cli.set_version_flag("--version", "pictoreel-cli 3.0");
     cli.require_subcommand(0, 1);
     addComposeCommand(cli);

@@ -24,8 +24,7 @@ struct ScratchFileRelease
 {
     void operator()(vfw::PAVIFILE file) const
     {
-        while (vfw::AVIFileRelease(file) > 0) {
-        }
+        while (vfw::AVIFileRelease(file) > 0) { }
     }
 };
 using ScratchFileHandle = std::unique_ptr<vfw::AviFile, ScratchFileRelease>;

@@ -19,8 +19,7 @@ public:
     // The save dialog: the given title and filter ("Save AVI File", "AVI Files|*.avi"), no
     // default extension, no overwrite question. Returns the chosen name as it was typed or
     // picked, or nothing when the user cancels.
-    virtual std::optional<QString> chooseSaveFileName(const QString &title,
-                                                      const QString &filter)
+    virtual std::optional<QString> chooseSaveFileName(const QString &title, const QString &filter)
         = 0;
 
     virtual void setProgressMaximum(int maximum) = 0;

@@ -20,8 +20,8 @@ using Frames = std::vector<QImage>;
 struct CompositionRun
 {
     QString ScratchFileName; // the scratch AVI file the frames are written to first
-    QString WaveFileName;    // sound file to merge; empty for a silent video
-    QString OutputFileName;  // the AVI file to write
+    QString WaveFileName; // sound file to merge; empty for a silent video
+    QString OutputFileName; // the AVI file to write
     Frames FrameList;
     std::int32_t FrameWidth = 0;
     std::int32_t FrameHeight = 0;

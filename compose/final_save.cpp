@@ -48,10 +48,9 @@ void saveOutputFile(const QString &OutputFileName, int streamCount, ComposeState
         return;
     }
     if (saved != vfw::AVIERR_OK)
-        throw pictoreel::Error(
-            QStringLiteral("Unable to save the AVI file %1: %2")
-                .arg(OutputFileName, saveFailureReason(saved))
-                .toStdString());
+        throw pictoreel::Error(QStringLiteral("Unable to save the AVI file %1: %2")
+                                   .arg(OutputFileName, saveFailureReason(saved))
+                                   .toStdString());
 }
 
 } // namespace compose

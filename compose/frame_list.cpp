@@ -60,8 +60,8 @@ void BuildFrameList(std::span<const QImage> pictures,
 
     run = prepareRun(pictures, RepetitionCounts, settings, scratchFileName);
 
-    const std::optional<QString> chosen = host.chooseSaveFileName(QStringLiteral("Save AVI File"),
-                                                                  QStringLiteral("AVI Files|*.avi"));
+    const std::optional<QString> chosen = host.chooseSaveFileName(
+        QStringLiteral("Save AVI File"), QStringLiteral("AVI Files|*.avi"));
     if (!chosen)
         return;
     // Appended even to a name that already ends in ".avi".

@@ -32,9 +32,8 @@ QString soundOpenMessage(vfw::HRESULT result)
 StreamHandle OpenSoundTrack(const QString &WaveFileName)
 {
     vfw::PAVIFILE openedFile = nullptr;
-    const vfw::HRESULT opened = vfw::AVIFileOpen(&openedFile,
-                                                 QFile::encodeName(WaveFileName).constData(),
-                                                 vfw::OF_READ, nullptr);
+    const vfw::HRESULT opened = vfw::AVIFileOpen(
+        &openedFile, QFile::encodeName(WaveFileName).constData(), vfw::OF_READ, nullptr);
     if (opened != vfw::AVIERR_OK)
         throw pictoreel::Error(soundOpenMessage(opened).toStdString());
     const FileHandle soundFile(openedFile);

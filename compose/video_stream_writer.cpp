@@ -55,8 +55,7 @@ public:
     FramePacker(const CompositionRun &run, QImage &framePicture)
         : run(run)
         , framePicture(framePicture)
-    {
-    }
+    { }
 
     void pack(int index)
     {
@@ -96,7 +95,7 @@ void writeFrames(const CompositionRun &run, ComposeHost &host, vfw::PAVISTREAM v
         if (i == 0
             && vfw::AVIStreamSetFormat(videoStream, 0, packer.headerBlock.data(),
                                        long(packer.headerBlock.size()))
-                   != vfw::AVIERR_OK)
+                != vfw::AVIERR_OK)
             throw pictoreel::Error("Unable to set AVI Format");
         long samplesWritten = 0;
         long bytesWritten = 0;
@@ -116,9 +115,9 @@ void WriteVideoStream(const CompositionRun &run, ComposeHost &host, ComposeState
     vfw::AVIFileInit();
 
     vfw::PAVIFILE scratchFile = nullptr;
-    const vfw::HRESULT opened = vfw::AVIFileOpen(&scratchFile,
-                                                 QFile::encodeName(run.ScratchFileName).constData(),
-                                                 vfw::OF_WRITE | vfw::OF_CREATE, nullptr);
+    const vfw::HRESULT opened
+        = vfw::AVIFileOpen(&scratchFile, QFile::encodeName(run.ScratchFileName).constData(),
+                           vfw::OF_WRITE | vfw::OF_CREATE, nullptr);
     if (opened != vfw::AVIERR_OK)
         throw pictoreel::Error(scratchOpenMessage(opened).toStdString());
     state.ScratchFile.reset(scratchFile);
@@ -136,7 +135,7 @@ void WriteVideoStream(const CompositionRun &run, ComposeHost &host, ComposeState
     const StreamHandle VideoStream(createdStream);
 
     // The choice starts from zeroed options on every run; a cancel saves without options.
-    state.CompressOptions = vfw::AVICOMPRESSOPTIONS{};
+    state.CompressOptions = vfw::AVICOMPRESSOPTIONS {};
     state.CompressOptionsRef = &state.CompressOptions;
     vfw::PAVISTREAM streams[] = {VideoStream.get()};
     if (!vfw::AVISaveOptions(nullptr, vfw::ICMF_CHOOSE_KEYFRAME | vfw::ICMF_CHOOSE_DATARATE, 1,
