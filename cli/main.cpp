@@ -1,5 +1,6 @@
 #include "cli/codecs_command.h"
 #include "cli/compose_command.h"
+#include "cli/fx_command.h"
 #include "cli/info_command.h"
 
 #include <CLI/CLI.hpp>
@@ -15,6 +16,7 @@ int main(int argc, char **argv)
     addInfoCommand(cli);
     addCodecsCommand(cli);
     addComposeCommand(cli);
+    addFxCommand(cli);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::RuntimeError &failed) {
