@@ -45,6 +45,8 @@ TForm1::TForm1(QWidget *parent)
 
 TForm1::~TForm1()
 {
+    // The scratch file goes first, then the AVI file services end, then the lists go.
+    scratchFile.remove();
     if (vfw::compressionProvider() == &compressionDialog)
         vfw::setCompressionProvider(nullptr);
 }
