@@ -1,4 +1,6 @@
+#include "cli/codecs_command.h"
 #include "cli/compose_command.h"
+#include "cli/info_command.h"
 
 #include <CLI/CLI.hpp>
 
@@ -10,6 +12,8 @@ int main(int argc, char **argv)
                   "extract frames, from a shell."};
     cli.set_version_flag("--version", "pictoreel-cli 3.0");
     cli.require_subcommand(0, 1);
+    addInfoCommand(cli);
+    addCodecsCommand(cli);
     addComposeCommand(cli);
     try {
         cli.parse(argc, argv);
