@@ -18,8 +18,8 @@ namespace imaging {
 void stretchDraw(const RowView &source, const RowView &target, int left, int top, int right,
                  int bottom);
 
-// The same on pictures. The target must be Format_BGR888; a source in another format is
-// converted to it first.
+// The same on pictures, drawn at 24 bits: a target or source in another format is
+// converted to Format_BGR888 first.
 void stretchDraw(const QImage &source, QImage &target, int left, int top, int right, int bottom);
 
 } // namespace imaging
