@@ -22,7 +22,7 @@ bool writeSolidGif(const QString &path, int width, int height, const std::vector
                       GifByteType(qBlue(colours[i]))};
     ColorMapObject *map = GifMakeMapObject(4, entries.data());
     bool written = EGifPutScreenDesc(gif, width, height, 2, 0, map) == GIF_OK;
-    std::vector<GifPixelType> row(size_t(width));
+    std::vector<GifPixelType> row(static_cast<size_t>(width));
     for (size_t frame = 0; written && frame < colours.size(); ++frame) {
         written = EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
         std::fill(row.begin(), row.end(), GifPixelType(frame));
