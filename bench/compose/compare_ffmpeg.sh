@@ -8,7 +8,7 @@
 # Environment: PICTURES (default 240), SLIDES (20), SLIDE_FRAMES (48), BIG_COUNT (2000).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build}
+build=$(cd "${1:-$root/build}" && pwd)
 work=${2:-$(mktemp -d)}
 cli=$build/cli/pictoreel-cli
 pictures=${PICTURES:-240}
