@@ -138,7 +138,7 @@ HRESULT readHeaderList(const Storage &storage, const std::vector<std::uint8_t> &
 {
     std::size_t at = 4;
     while (at + 8 <= hdrl.size()) {
-        ByteReader r(hdrl.data() + at, 12);
+        ByteReader r(hdrl.data() + at, std::min<std::size_t>(12, hdrl.size() - at));
         const FOURCC id = r.u32();
         const std::uint32_t size = r.u32();
         const FOURCC form = r.u32();

@@ -67,12 +67,7 @@ TEST_P(UncompressedRoundTrip, FramesFormatAndRateComeBackAsWritten)
 
     EXPECT_EQ(probe(path, "v:0", "nb_read_frames"), "5");
     EXPECT_EQ(probe(path, "v:0", "r_frame_rate"), "500/21");
-    std::vector<std::uint8_t> all;
-    for (int i = 0; i < 5; ++i) {
-        const std::vector<std::uint8_t> frame = video.bgr(i);
-        all.insert(all.end(), frame.begin(), frame.end());
-    }
-    EXPECT_EQ(ffmpegFrames(path), all);
+    EXPECT_EQ(ffmpegFrames(path), allFrames(video));
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, UncompressedRoundTrip,
