@@ -63,8 +63,8 @@ public:
         if (index > 0 && frame.cacheKey() == run.FrameList[std::size_t(index) - 1].cacheKey())
             return;
         // A 24-bit frame of the frame size would be drawn pixel for pixel, stretched or not.
-        const bool drawnAlready = frame.format() == QImage::Format_BGR888
-            && frame.size() == framePicture.size();
+        const bool drawnAlready
+            = frame.format() == QImage::Format_BGR888 && frame.size() == framePicture.size();
         if (!drawnAlready)
             drawFrame(frame, framePicture, run.StretchFrames);
         const QImage &drawn = drawnAlready ? frame : framePicture;
