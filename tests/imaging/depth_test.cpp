@@ -144,3 +144,20 @@ TEST(DepthConversion, HalftonePaletteHoldsTheCubeAndFortyDistinctGreys)
     EXPECT_EQ(palette[255], qRgb(249, 249, 249));
     EXPECT_EQ(QSet<QRgb>(palette.begin(), palette.end()).size(), 256);
 }
+
+TEST(DepthConversion, OneBitKeepsEveryPixelInPlace)
+{
+    // 19 pixels: two whole bytes and a partial one.
+    const char *pattern = "1101000111010110011";
+    QImage picture(19, 2, QImage::Format_BGR888);
+    for (int x = 0; x < 19; ++x) {
+        const QRgb colour = pattern[x] == '1' ? qRgb(250, 200, 100) : qRgb(90, 90, 200);
+        picture.setPixel(x, 0, colour);
+        picture.setPixel(x, 1, pattern[x] == '1' ? qRgb(90, 90, 200) : qRgb(250, 200, 100));
+    }
+    const QImage mono = convertToDepth(picture, 1);
+    for (int x = 0; x < 19; ++x) {
+        EXPECT_EQ(mono.pixelIndex(x, 0), pattern[x] - '0') << x;
+        EXPECT_EQ(mono.pixelIndex(x, 1), '1' - pattern[x]) << x;
+    }
+}

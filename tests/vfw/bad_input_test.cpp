@@ -216,6 +216,33 @@ TEST_F(BadInput, ImpossibleFrameFormatsGiveNoDecoderOrNoFrames)
     }
 }
 
+// A super index whose entries all name the same part index: it is read, but its repeats add no
+// more entries than the file could hold.
+TEST(BadInputIndex, RepeatedPartIndexesAreBounded)
+{
+    TempFolder folder;
+    const std::string path = folder.fileStd("parts.avi");
+    setRiffPartLimit(16 * 1024);
+    writeUncompressed(path, makePattern(16, 8, 24, 60), 1, 10);
+    setRiffPartLimit(defaultRiffPartLimit);
+    std::vector<std::uint8_t> bytes = readBytes(path);
+    const std::size_t indx = find(bytes, "indx") + 8;
+    const std::uint32_t capacity = 256;
+    putU32(bytes, indx + 4, capacity); // nEntriesInUse
+    for (std::uint32_t i = 1; i < capacity; ++i)
+        std::memcpy(bytes.data() + indx + 24 + 16 * i, bytes.data() + indx + 24, 16);
+    writeBytes(path, bytes);
+
+    largestAllocation = 0;
+    FilePtr file = openFile(path);
+    ASSERT_TRUE(file);
+    StreamPtr stream = getStream(file.get(), streamtypeVIDEO);
+    EXPECT_LE(std::size_t(AVIStreamLength(stream.get())), bytes.size() / 8);
+    EXPECT_LT(largestAllocation.load(), std::size_t(1) << 20);
+    GetFramePtr frames(AVIStreamGetFrameOpen(stream.get(), nullptr));
+    EXPECT_TRUE(AVIStreamGetFrame(frames.get(), 0));
+}
+
 // Many single-byte changes in a compressed file with sound: each gives a code or data, never a
 // crash (the sanitizer build checks every read).
 TEST(BadInputSweep, DamagedBytesNeverCrash)

@@ -198,6 +198,53 @@ TEST(Save, AFailedSaveLeavesTheExistingFileAndNoTemporaryFile)
     EXPECT_EQ(readBytes(output).size(), 4u);
 }
 
+// As the composition does it: frames written to a scratch file, an editable copy made, the
+// stream and the file released (counting the references), then the copy saved.
+TEST(Save, EditableStreamOfAWrittenStreamOutlivesItsFile)
+{
+    TempFolder folder;
+    const PatternVideo video = makePattern(24, 12, 8, 5);
+    PAVIFILE scratch = nullptr;
+    ASSERT_EQ(
+        AVIFileOpen(&scratch, folder.fileStd("~AWTemp.avi").c_str(), OF_WRITE | OF_CREATE, nullptr),
+        AVIERR_OK);
+    AVISTREAMINFO info;
+    info.fccType = streamtypeVIDEO;
+    info.dwScale = 42;
+    info.dwRate = 1000;
+    info.rcFrame = {0, 0, 24, 12};
+    PAVISTREAM stream = nullptr;
+    ASSERT_EQ(AVIFileCreateStream(scratch, &stream, &info), AVIERR_OK);
+    const std::vector<std::uint8_t> format = video.formatBlock();
+    ASSERT_EQ(AVIStreamSetFormat(stream, 0, format.data(), long(format.size())), AVIERR_OK);
+    for (long i = 0; i < 5; ++i) {
+        long samples = 0, bytes = 0;
+        ASSERT_EQ(AVIStreamWrite(stream, i, 1, video.frames[std::size_t(i)].data(),
+                                 long(video.frames[std::size_t(i)].size()), AVIIF_KEYFRAME,
+                                 &samples, &bytes),
+                  AVIERR_OK);
+        EXPECT_EQ(samples, 1);
+        EXPECT_EQ(bytes, long(video.frames[0].size()));
+    }
+    PAVISTREAM editable = nullptr;
+    ASSERT_EQ(CreateEditableStream(&editable, stream), AVIERR_OK);
+    StreamPtr copy(editable);
+    EXPECT_EQ(AVIStreamRelease(stream), 0u);
+    EXPECT_EQ(AVIFileAddRef(scratch), 2u);
+    EXPECT_EQ(AVIFileRelease(scratch), 1u);
+    EXPECT_EQ(AVIFileRelease(scratch), 0u);
+
+    AVISTREAMINFO copied;
+    ASSERT_EQ(AVIStreamInfo(copy.get(), &copied, sizeof copied), AVIERR_OK);
+    EXPECT_EQ(copied.dwLength, 5u);
+    EXPECT_EQ(copied.dwScale, 42u);
+    AVICOMPRESSOPTIONS options = optionsFor(comptypeDIB);
+    const std::string output = folder.fileStd("output.avi");
+    ASSERT_EQ(saveWith(output, {copy.get()}, {&options}), AVIERR_OK);
+    EXPECT_EQ(ffmpegFrames(output), allFrames(video));
+    EXPECT_EQ(ffmpegFrames(folder.fileStd("~AWTemp.avi")), allFrames(video));
+}
+
 TEST(Save, ReplacesAnExistingFileOnSuccess)
 {
     TempFolder folder;

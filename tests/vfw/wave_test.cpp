@@ -155,8 +155,9 @@ TEST(Handlers, ChosenByExtensionThenByContent)
     const auto openResult = [&](const char *name) {
         PAVIFILE file = nullptr;
         const HRESULT result = AVIFileOpen(&file, folder.fileStd(name).c_str(), OF_READ, nullptr);
-        if (file)
+        if (file) {
             EXPECT_EQ(AVIFileRelease(file), 0u);
+        }
         return result;
     };
     EXPECT_EQ(openResult("sound.snd"), AVIERR_OK);
