@@ -210,6 +210,8 @@ void composeVideo(const ComposeOptions &options)
     compose::CompositionRun run = compose::prepareRun(
         pictures, counts, settings, scratchFolder.filePath(QStringLiteral("~AWTemp.avi")));
     run.OutputFileName = QString::fromStdString(options.output);
+    // Unlike the window's list, nothing needs the pictures once their frames are made.
+    pictures = {};
 
     TerminalHost host(!options.quiet && isatty(STDERR_FILENO));
     compose::ComposeAvi(run, host);

@@ -41,13 +41,8 @@ struct ComposeState
     vfw::AVICOMPRESSOPTIONS *CompressOptionsRef = nullptr;
 
     ComposeState() = default;
-    ComposeState(const ComposeState &) = delete;
+    ComposeState(const ComposeState &) = delete; // CompressOptionsRef points into it
     ComposeState &operator=(const ComposeState &) = delete;
-    ~ComposeState()
-    {
-        if (CompressOptionsRef)
-            vfw::AVISaveOptionsFree(1, &CompressOptionsRef);
-    }
 };
 
 } // namespace compose

@@ -62,11 +62,16 @@ public:
         const QImage &frame = run.FrameList[std::size_t(index)];
         if (index > 0 && frame.cacheKey() == run.FrameList[std::size_t(index) - 1].cacheKey())
             return;
-        drawFrame(frame, framePicture, run.StretchFrames);
-        const imaging::FrameSizes sizes = imaging::GetFrameSizes(framePicture, run.PixelBits);
+        // A 24-bit frame of the frame size would be drawn pixel for pixel, stretched or not.
+        const bool drawnAlready
+            = frame.format() == QImage::Format_BGR888 && frame.size() == framePicture.size();
+        if (!drawnAlready)
+            drawFrame(frame, framePicture, run.StretchFrames);
+        const QImage &drawn = drawnAlready ? frame : framePicture;
+        const imaging::FrameSizes sizes = imaging::GetFrameSizes(drawn, run.PixelBits);
         headerBlock.resize(std::size_t(sizes.headerBlockSize));
         image.resize(std::size_t(sizes.imageSize));
-        if (!imaging::GetFrameBits(framePicture, run.PixelBits, headerBlock.data(), image.data()))
+        if (!imaging::GetFrameBits(drawn, run.PixelBits, headerBlock.data(), image.data()))
             throw pictoreel::Error(
                 QStringLiteral("Unable to get the pixels of frame %1 at %2 bits per pixel")
                     .arg(index)

@@ -376,3 +376,15 @@ TEST_F(ComposeAviTest, FailedFinalSaveIsReportedAndLeavesNoFile)
     EXPECT_TRUE(host.messages.isEmpty());
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("no-such-folder/movie.avi"))));
 }
+
+TEST_F(ComposeAviTest, FramesThatCannotBePackedStopTheRunInsteadOfWritingNoise)
+{
+    compose::ProprietesAvi settings = settingsFor(8, 8);
+    settings.PixelBits = 16; // kept at the picture's depth, which packing does not take
+
+    EXPECT_EQ(createAviError({solidPicture(8, 8, qRgb(5, 6, 7))}, {2}, settings),
+              "Unable to get the pixels of frame 0 at 16 bits per pixel");
+
+    EXPECT_FALSE(QFile::exists(outputName()));
+    EXPECT_EQ(host.progressPositions.back(), 0);
+}
