@@ -46,9 +46,10 @@ void saturation(const imaging::RowView &working, int amount)
     for (int d = -255; d <= 255; ++d)
         scaled[d + 255] = d * amount / 255;
 
+    const int width = working.width;
     for (int y = 0; y < working.height; ++y) {
         std::uint8_t *px = working.row(y);
-        for (int x = 0; x < working.width; ++x, px += 3) {
+        for (int x = 0; x < width; ++x, px += 3) {
             const int grey = (px[0] + px[1] + px[2]) / 3;
             for (int c = 0; c < 3; ++c)
                 px[c] = ClampByte(grey + scaled[px[c] - grey + 255]);
@@ -58,13 +59,15 @@ void saturation(const imaging::RowView &working, int amount)
 
 void solarize(const imaging::RowView &source, const imaging::RowView &working, int threshold)
 {
+    const int width = source.width;
     for (int y = 0; y < source.height; ++y) {
         const std::uint8_t *in = source.row(y);
         std::uint8_t *out = working.row(y);
-        for (int x = 0; x < source.width; ++x, in += 3, out += 3) {
-            const bool invert = (in[0] + in[1] + in[2]) / 3 > threshold;
+        for (int x = 0; x < width; ++x, in += 3, out += 3) {
+            // 255 - v is v with every bit flipped.
+            const std::uint8_t flip = (in[0] + in[1] + in[2]) / 3 > threshold ? 0xff : 0;
             for (int c = 0; c < 3; ++c)
-                out[c] = invert ? 255 - in[c] : in[c];
+                out[c] = in[c] ^ flip;
         }
     }
 }
