@@ -50,9 +50,14 @@ void saturation(const imaging::RowView &working, int amount)
     for (int y = 0; y < working.height; ++y) {
         std::uint8_t *px = working.row(y);
         for (int x = 0; x < width; ++x, px += 3) {
-            const int grey = (px[0] + px[1] + px[2]) / 3;
-            for (int c = 0; c < 3; ++c)
-                px[c] = ClampByte(grey + scaled[px[c] - grey + 255]);
+            const int blue = px[0];
+            const int green = px[1];
+            const int red = px[2];
+            const int grey = (blue + green + red) / 3;
+            const int *fromGrey = scaled + 255 - grey;
+            px[0] = ClampByte(grey + fromGrey[blue]);
+            px[1] = ClampByte(grey + fromGrey[green]);
+            px[2] = ClampByte(grey + fromGrey[red]);
         }
     }
 }
@@ -61,8 +66,8 @@ void solarize(const imaging::RowView &source, const imaging::RowView &working, i
 {
     const int width = source.width;
     for (int y = 0; y < source.height; ++y) {
-        const std::uint8_t *in = source.row(y);
-        std::uint8_t *out = working.row(y);
+        const std::uint8_t *__restrict in = source.row(y);
+        std::uint8_t *__restrict out = working.row(y);
         for (int x = 0; x < width; ++x, in += 3, out += 3) {
             // 255 - v is v with every bit flipped.
             const std::uint8_t flip = (in[0] + in[1] + in[2]) / 3 > threshold ? 0xff : 0;
