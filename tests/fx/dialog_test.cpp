@@ -13,6 +13,7 @@
 #include "tests/fx/pictures.h"
 
 #include <QCheckBox>
+#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -251,6 +252,48 @@ TEST_F(EffectsDialog, MouseMovesFillTheCoordinatesAndAddTextWritesThere)
     QTest::mouseClick(child<QToolButton>(&dialog, "Btn_undo"), Qt::LeftButton);
     clickImage({12, 7});
     EXPECT_EQ(dialog.previewPicture(), viaButton);
+}
+
+TEST_F(EffectsDialog, TheChosenFontHoldsForLaterTexts)
+{
+    turnTextOn();
+    clickImage({2, 2});
+    const QImage smallText = dialog.previewPicture();
+    QTest::mouseClick(child<QToolButton>(&dialog, "Btn_undo"), Qt::LeftButton);
+
+    fxtest::whenModal<QFontDialog>([](QFontDialog *fonts) {
+        QFont big = fonts->currentFont();
+        big.setPixelSize(24);
+        big.setBold(true);
+        fonts->setCurrentFont(big);
+        fonts->accept();
+    });
+    QTest::mouseClick(child<QToolButton>(&dialog, "Btn_font"), Qt::LeftButton);
+    clickImage({2, 2});
+    EXPECT_NE(dialog.previewPicture(), smallText);
+    EXPECT_NE(dialog.previewPicture(), incoming);
+
+    // A cancelled choice keeps the font.
+    const QImage bigText = dialog.previewPicture();
+    QTest::mouseClick(child<QToolButton>(&dialog, "Btn_undo"), Qt::LeftButton);
+    fxtest::whenModal<QFontDialog>([](QFontDialog *fonts) {
+        fonts->setCurrentFont(QFont("Serif", 6));
+        fonts->reject();
+    });
+    QTest::mouseClick(child<QToolButton>(&dialog, "Btn_font"), Qt::LeftButton);
+    clickImage({2, 2});
+    EXPECT_EQ(dialog.previewPicture(), bigText);
+}
+
+TEST_F(EffectsDialog, TheKeyboardSelectsEntriesToo)
+{
+    select("seamless");
+    list()->setFocus();
+    QTest::keyClick(list(), Qt::Key_Down);
+    EXPECT_EQ(list()->selectedItems().front()->text(), "mosaic");
+    EXPECT_EQ(slider()->maximum(), 30);
+    EXPECT_EQ(slider()->value(), 15);
+    EXPECT_EQ(dialog.previewPicture(), rendered(fx::mosaic, 15));
 }
 
 TEST_F(EffectsDialog, AddTextReportsANumberFieldThatIsNoIntegerReadingYFirst)
