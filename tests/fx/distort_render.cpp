@@ -2,7 +2,7 @@
 
 #include "fx/effect_table.h"
 
-#include <gtest/gtest.h>
+#include <QColor>
 
 #include <stdexcept>
 #include <string>
@@ -26,7 +26,7 @@ QImage patterned(int width, int height, int seed)
 QImage filled(int width, int height, QRgb colour)
 {
     QImage picture(width, height, QImage::Format_BGR888);
-    picture.fill(colour);
+    picture.fill(QColor::fromRgb(colour));
     return picture;
 }
 
