@@ -16,7 +16,8 @@ public:
         seed_ = seed_ * 134775813u + 1u;
         if (n <= 0)
             return 0;
-        return static_cast<int>((static_cast<std::uint64_t>(seed_) * static_cast<std::uint32_t>(n)) >> 32);
+        return static_cast<int>((static_cast<std::uint64_t>(seed_) * static_cast<std::uint32_t>(n))
+                                >> 32);
     }
 
     std::uint32_t seed() const { return seed_; }

@@ -23,7 +23,8 @@ TEST(RoundHalfEven, TiesGoToEvenNeighbour)
     {
         double in;
         long out;
-    } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {-3.5, -4}, {41.666, 42}, {0.49999, 0}, {1000.0 / 80, 12}};
+    } cases[] = {{2.5, 2},     {3.5, 4},     {-2.5, -2},       {-3.5, -4},
+                 {41.666, 42}, {0.49999, 0}, {1000.0 / 80, 12}};
     for (const auto &c : cases)
         EXPECT_EQ(roundHalfEven(c.in), c.out) << c.in;
 }

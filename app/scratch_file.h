@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// The scratch AVI file that every composition run writes first. It lives in a folder made
+// for this process alone (mode 0700) inside the temporary folder, so two running copies of
+// the program never share it and no other user can put a link in its place. The file and
+// the folder are removed when the object goes.
+class ScratchFile
+{
+public:
+    // Throws pictoreel::Error when the private folder cannot be made.
+    ScratchFile();
+    ~ScratchFile();
+    ScratchFile(const ScratchFile &) = delete;
+    ScratchFile &operator=(const ScratchFile &) = delete;
+
+    // The full name of "~AWTemp.avi" inside the private folder.
+    const QString &fileName() const { return name; }
+    const QString &folder() const { return folderPath; }
+
+private:
+    QTemporaryDir dir;
+    QString folderPath;
+    QString name;
+};

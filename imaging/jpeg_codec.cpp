@@ -1,0 +1,239 @@
+#include "imaging/jpeg_codec.h"
+
+#include "imaging/error.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" {
+#include <jerror.h>
+#include <jpeglib.h>
+}
+
+// libjpeg reports errors by longjmp. Every function that calls it keeps only trivially
+// destructible locals, so the jump skips no destructor; pictures are made in separate
+// helpers and the failure is turned into an exception only after the C part has returned.
+
+namespace imaging {
+namespace {
+
+struct ErrorManager
+{
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void failJpeg(j_common_ptr info)
+{
+    auto *errors = reinterpret_cast<ErrorManager *>(info->err);
+    (*info->err->format_message)(info, errors->message);
+    std::longjmp(errors->jump, 1);
+}
+
+void onJpegMessage(j_common_ptr info, int level)
+{
+    // A file that ends early would otherwise come back padded with grey.
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        failJpeg(info);
+}
+
+void prepareErrors(ErrorManager &errors)
+{
+    jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = failJpeg;
+    errors.pub.emit_message = onJpegMessage;
+    errors.message[0] = '\0';
+}
+
+// ---- encoding ----
+
+struct EncodeJob
+{
+    const std::uint8_t *bits; // Format_BGR888 rows
+    std::ptrdiff_t stride;
+    int width;
+    int height;
+    int quality;
+    unsigned char *output; // malloc'ed by libjpeg
+    unsigned long outputSize;
+};
+
+bool runEncode(EncodeJob *job, ErrorManager *errors)
+{
+    jpeg_compress_struct info;
+    info.err = &errors->pub;
+    if (setjmp(errors->jump)) {
+        jpeg_destroy_compress(&info);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &job->output, &job->outputSize);
+    info.image_width = static_cast<JDIMENSION>(job->width);
+    info.image_height = static_cast<JDIMENSION>(job->height);
+    info.input_components = 3;
+    info.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, job->quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(job->bits + info.next_scanline * job->stride);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+
+// ---- decoding ----
+
+enum class DecodeMode { Colour, Quantized };
+
+struct DecodeJob
+{
+    const unsigned char *data;
+    unsigned long size;
+    DecodeMode mode;
+    int maxColours;
+    QImage *picture;
+    // Filled by the quantised decode.
+    int colourCount;
+    std::uint8_t colourMap[256][3];
+};
+
+// Makes the output picture; null when memory runs out.
+std::uint8_t *makePicture(QImage *picture, int width, int height, QImage::Format format)
+{
+    *picture = QImage(width, height, format);
+    return picture->isNull() ? nullptr : picture->bits();
+}
+
+bool runDecode(DecodeJob *job, ErrorManager *errors)
+{
+    jpeg_decompress_struct info;
+    info.err = &errors->pub;
+    if (setjmp(errors->jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, job->data, job->size);
+    jpeg_read_header(&info, TRUE);
+
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    QImage::Format format = QImage::Format_BGR888;
+    if (job->mode == DecodeMode::Quantized) {
+        info.out_color_space = JCS_RGB;
+        info.quantize_colors = TRUE;
+        info.two_pass_quantize = TRUE;
+        info.dither_mode = JDITHER_FS;
+        info.desired_number_of_colors = job->maxColours;
+        format = QImage::Format_Indexed8;
+    } else if (cmyk) {
+        info.out_color_space = JCS_CMYK;
+        format = QImage::Format_RGB32; // four bytes a pixel, turned into RGB afterwards
+    } else {
+        info.out_color_space = JCS_EXT_BGR;
+    }
+    jpeg_start_decompress(&info);
+
+    std::uint8_t *bits = makePicture(job->picture, static_cast<int>(info.output_width),
+                                     static_cast<int>(info.output_height), format);
+    if (!bits) {
+        std::strcpy(errors->message, "Not enough memory for the picture");
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    const std::ptrdiff_t stride = job->picture->bytesPerLine();
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = bits + info.output_scanline * stride;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    if (job->mode == DecodeMode::Quantized) {
+        job->colourCount = info.actual_number_of_colors;
+        for (int i = 0; i < info.actual_number_of_colors; ++i)
+            for (int c = 0; c < 3; ++c)
+                job->colourMap[i][c] = info.colormap[c][i];
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+// Adobe writes CMYK inverted: each stored byte is 255 minus the ink.
+void cmykToRgb(QImage &picture)
+{
+    for (int y = 0; y < picture.height(); ++y) {
+        std::uint8_t *p = picture.scanLine(y);
+        for (int x = 0; x < picture.width(); ++x, p += 4) {
+            const int c = p[0], m = p[1], ye = p[2], k = p[3];
+            reinterpret_cast<QRgb *>(p)[0] = qRgb(c * k / 255, m * k / 255, ye * k / 255);
+        }
+    }
+}
+
+QImage decode(const QByteArray &data, DecodeMode mode, int maxColours)
+{
+    QImage picture;
+    ErrorManager errors;
+    prepareErrors(errors);
+    DecodeJob job {reinterpret_cast<const unsigned char *>(data.constData()),
+                   static_cast<unsigned long>(data.size()),
+                   mode,
+                   maxColours,
+                   &picture,
+                   0,
+                   {}};
+    if (!runDecode(&job, &errors))
+        throw pictoreel::Error(errors.message);
+    if (mode == DecodeMode::Quantized) {
+        QList<QRgb> table(job.colourCount);
+        for (int i = 0; i < job.colourCount; ++i)
+            table[i] = qRgb(job.colourMap[i][0], job.colourMap[i][1], job.colourMap[i][2]);
+        picture.setColorTable(table);
+    } else if (picture.format() == QImage::Format_RGB32) {
+        cmykToRgb(picture);
+    }
+    return picture;
+}
+
+} // namespace
+
+QByteArray encodeJpeg(const QImage &picture, int quality)
+{
+    if (picture.isNull())
+        throw pictoreel::Error("There is no picture to encode");
+    const QImage source = picture.convertToFormat(QImage::Format_BGR888);
+    ErrorManager errors;
+    prepareErrors(errors);
+    EncodeJob job {source.constBits(),
+                   source.bytesPerLine(),
+                   source.width(),
+                   source.height(),
+                   quality,
+                   nullptr,
+                   0};
+    const bool done = runEncode(&job, &errors);
+    QByteArray bytes;
+    if (done)
+        bytes = QByteArray(reinterpret_cast<const char *>(job.output),
+                           static_cast<qsizetype>(job.outputSize));
+    std::free(job.output);
+    if (!done)
+        throw pictoreel::Error(errors.message);
+    return bytes;
+}
+
+QImage decodeJpeg(const QByteArray &data)
+{
+    return decode(data, DecodeMode::Colour, 0);
+}
+
+QImage decodeJpegQuantized(const QByteArray &data, int maxColours)
+{
+    return decode(data, DecodeMode::Quantized, maxColours);
+}
+
+} // namespace imaging

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// Builds picture files byte by byte, so the readers are checked against the file formats
+// rather than against our own writers.
+
+struct BmpFixture
+{
+    int width = 0;
+    int height = 0; // negative for top-down rows
+    int bits = 24;
+    std::uint32_t compression = 0;
+    int headerSize = 40;
+    std::vector<std::uint32_t> palette; // 0x00RRGGBB, written as blue, green, red, 0
+    std::vector<std::uint32_t> masks; // written after a 40-byte header, or inside a larger one
+    QByteArray pixels; // the pixel data exactly as stored
+};
+
+QByteArray buildBmp(const BmpFixture &fixture);
+
+// Bytes of one BMP row padded to 4.
+QByteArray bmpRow(std::initializer_list<int> bytes);
+
+void writeFile(const QString &path, const QByteArray &bytes);
+QByteArray readFile(const QString &path);
