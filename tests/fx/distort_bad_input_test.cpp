@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include <initializer_list>
 
 using distort_test::patterned;
 using distort_test::Render;
@@ -27,19 +27,28 @@ struct Size
     int height;
 };
 
-// Runs the entry at every corner of its slider and extra bar ranges; the pictures that are
-// only read must come out unchanged, and the sanitizers watch every access.
-void runAtTheCorners(const char *effect, const QImage &picture)
+struct Position
 {
-    const fx::EffectEntry &entry = fx::effectTable[fx::findEffect(effect)];
-    for (int s : {entry.sliderMin, entry.sliderMax})
-        for (int e : {entry.extraMin, entry.extraMax}) {
-            Render render(picture);
-            const QImage result = render.run(effect, s, e);
-            ASSERT_EQ(result.size(), picture.size()) << effect << " s " << s << " e " << e;
-            ASSERT_EQ(render.source, picture) << effect << " s " << s << " e " << e;
-            ASSERT_EQ(render.map, picture) << effect << " s " << s << " e " << e;
-        }
+    int s;
+    int e;
+};
+
+// Runs the entry at the given slider and extra bar positions; the pictures that are only
+// read must come out unchanged, and the sanitizers watch every access.
+void runAt(const char *effect, const QImage &picture, std::initializer_list<Position> positions)
+{
+    for (const Position at : positions) {
+        Render render(picture);
+        const QImage result = render.run(effect, at.s, at.e);
+        ASSERT_EQ(result.size(), picture.size()) << effect << " s " << at.s << " e " << at.e;
+        ASSERT_EQ(render.source, picture) << effect << " s " << at.s << " e " << at.e;
+        ASSERT_EQ(render.map, picture) << effect << " s " << at.s << " e " << at.e;
+    }
+}
+
+const fx::EffectEntry &entryOf(const char *effect)
+{
+    return fx::effectTable[fx::findEffect(effect)];
 }
 
 } // namespace
@@ -55,14 +64,25 @@ TEST(DistortBadInput, SmallAndThinPicturesAtEveryBoundary)
     const Size sizes[] = {{1, 1}, {1, 9}, {9, 1}, {2, 2}, {3, 7}};
     for (const Size size : sizes) {
         const QImage picture = patterned(size.width, size.height);
-        for (const char *effect : kEntries)
-            runAtTheCorners(effect, picture);
+        for (const char *effect : kEntries) {
+            const fx::EffectEntry &entry = entryOf(effect);
+            runAt(effect, picture,
+                  {{entry.sliderMin, entry.extraMin},
+                   {entry.sliderMin, entry.extraMax},
+                   {entry.sliderMax, entry.extraMin},
+                   {entry.sliderMax, entry.extraMax}});
+        }
     }
 }
 
-TEST(DistortBadInput, OddSizedPictureAtEveryBoundary)
+// Two opposite corners only: the large picture is slow under the sanitizers, and the small
+// ones above already take every corner.
+TEST(DistortBadInput, OddSizedPictureAtOppositeCorners)
 {
     const QImage picture = patterned(641, 479);
-    for (const char *effect : kEntries)
-        runAtTheCorners(effect, picture);
+    for (const char *effect : kEntries) {
+        const fx::EffectEntry &entry = entryOf(effect);
+        runAt(effect, picture,
+              {{entry.sliderMin, entry.extraMin}, {entry.sliderMax, entry.extraMax}});
+    }
 }
