@@ -3,7 +3,6 @@
 #include "fx/effects/entries.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 
 namespace fx {
@@ -30,44 +29,48 @@ constexpr std::uint8_t kPalette[16][3] = {
     {255, 255, 255}, // white
 };
 
-// Points iterated side by side: independent chains keep the floating-point unit busy.
+// Points iterated side by side, one per lane of a vector: independent chains keep the
+// floating-point unit busy, and every lane does exactly the scalar arithmetic.
 constexpr int kLanes = 8;
+typedef double Lanes __attribute__((vector_size(kLanes * sizeof(double))));
+typedef long long LaneFlags __attribute__((vector_size(kLanes * sizeof(long long))));
+
+bool anyLane(LaneFlags flags)
+{
+    for (int lane = 0; lane < kLanes; ++lane)
+        if (flags[lane])
+            return true;
+    return false;
+}
 
 // For each lane, the index of the first z whose squared magnitude reached 4, or limit when
 // none did within limit steps. The test looks at the squares of the step before, so a lane
 // whose start lies outside the circle of radius 2 still takes one step and gets 0.
-std::array<int, kLanes> escapeSteps(std::array<double, kLanes> zx, std::array<double, kLanes> zy,
-                                    const std::array<double, kLanes> &cx,
-                                    const std::array<double, kLanes> &cy, int limit)
+// Vectors go by reference: passed by value their size would depend on the processor's
+// vector registers.
+void escapeSteps(const Lanes &startX, const Lanes &startY, const Lanes &cx, const Lanes &cy,
+                 int limit, LaneFlags &m)
 {
-    std::array<double, kLanes> a {};
-    std::array<double, kLanes> b {};
-    std::array<int, kLanes> steps {};
-    std::array<bool, kLanes> running;
-    running.fill(true);
-    // Every lane runs all limit + 1 steps; a lane stops counting at its first failed test,
-    // and what it computes after that is never used.
+    Lanes zx = startX;
+    Lanes zy = startY;
+    Lanes a = {};
+    Lanes b = {};
+    LaneFlags steps = {};
+    LaneFlags running = steps - 1; // all lanes (true is -1)
     for (int k = 0; k <= limit; ++k) {
-        for (int lane = 0; lane < kLanes; ++lane) {
-            running[lane] = running[lane] && a[lane] + b[lane] < 4;
-            steps[lane] += running[lane];
-            a[lane] = zx[lane] * zx[lane];
-            b[lane] = zy[lane] * zy[lane];
-            const double nextY = 2 * zx[lane] * zy[lane] + cy[lane];
-            zx[lane] = a[lane] - b[lane] + cx[lane];
-            zy[lane] = nextY;
-        }
+        // A lane stops counting at its first failed test; what it computes after that is
+        // never used.
+        running &= a + b < 4;
+        if (!anyLane(running))
+            break;
+        steps -= running;
+        a = zx * zx;
+        b = zy * zy;
+        const Lanes nextY = 2 * zx * zy + cy;
+        zx = a - b + cx;
+        zy = nextY;
     }
-    for (int &step : steps)
-        --step;
-    return steps;
-}
-
-std::array<double, kLanes> filled(double value)
-{
-    std::array<double, kLanes> lanes;
-    lanes.fill(value);
-    return lanes;
+    m = steps - 1;
 }
 
 } // namespace
@@ -80,21 +83,24 @@ void fractal(const imaging::RowView &picture, int iterationLimit, FractalSet set
     const double stepY = (viewport.bottom - viewport.top) / picture.height;
     const bool julia = set == FractalSet::Julia;
 
-    std::array<double, kLanes> pointX;
-    std::array<double, kLanes> pointY;
-    const auto zeros = filled(0);
-    const auto ones = filled(1);
+    const Lanes zeros = {};
+    const Lanes ones = zeros + 1;
+    Lanes laneOffsets;
+    for (int lane = 0; lane < kLanes; ++lane)
+        laneOffsets[lane] = lane;
     for (int y = 0; y < picture.height; ++y) {
-        pointY.fill(viewport.top + y * stepY);
+        const Lanes pointY = zeros + (viewport.top + y * stepY);
         std::uint8_t *out = picture.row(y);
         for (int x0 = 0; x0 < picture.width; x0 += kLanes) {
-            for (int lane = 0; lane < kLanes; ++lane)
-                pointX[lane] = viewport.left + (x0 + lane) * stepX;
-            const auto steps = julia ? escapeSteps(pointX, pointY, zeros, ones, limit)
-                                     : escapeSteps(zeros, zeros, pointX, pointY, limit);
+            const Lanes pointX = viewport.left + (x0 + laneOffsets) * stepX;
+            LaneFlags steps;
+            if (julia)
+                escapeSteps(pointX, pointY, zeros, ones, limit, steps);
+            else
+                escapeSteps(zeros, zeros, pointX, pointY, limit, steps);
             const int lanes = std::min(kLanes, picture.width - x0);
             for (int lane = 0; lane < lanes; ++lane, out += 3) {
-                const int m = steps[lane];
+                const int m = static_cast<int>(steps[lane]);
                 // Limits above 16 cycle through the palette.
                 const std::uint8_t *colour = kPalette[m == limit ? 0 : m % 16];
                 out[0] = colour[0];

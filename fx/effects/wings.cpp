@@ -14,7 +14,8 @@ using std::uint8_t;
 
 namespace {
 
-using Term = long double (*)(long double phase, long double q);
+// Displacements are worked out in double precision.
+using Term = double (*)(double phase, double q);
 
 // How one member moves pixel (x, y): x' = |x + xS S + xT T|, y' = |y + yT T + yS S|, with
 // T the row term of the row's phase u and S the column term of the column's phase v.
@@ -27,42 +28,42 @@ struct Member
     bool bottomRightFirst;
 };
 
-long double qCos(long double u, long double q)
+double qCos(double u, double q)
 {
     return q * std::cos(u);
 }
 
-long double qSin(long double u, long double q)
+double qSin(double u, double q)
 {
     return q * std::sin(u);
 }
 
-long double minusQSin(long double v, long double q)
+double minusQSin(double v, double q)
 {
     return -q * std::sin(v);
 }
 
-long double minusQCos(long double v, long double q)
+double minusQCos(double v, double q)
 {
     return -q * std::cos(v);
 }
 
-long double minusTanOverQ(long double v, long double q)
+double minusTanOverQ(double v, double q)
 {
     return -std::tan(v) / q;
 }
 
-long double minusTanOverQSquared(long double v, long double q)
+double minusTanOverQSquared(double v, double q)
 {
     return -std::tan(v) / (q * q);
 }
 
-long double wavyRow(long double u, long double q)
+double wavyRow(double u, double q)
 {
-    return q * std::sin(u) * std::cos(1.5L * u);
+    return q * std::sin(u) * std::cos(1.5 * u);
 }
 
-long double wavyColumn(long double v, long double q)
+double wavyColumn(double v, double q)
 {
     return -q * std::sin(2 * v) * std::cos(v);
 }
@@ -81,7 +82,7 @@ constexpr Member kMembers[] = {
 
 // Round(value) for a value already known to be at least 0, or -1 when it lands at limit or
 // beyond (the tangent terms can send it far past any picture).
-long landing(long double value, int limit)
+inline long landing(double value, int limit)
 {
     if (!(value < limit))
         return -1;
@@ -92,7 +93,7 @@ long landing(long double value, int limit)
 } // namespace
 
 void wings(const RowView &source, const RowView &target, WingsMember which, int period,
-           long double scale)
+           double scale)
 {
     copyPicture(source, target);
     // At a scale of 0 every phase divides by zero; the picture stays as it is.
@@ -104,10 +105,10 @@ void wings(const RowView &source, const RowView &target, WingsMember which, int 
     const int height = source.height;
 
     // S depends only on the column: keep x + xS S and yS S per column.
-    std::vector<long double> columnShiftX(width);
-    std::vector<long double> columnShiftY(width);
+    std::vector<double> columnShiftX(width);
+    std::vector<double> columnShiftY(width);
     for (int x = 0; x < width; ++x) {
-        const long double columnTerm = member.columnTerm((x % period) / scale, scale);
+        const double columnTerm = member.columnTerm((x % period) / scale, scale);
         columnShiftX[x] = x + member.xS * columnTerm;
         columnShiftY[x] = member.yS * columnTerm;
     }
@@ -116,9 +117,9 @@ void wings(const RowView &source, const RowView &target, WingsMember which, int 
     const int firstRow = member.bottomRightFirst ? height - 1 : 0;
     const int firstColumn = member.bottomRightFirst ? width - 1 : 0;
     for (int i = 0, y = firstRow; i < height; ++i, y += step) {
-        const long double rowTerm = member.rowTerm((y % period) / scale, scale);
-        const long double rowShiftX = member.xT * rowTerm;
-        const long double rowShiftY = y + member.yT * rowTerm;
+        const double rowTerm = member.rowTerm((y % period) / scale, scale);
+        const double rowShiftX = member.xT * rowTerm;
+        const double rowShiftY = y + member.yT * rowTerm;
         const uint8_t *from = source.row(y);
         for (int j = 0, x = firstColumn; j < width; ++j, x += step) {
             const long newX = landing(std::fabs(columnShiftX[x] + rowShiftX), width);

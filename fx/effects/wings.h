@@ -13,6 +13,6 @@ enum class WingsMember { Wings, Down, Up, Fold, Touche, Flyer, Flipover, Wavy };
 // period over the rows and columns and scaled by scale. Pixels pushed past the right or
 // bottom edge are dropped; a scale of 0 moves nothing. period must be at least 1.
 void wings(const imaging::RowView &source, const imaging::RowView &target, WingsMember member,
-           int period, long double scale);
+           int period, double scale);
 
 } // namespace fx
