@@ -72,33 +72,55 @@ void blendFourNeighbours(const RowView &source, const AxisSample &across, const 
 
 } // namespace
 
+namespace {
+
+struct Lens
+{
+    float centreX;
+    float centreY;
+    float radius;
+};
+
+void drawThroughLens(const RowView &source, const Lens &lens, int x, int y, uint8_t *out)
+{
+    const float dx = static_cast<float>(x) - lens.centreX;
+    const float dy = static_cast<float>(y) - lens.centreY;
+    const float distance = std::sqrt(dx * dx + dy * dy);
+    float sampleX = lens.centreX;
+    float sampleY = lens.centreY;
+    if (distance != 0) {
+        const float toEdge = 1 - distance / lens.radius;
+        // Exactly on the rim the lens formula divides by zero: the pixel keeps its own
+        // colour there.
+        if (toEdge == 0) {
+            copyPixel(source.pixel(x, y), out);
+            return;
+        }
+        const float newDistance = (1 / toEdge - 1) * (lens.radius / 2);
+        sampleX = lens.centreX + dx * newDistance / distance;
+        sampleY = lens.centreY + dy * newDistance / distance;
+    }
+    blendFourNeighbours(source, sampleAxis(sampleX, source.width),
+                        sampleAxis(sampleY, source.height), out);
+}
+
+} // namespace
+
 void fisheye(const RowView &source, const RowView &working, float factor)
 {
-    const float centreX = static_cast<float>(source.width) / 2;
-    const float centreY = static_cast<float>(source.height) / 2;
-    const float radius = static_cast<float>(working.width) * factor;
-    for (int y = 0; y < working.height; ++y) {
-        const float dy = static_cast<float>(y) - centreY;
-        uint8_t *out = working.row(y);
-        for (int x = 0; x < working.width; ++x, out += 3) {
-            const float dx = static_cast<float>(x) - centreX;
-            const float distance = std::sqrt(dx * dx + dy * dy);
-            float sampleX = centreX;
-            float sampleY = centreY;
-            if (distance != 0) {
-                const float toEdge = 1 - distance / radius;
-                // Exactly on the rim the lens formula divides by zero: the pixel keeps
-                // its own colour there.
-                if (toEdge == 0) {
-                    copyPixel(source.pixel(x, y), out);
-                    continue;
-                }
-                const float newDistance = (1 / toEdge - 1) * (radius / 2);
-                sampleX = centreX + dx * newDistance / distance;
-                sampleY = centreY + dy * newDistance / distance;
-            }
-            blendFourNeighbours(source, sampleAxis(sampleX, source.width),
-                                sampleAxis(sampleY, source.height), out);
+    const Lens lens {static_cast<float>(source.width) / 2, static_cast<float>(source.height) / 2,
+                     static_cast<float>(working.width) * factor};
+    // Every pixel depends on the source alone, so the order is free: small blocks keep the
+    // source rows that neighbouring pixels sample in the cache.
+    constexpr int kBlockRows = 16;
+    constexpr int kBlockColumns = 64;
+    for (int top = 0; top < working.height; top += kBlockRows) {
+        const int bottom = std::min(top + kBlockRows, working.height);
+        for (int left = 0; left < working.width; left += kBlockColumns) {
+            const int right = std::min(left + kBlockColumns, working.width);
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x)
+                    drawThroughLens(source, lens, x, y, working.pixel(x, y));
         }
     }
 }
