@@ -29,9 +29,9 @@ constexpr std::uint8_t kPalette[16][3] = {
     {255, 255, 255}, // white
 };
 
-// Points iterated side by side, one per lane of a vector: independent chains keep the
-// floating-point unit busy, and every lane does exactly the scalar arithmetic.
-constexpr int kLanes = 8;
+// Points iterated side by side, one per lane of a vector of two doubles (one register of the
+// processor's baseline vector unit); every lane does exactly the scalar arithmetic.
+constexpr int kLanes = 2;
 typedef double Lanes __attribute__((vector_size(kLanes * sizeof(double))));
 typedef long long LaneFlags __attribute__((vector_size(kLanes * sizeof(long long))));
 
@@ -46,13 +46,8 @@ bool anyLane(LaneFlags flags)
 // For each lane, the index of the first z whose squared magnitude reached 4, or limit when
 // none did within limit steps. The test looks at the squares of the step before, so a lane
 // whose start lies outside the circle of radius 2 still takes one step and gets 0.
-// Vectors go by reference: passed by value their size would depend on the processor's
-// vector registers.
-void escapeSteps(const Lanes &startX, const Lanes &startY, const Lanes &cx, const Lanes &cy,
-                 int limit, LaneFlags &m)
+LaneFlags escapeSteps(Lanes zx, Lanes zy, Lanes cx, Lanes cy, int limit)
 {
-    Lanes zx = startX;
-    Lanes zy = startY;
     Lanes a = {};
     Lanes b = {};
     LaneFlags steps = {};
@@ -70,7 +65,7 @@ void escapeSteps(const Lanes &startX, const Lanes &startY, const Lanes &cx, cons
         zx = a - b + cx;
         zy = nextY;
     }
-    m = steps - 1;
+    return steps - 1;
 }
 
 } // namespace
@@ -93,11 +88,8 @@ void fractal(const imaging::RowView &picture, int iterationLimit, FractalSet set
         std::uint8_t *out = picture.row(y);
         for (int x0 = 0; x0 < picture.width; x0 += kLanes) {
             const Lanes pointX = viewport.left + (x0 + laneOffsets) * stepX;
-            LaneFlags steps;
-            if (julia)
-                escapeSteps(pointX, pointY, zeros, ones, limit, steps);
-            else
-                escapeSteps(zeros, zeros, pointX, pointY, limit, steps);
+            const LaneFlags steps = julia ? escapeSteps(pointX, pointY, zeros, ones, limit)
+                                          : escapeSteps(zeros, zeros, pointX, pointY, limit);
             const int lanes = std::min(kLanes, picture.width - x0);
             for (int lane = 0; lane < lanes; ++lane, out += 3) {
                 const int m = static_cast<int>(steps[lane]);
