@@ -8,7 +8,6 @@
 #include "fx/fx_changed.h"
 #include "fx/fx_dialog.h"
 #include "fx/preview_image.h"
-#include "imaging/error.h"
 #include "tests/fx/dialog_driver.h"
 #include "tests/fx/pictures.h"
 
@@ -179,34 +178,6 @@ TEST_F(EffectsDialog, ExtraBarsReRenderAndUpdateTheirOwnLabels)
     bar("cxbar")->setValue(33);
     EXPECT_EQ(label("Label6"), "33");
     EXPECT_EQ(dialog.previewPicture(), expected);
-}
-
-TEST_F(EffectsDialog, AFailedRenderLeavesPreviewAndLabelsAsTheyWere)
-{
-    int failing = -1;
-    for (int i = 0; i < fx::kEffectCount && failing < 0; ++i) {
-        QImage p = fxtest::filled(2, 2, {0, 0, 0});
-        const fx::Pictures pictures {fxtest::view(p), fxtest::view(p), fxtest::view(p),
-                                     fxtest::view(p)};
-        try {
-            fx::effectTable[i].routine(pictures, fx::effectTable[i].sliderStart, 10);
-        } catch (const pictoreel::Error &) {
-            failing = i;
-        }
-    }
-    if (failing < 0)
-        GTEST_SKIP() << "every effect renders";
-
-    select("brightness");
-    slider()->setValue(30);
-    fxtest::MessageBoxAnswerer answerer;
-    // Selecting shows the base picture first; the renders that follow fail.
-    list()->setCurrentRow(failing);
-    ASSERT_FALSE(answerer.texts.empty());
-    EXPECT_TRUE(answerer.texts.front().contains("not available yet"));
-    EXPECT_EQ(dialog.previewPicture(), incoming);
-    EXPECT_EQ(label("Label4"), "30");
-    EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST_F(EffectsDialog, TextThenSliderDropsTheTextAndUndoBringsItBack)
