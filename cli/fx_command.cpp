@@ -3,15 +3,17 @@
 #include "fx/effect_render.h"
 #include "fx/effect_table.h"
 #include "imaging/error.h"
+#include "imaging/picture_reader.h"
+#include "imaging/picture_writer.h"
 
 #include <CLI/CLI.hpp>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -72,30 +74,36 @@ OutputType outputType(const std::string &output)
 // The first picture of the file (a GIF's first frame), as "Add Images" would list it.
 QImage readFirstPicture(const std::string &input)
 {
-    QImageReader reader(QString::fromStdString(input));
-    QImage picture = reader.read();
-    if (picture.isNull())
-        throw pictoreel::Error("Cannot read the picture " + input + ": "
-                               + reader.errorString().toStdString());
-    return picture;
+    const std::vector<imaging::NamedPicture> pictures
+        = imaging::readPictureFile(QString::fromStdString(input));
+    if (pictures.empty())
+        throw pictoreel::Error("No picture in " + input);
+    return pictures.front().picture;
+}
+
+void writePng(const QImage &picture, const QString &output)
+{
+    // Written beside the output and renamed into place only once complete.
+    QSaveFile file(output);
+    QImageWriter writer(&file, "png");
+    if (!file.open(QIODevice::WriteOnly) || !writer.write(picture) || !file.commit())
+        throw pictoreel::Error(imaging::savingErrorText);
 }
 
 void writePicture(const QImage &picture, const std::string &output, OutputType type)
 {
-    // Written beside the output and renamed into place only once complete.
-    QSaveFile file(QString::fromStdString(output));
-    QImageWriter writer(&file,
-                        type == OutputType::Bmp        ? "bmp"
-                            : type == OutputType::Jpeg ? "jpeg"
-                                                       : "png");
-    if (type == OutputType::Jpeg)
-        writer.setQuality(90);
-    if (!file.open(QIODevice::WriteOnly) || !writer.write(picture) || !file.commit())
-        throw pictoreel::Error("Cannot write " + output + ": "
-                               + (writer.error() != QImageWriter::UnknownError
-                                      ? writer.errorString()
-                                      : file.errorString())
-                                     .toStdString());
+    const QString name = QString::fromStdString(output);
+    switch (type) {
+    case OutputType::Bmp:
+        imaging::saveAsBmp(picture, name);
+        break;
+    case OutputType::Jpeg:
+        imaging::saveAsJpeg(picture, name);
+        break;
+    case OutputType::Png:
+        writePng(picture, name);
+        break;
+    }
 }
 
 void applyEffect(const FxOptions &options)

@@ -126,9 +126,10 @@ void TOKBottomDlg2::createEffectControls()
 {
     ListBox2 = place(new QListWidget(this), "ListBox2", 343, 31, 242, 386);
     ListBox2->setUniformItemSizes(true);
+    ListBox2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (const EffectEntry &entry : effectTable) {
         auto *item = new QListWidgetItem(entry.text, ListBox2);
-        item->setSizeHint(QSize(ListBox2->width() - 4, kListItemHeight));
+        item->setSizeHint(QSize(1, kListItemHeight));
     }
     ListBox2->viewport()->installEventFilter(this);
 

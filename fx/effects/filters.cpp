@@ -16,9 +16,10 @@ void channelFilter(const imaging::RowView &working, Channel tested, OtherChannel
 
     const int t = static_cast<int>(tested);
     const bool clear = others == OtherChannels::Clear;
+    const int width = working.width;
     for (int y = 0; y < working.height; ++y) {
         std::uint8_t *px = working.row(y);
-        for (int x = 0; x < working.width; ++x, px += 3) {
+        for (int x = 0; x < width; ++x, px += 3) {
             const std::uint8_t value = mask[px[t]];
             if (clear)
                 px[0] = px[1] = px[2] = 0;

@@ -11,13 +11,14 @@ void mosaic(const imaging::RowView &working, int block)
 {
     if (block <= 0)
         return;
-    const int rowBytes = 3 * working.width;
+    const int width = working.width;
+    const int rowBytes = 3 * width;
     for (int top = 0; top < working.height; top += block) {
         // The block's top-left pixel is read before its block is written.
         std::uint8_t *first = working.row(top);
-        for (int x = 0; x < working.width; x += block) {
+        for (int x = 0; x < width; x += block) {
             std::uint8_t *px = first + 3 * x;
-            const int end = std::min(x + block, working.width);
+            const int end = std::min(x + block, width);
             for (int i = x + 1; i < end; ++i)
                 std::memcpy(first + 3 * i, px, 3);
         }

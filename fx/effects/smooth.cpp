@@ -23,14 +23,14 @@ public:
             reciprocal_[d] = ((std::uint64_t {1} << 32) + d - 1) / d;
     }
 
+    // Branch-free: on a detailed picture the rounding goes either way at random.
     std::uint8_t mean(std::uint32_t sum, std::uint32_t count) const
     {
         std::uint32_t q = static_cast<std::uint32_t>((sum * reciprocal_[count]) >> 32);
-        if (q * count > sum)
-            --q;
+        q -= static_cast<std::uint32_t>(q * count > sum);
         const std::uint32_t twiceRest = 2 * (sum - q * count);
-        if (twiceRest > count || (twiceRest == count && (q & 1)))
-            ++q;
+        q += static_cast<std::uint32_t>(twiceRest > count)
+            | (static_cast<std::uint32_t>(twiceRest == count) & q);
         return static_cast<std::uint8_t>(q);
     }
 

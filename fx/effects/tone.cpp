@@ -4,7 +4,9 @@
 #include "fx/effects/entries.h"
 #include "imaging/numeric.h"
 
+#include <array>
 #include <cstdlib>
+#include <vector>
 
 namespace fx {
 
@@ -41,30 +43,43 @@ void posterize(const imaging::RowView &source, const imaging::RowView &working, 
 
 void saturation(const imaging::RowView &working, int amount)
 {
-    // (v - g) * amount / 255 for every difference -255 .. 255, truncated toward zero.
-    int scaled[511];
-    for (int d = -255; d <= 255; ++d)
-        scaled[d + 255] = d * amount / 255;
+    // The new value of every channel value v for every grey g, worked out once:
+    // g + (v - g) * amount / 255, truncated toward zero.
+    std::vector<std::uint8_t> towardGrey(256 * 256);
+    for (int g = 0; g < 256; ++g)
+        for (int v = 0; v < 256; ++v)
+            towardGrey[g * 256 + v] = ClampByte(g + (v - g) * amount / 255);
 
+    const int width = working.width;
     for (int y = 0; y < working.height; ++y) {
         std::uint8_t *px = working.row(y);
-        for (int x = 0; x < working.width; ++x, px += 3) {
-            const int grey = (px[0] + px[1] + px[2]) / 3;
-            for (int c = 0; c < 3; ++c)
-                px[c] = ClampByte(grey + scaled[px[c] - grey + 255]);
+        for (int x = 0; x < width; ++x, px += 3) {
+            const int blue = px[0];
+            const int green = px[1];
+            const int red = px[2];
+            const std::uint8_t *fromGrey = &towardGrey[(blue + green + red) / 3 * 256];
+            px[0] = fromGrey[blue];
+            px[1] = fromGrey[green];
+            px[2] = fromGrey[red];
         }
     }
 }
 
 void solarize(const imaging::RowView &source, const imaging::RowView &working, int threshold)
 {
+    // 255 - v is v with every bit flipped: a mask per channel sum says whether to.
+    std::array<std::uint8_t, 3 * 255 + 1> flip;
+    for (int sum = 0; sum <= 3 * 255; ++sum)
+        flip[sum] = sum / 3 > threshold ? 0xff : 0;
+
+    const int width = source.width;
     for (int y = 0; y < source.height; ++y) {
-        const std::uint8_t *in = source.row(y);
-        std::uint8_t *out = working.row(y);
-        for (int x = 0; x < source.width; ++x, in += 3, out += 3) {
-            const bool invert = (in[0] + in[1] + in[2]) / 3 > threshold;
+        const std::uint8_t *__restrict in = source.row(y);
+        std::uint8_t *__restrict out = working.row(y);
+        for (int x = 0; x < width; ++x, in += 3, out += 3) {
+            const std::uint8_t mask = flip[in[0] + in[1] + in[2]];
             for (int c = 0; c < 3; ++c)
-                out[c] = invert ? 255 - in[c] : in[c];
+                out[c] = in[c] ^ mask;
         }
     }
 }

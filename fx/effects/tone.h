@@ -16,6 +16,7 @@ void saturation(const imaging::RowView &working, int amount);
 void brightness(const imaging::RowView &working, int amount);
 
 // Inverts the source pixels whose mean exceeds threshold into working; copies the others.
+// source and working are different pictures of the same size.
 void solarize(const imaging::RowView &source, const imaging::RowView &working, int threshold);
 
 // Every channel of working becomes the multiple of step nearest to the source's, at most 255.

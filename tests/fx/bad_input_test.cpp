@@ -1,10 +1,8 @@
 #include "fx/effect_table.h"
-#include "imaging/error.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 namespace {
@@ -51,11 +49,6 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
-bool isPending(const pictoreel::Error &error)
-{
-    return std::string(error.what()).find("not available yet") != std::string::npos;
-}
-
 // Every entry, on the smallest pictures, at every boundary position of its controls:
 // it finishes and writes only inside the pictures.
 TEST(EffectsOnTinyPictures, StayInsideThePicturesAtEveryBoundaryPosition)
@@ -72,11 +65,7 @@ TEST(EffectsOnTinyPictures, StayInsideThePicturesAtEveryBoundaryPosition)
                     GuardedPicture target(size.width(), size.height(), 255);
                     const fx::Pictures pictures {source.view(), map.view(), working.view(),
                                                  target.view()};
-                    try {
-                        entry.routine(pictures, s, e);
-                    } catch (const pictoreel::Error &error) {
-                        ASSERT_TRUE(isPending(error)) << entry.text << ": " << error.what();
-                    }
+                    entry.routine(pictures, s, e);
                     const bool intact = source.guardsIntact() && map.guardsIntact()
                         && working.guardsIntact() && target.guardsIntact();
                     EXPECT_TRUE(intact) << entry.text << " " << size.width() << "x" << size.height()

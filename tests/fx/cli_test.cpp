@@ -30,9 +30,9 @@ class FxCommand : public testing::Test
 protected:
     FxCommand()
         : picture(fxtest::patterned(23, 17))
-        , input(folder.file("in.png"))
+        , input(folder.file("in.bmp"))
     {
-        QImageWriter(input, "png").write(picture);
+        QImageWriter(input, "bmp").write(picture);
     }
 
     QImage expected(int index, int s, int e)

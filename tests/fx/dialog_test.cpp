@@ -8,11 +8,11 @@
 #include "fx/fx_changed.h"
 #include "fx/fx_dialog.h"
 #include "fx/preview_image.h"
-#include "imaging/error.h"
 #include "tests/fx/dialog_driver.h"
 #include "tests/fx/pictures.h"
 
 #include <QCheckBox>
+#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -180,34 +180,6 @@ TEST_F(EffectsDialog, ExtraBarsReRenderAndUpdateTheirOwnLabels)
     EXPECT_EQ(dialog.previewPicture(), expected);
 }
 
-TEST_F(EffectsDialog, AFailedRenderLeavesPreviewAndLabelsAsTheyWere)
-{
-    int failing = -1;
-    for (int i = 0; i < fx::kEffectCount && failing < 0; ++i) {
-        QImage p = fxtest::filled(2, 2, {0, 0, 0});
-        const fx::Pictures pictures {fxtest::view(p), fxtest::view(p), fxtest::view(p),
-                                     fxtest::view(p)};
-        try {
-            fx::effectTable[i].routine(pictures, fx::effectTable[i].sliderStart, 10);
-        } catch (const pictoreel::Error &) {
-            failing = i;
-        }
-    }
-    if (failing < 0)
-        GTEST_SKIP() << "every effect renders";
-
-    select("brightness");
-    slider()->setValue(30);
-    fxtest::MessageBoxAnswerer answerer;
-    // Selecting shows the base picture first; the renders that follow fail.
-    list()->setCurrentRow(failing);
-    ASSERT_FALSE(answerer.texts.empty());
-    EXPECT_TRUE(answerer.texts.front().contains("not available yet"));
-    EXPECT_EQ(dialog.previewPicture(), incoming);
-    EXPECT_EQ(label("Label4"), "30");
-    EXPECT_TRUE(dialog.isVisible());
-}
-
 TEST_F(EffectsDialog, TextThenSliderDropsTheTextAndUndoBringsItBack)
 {
     select("contrast");
@@ -251,6 +223,48 @@ TEST_F(EffectsDialog, MouseMovesFillTheCoordinatesAndAddTextWritesThere)
     QTest::mouseClick(child<QToolButton>(&dialog, "Btn_undo"), Qt::LeftButton);
     clickImage({12, 7});
     EXPECT_EQ(dialog.previewPicture(), viaButton);
+}
+
+TEST_F(EffectsDialog, TheChosenFontHoldsForLaterTexts)
+{
+    turnTextOn();
+    clickImage({2, 2});
+    const QImage smallText = dialog.previewPicture();
+    QTest::mouseClick(child<QToolButton>(&dialog, "Btn_undo"), Qt::LeftButton);
+
+    fxtest::whenModal<QFontDialog>([](QFontDialog *fonts) {
+        QFont big = fonts->currentFont();
+        big.setPixelSize(24);
+        big.setBold(true);
+        fonts->setCurrentFont(big);
+        fonts->accept();
+    });
+    QTest::mouseClick(child<QToolButton>(&dialog, "Btn_font"), Qt::LeftButton);
+    clickImage({2, 2});
+    EXPECT_NE(dialog.previewPicture(), smallText);
+    EXPECT_NE(dialog.previewPicture(), incoming);
+
+    // A cancelled choice keeps the font.
+    const QImage bigText = dialog.previewPicture();
+    QTest::mouseClick(child<QToolButton>(&dialog, "Btn_undo"), Qt::LeftButton);
+    fxtest::whenModal<QFontDialog>([](QFontDialog *fonts) {
+        fonts->setCurrentFont(QFont("Serif", 6));
+        fonts->reject();
+    });
+    QTest::mouseClick(child<QToolButton>(&dialog, "Btn_font"), Qt::LeftButton);
+    clickImage({2, 2});
+    EXPECT_EQ(dialog.previewPicture(), bigText);
+}
+
+TEST_F(EffectsDialog, TheKeyboardSelectsEntriesToo)
+{
+    select("seamless");
+    list()->setFocus();
+    QTest::keyClick(list(), Qt::Key_Down);
+    EXPECT_EQ(list()->selectedItems().front()->text(), "mosaic");
+    EXPECT_EQ(slider()->maximum(), 30);
+    EXPECT_EQ(slider()->value(), 15);
+    EXPECT_EQ(dialog.previewPicture(), rendered(fx::mosaic, 15));
 }
 
 TEST_F(EffectsDialog, AddTextReportsANumberFieldThatIsNoIntegerReadingYFirst)

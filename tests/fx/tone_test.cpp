@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using fxtest::Bgr;
 
@@ -20,16 +21,18 @@ struct ToneCase
     Bgr out;
 };
 
-// Routines that read the source and write the working picture, as the dispatcher calls them.
-void solarizeInPlace(const imaging::RowView &p, int t)
+// Routines that read the source and write the working picture, called as the dispatcher
+// does: the source is a copy of the working picture.
+template <void (*routine)(const imaging::RowView &, const imaging::RowView &, int)>
+void fromSourceCopy(const imaging::RowView &working, int amount)
 {
-    fx::solarize(p, p, t);
+    std::vector<std::uint8_t> bytes(working.row(0), working.row(working.height));
+    const imaging::RowView source {bytes.data(), working.width, working.height, working.stride};
+    routine(source, working, amount);
 }
 
-void posterizeInPlace(const imaging::RowView &p, int n)
-{
-    fx::posterize(p, p, n);
-}
+constexpr auto solarizeInPlace = fromSourceCopy<fx::solarize>;
+constexpr auto posterizeInPlace = fromSourceCopy<fx::posterize>;
 
 class ToneTest : public testing::TestWithParam<ToneCase>
 {
