@@ -1,3 +1,5 @@
+#include "cli/fx_command.h"
+
 #include <CLI/CLI.hpp>
 
 #include <iostream>
@@ -8,6 +10,7 @@ int main(int argc, char **argv)
                  "extract frames, from a shell."};
     cli.set_version_flag("--version", "pictoreel-cli 3.0");
     cli.require_subcommand(0, 1);
+    addFxCommand(cli);
     CLI11_PARSE(cli, argc, argv);
     if (cli.get_subcommands().empty()) {
         std::cout << cli.help();
