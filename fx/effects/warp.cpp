@@ -29,6 +29,16 @@ struct AxisSample
     float secondWeight;
 };
 
+// value mod size for a value of at least 0.
+long long remainder(long long value, int size)
+{
+    if (value < size)
+        return value;
+    if (value < 2LL * size)
+        return value - size;
+    return value % size;
+}
+
 AxisSample sampleAxis(float position, int size)
 {
     // The sample can lie far outside the picture near the lens edge, beyond int range.
@@ -43,10 +53,12 @@ AxisSample sampleAxis(float position, int size)
         sample.firstWeight = gap;
         sample.secondWeight = 1 - gap;
     }
+    // Wrapped into the picture; most samples lie within one turn, where a subtraction does
+    // what the slow 64-bit remainder would.
     if (whole < 0)
-        whole = (size - 1) - (-whole) % size;
+        whole = (size - 1) - remainder(-whole, size);
     else if (whole > size - 1)
-        whole %= size;
+        whole = remainder(whole, size);
     sample.first = static_cast<int>(whole);
     sample.second = sample.first + 1 > size - 1 ? 0 : sample.first + 1;
     return sample;
