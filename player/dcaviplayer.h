@@ -138,7 +138,7 @@ private:
     void EraseBackground(QPainter &painter);
     const QImage *DecodeCurrentFrame();
     void FrameTick();
-    bool CheckRangeEnd();
+    void CheckRangeEnd();
     void StartSound(int from, int to);
     void CaptureBackground();
     void RefreshPlayersAbove();
