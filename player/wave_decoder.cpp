@@ -66,7 +66,7 @@ std::int16_t toS16(std::int64_t v)
 }
 std::int16_t toS16(double v)
 {
-    return std::int16_t(std::lrint(std::clamp(v, -1.0, 1.0) * 32767.0));
+    return std::int16_t(std::clamp(std::lrint(v * 32768.0), -32768L, 32767L));
 }
 
 template <typename Sample>
@@ -148,6 +148,7 @@ std::unique_ptr<WaveDecoder> WaveDecoder::create(const std::vector<std::uint8_t>
         return nullptr;
     decoder->parser.reset(av_parser_init(id));
     decoder->packetSize = header.nBlockAlign;
+    decoder->isPlainPcm = id >= AV_CODEC_ID_FIRST_AUDIO && id < AV_CODEC_ID_ADPCM_IMA_QT;
     return decoder;
 }
 
@@ -183,11 +184,14 @@ void WaveDecoder::decode(const std::uint8_t *data, std::size_t size, std::vector
         decodePacket(data, size, out);
         return;
     }
-    // Whole packets of the stream's block size; a part packet waits for the next run.
+    // Whole blocks of the stream's block size, one packet each; a part block waits for the
+    // next run. Plain sample formats take any number of blocks in one packet.
     pending.insert(pending.end(), data, data + size);
+    const std::size_t whole = pending.size() / packetSize * packetSize;
+    const std::size_t step = isPlainPcm ? whole : packetSize;
     std::size_t offset = 0;
-    for (; pending.size() - offset >= packetSize; offset += packetSize)
-        decodePacket(pending.data() + offset, packetSize, out);
+    for (; step > 0 && offset < whole; offset += step)
+        decodePacket(pending.data() + offset, step, out);
     pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(offset));
 }
 

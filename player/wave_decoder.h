@@ -54,6 +54,7 @@ private:
     std::unique_ptr<AVCodecParserContext, ParserDeleter> parser;
     std::unique_ptr<AVFrame, FrameDeleter> frame;
     std::unique_ptr<AVPacket, PacketDeleter> packet;
-    std::size_t packetSize = 0; // fixed packet size when no parser splits the stream
+    std::size_t packetSize = 0; // block size of a stream that no parser splits
+    bool isPlainPcm = false;
     std::vector<std::uint8_t> pending; // bytes of an unfinished fixed-size packet
 };
