@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "vfw/avifile.h"
 
@@ -24,10 +25,13 @@ bool processEventsUntil(const std::function<bool()> &done, std::chrono::millisec
 {
     QElapsedTimer clock;
     clock.start();
+    // Sleeps between events instead of spinning; the timer bounds each wait.
+    QTimer wake;
+    wake.start(10);
     while (!done()) {
         if (clock.elapsed() > timeout.count())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
