@@ -1,6 +1,7 @@
 #include "player_fixtures.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -117,50 +118,62 @@ QStringList fixtureArguments(const QString &name, const QString &folder)
     return {};
 }
 
+void saveOnce(const QImage &picture, const QString &fileName)
+{
+    if (QFile::exists(fileName))
+        return;
+    const QString partial = fileName + "." + QString::number(QCoreApplication::applicationPid());
+    picture.save(partial, "PNG");
+    if (!QFile::rename(partial, fileName))
+        QFile::remove(partial);
+}
+
 void writePictures(const QString &folder)
 {
     QImage gradient(320, 240, QImage::Format_RGB32);
     for (int y = 0; y < gradient.height(); ++y)
         for (int x = 0; x < gradient.width(); ++x)
             gradient.setPixel(x, y, qRgb(x % 256, y, 100 * (x / 256)));
-    gradient.save(folder + "/gradient.png");
+    saveOnce(gradient, folder + "/gradient.png");
     QImage keyed(64, 48, QImage::Format_RGB32);
     keyed.fill(Qt::black);
     for (int y = 12; y < 36; ++y)
         for (int x = 16; x < 48; ++x)
             keyed.setPixel(x, y, qRgb(255, 255, 255));
-    keyed.save(folder + "/keyed.png");
+    saveOnce(keyed, folder + "/keyed.png");
 }
 
 } // namespace
 
+// Made once for all test programs of the build, each file under a temporary name first and
+// renamed into place, so that tests running side by side never see half a file.
 QString fixtureFile(const QString &name)
 {
-    static QTemporaryDir folder;
-    static bool picturesWritten = false;
-    if (!picturesWritten) {
-        writePictures(folder.path());
-        picturesWritten = true;
-    }
-    const QString path = folder.filePath(name);
+    static const QString folder = [] {
+        const QString path = QStringLiteral(PICTOREEL_BINARY_DIR "/tests/player/fixtures-1");
+        QDir().mkpath(path);
+        writePictures(path);
+        return path;
+    }();
+    const QString path = folder + "/" + name;
     if (QFile::exists(path))
         return path;
+    const QString partial
+        = QString("%1/partial-%2-%3").arg(folder).arg(QCoreApplication::applicationPid()).arg(name);
     if (name == "notavi.avi") {
-        QFile file(path);
+        QFile file(partial);
         if (file.open(QIODevice::WriteOnly))
             file.write("This is no video at all, just some words.\n");
-        return path;
+    } else if (name == "truncated.avi") {
+        QFile::copy(fixtureFile("mjpeg.avi"), partial);
+        QFile::resize(partial, QFileInfo(partial).size() / 2);
+    } else if (name == "wave.avi") {
+        runFfmpeg(stereoSound + QStringList {"-c:a", "pcm_s16le", "-f", "wav", partial});
+    } else {
+        runFfmpeg(fixtureArguments(name, folder) + QStringList {"-f", "avi", partial});
     }
-    if (name == "truncated.avi") {
-        QFile::copy(fixtureFile("mjpeg.avi"), path);
-        QFile::resize(path, QFileInfo(path).size() / 2);
-        return path;
-    }
-    if (name == "wave.avi") {
-        runFfmpeg(stereoSound + QStringList {"-c:a", "pcm_s16le", "-f", "wav", path});
-        return path;
-    }
-    runFfmpeg(fixtureArguments(name, folder.path()) + QStringList {path});
+    if (!QFile::rename(partial, path))
+        QFile::remove(partial); // made by another test meanwhile
     return path;
 }
 
