@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// Runs ffmpeg with the arguments (quiet, overwriting); true when it succeeded.
+bool runFfmpeg(const QStringList &arguments);
+
+// Handles posted events until `done` holds or the time is up; the result of `done`.
+bool processEventsUntil(const std::function<bool()> &done,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// The format chunk (a WAVEFORMATEX with extra bytes) and the data chunk of a WAV file.
+struct WavContents
+{
+    std::vector<std::uint8_t> format;
+    std::vector<std::uint8_t> data;
+};
+WavContents readWav(const QString &fileName);
+
+// A file's bytes.
+std::vector<std::uint8_t> readBytes(const QString &fileName);

@@ -1,0 +1,68 @@
+#pragma once
+
+// Helpers for the AVI tests: pattern videos, DIB unpacking, and the ffmpeg/ffprobe command
+// line tools as an independent reader and writer.
+
+#include "vfw/avifile.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vfwtest {
+
+struct FileRelease
+{
+    void operator()(vfw::PAVIFILE file) const { vfw::AVIFileRelease(file); }
+};
+struct StreamRelease
+{
+    void operator()(vfw::PAVISTREAM stream) const { vfw::AVIStreamRelease(stream); }
+};
+struct GetFrameClose
+{
+    void operator()(vfw::PGETFRAME getFrame) const { vfw::AVIStreamGetFrameClose(getFrame); }
+};
+using FilePtr = std::unique_ptr<vfw::AviFile, FileRelease>;
+using StreamPtr = std::unique_ptr<vfw::AviStream, StreamRelease>;
+using GetFramePtr = std::unique_ptr<vfw::GetFrame, GetFrameClose>;
+
+FilePtr openFile(const std::string &path, unsigned mode = vfw::OF_READ);
+// The stream of `type` (0: any) at `index`, or null.
+StreamPtr getStream(vfw::PAVIFILE file, vfw::FOURCC type, long index = 0);
+
+// Frames of a moving pattern as bottom-up DIB pixels at 1, 4, 8, 16, 24 or 32 bits.
+struct PatternVideo
+{
+    int width = 0;
+    int height = 0;
+    int bits = 24;
+    std::vector<vfw::RGBQUAD> palette;
+    std::vector<std::vector<std::uint8_t>> frames;
+
+    std::vector<std::uint8_t> formatBlock() const; // header and colours
+    // Frame `index` as top-down BGR24 rows without padding.
+    std::vector<std::uint8_t> bgr(int index) const;
+};
+PatternVideo makePattern(int width, int height, int bits, int frameCount);
+
+// Writes the pattern as an uncompressed AVI through the services.
+void writeUncompressed(const std::string &path, const PatternVideo &video, std::uint32_t scale,
+                       std::uint32_t rate);
+
+// A packed DIB (header, biClrUsed colours, pixels) as top-down BGR24 rows without padding.
+std::vector<std::uint8_t> dibToBgr(const void *packedDib);
+
+// Runs a shell command; its standard output.
+std::string run(const std::string &command, int *status = nullptr);
+// Every frame of the file's first video stream decoded by ffmpeg, top-down BGR24.
+std::vector<std::uint8_t> ffmpegFrames(const std::string &path);
+// ffprobe's answer for one stream entry, e.g. ("v:0", "nb_read_frames") with counting.
+std::string probe(const std::string &path, const std::string &stream, const std::string &entry);
+double psnr(const std::vector<std::uint8_t> &a, const std::vector<std::uint8_t> &b);
+
+std::vector<std::uint8_t> readBytes(const std::string &path);
+void writeBytes(const std::string &path, const std::vector<std::uint8_t> &bytes);
+
+} // namespace vfwtest

@@ -1,0 +1,85 @@
+#include "vfw/codecs.h"
+
+#include "vfw/handles.h"
+#include "vfw/video_encoder.h"
+
+namespace vfw {
+namespace {
+
+CompressionProvider *provider = nullptr;
+
+CodecInfo infoOf(const CompressorSpec &spec)
+{
+    return {spec.id,      spec.fourcc,    spec.name,    spec.lossless,
+            spec.quality, spec.keyFrames, spec.dataRate};
+}
+
+} // namespace
+
+std::vector<CodecInfo> availableCompressors()
+{
+    std::vector<CodecInfo> list;
+    for (const CompressorSpec &spec : compressorSpecs()) {
+        if (isAvailable(spec))
+            list.push_back(infoOf(spec));
+    }
+    return list;
+}
+
+const CodecInfo *findCompressor(std::string_view id)
+{
+    static const std::vector<CodecInfo> list = availableCompressors();
+    for (const CodecInfo &codec : list) {
+        if (codec.id == id)
+            return &codec;
+    }
+    return nullptr;
+}
+
+const CodecInfo *findCompressor(FOURCC fourcc)
+{
+    static const std::vector<CodecInfo> list = availableCompressors();
+    for (const CodecInfo &codec : list) {
+        if (codec.fourcc == fourcc)
+            return &codec;
+    }
+    return nullptr;
+}
+
+void setCompressionProvider(CompressionProvider *newProvider)
+{
+    provider = newProvider;
+}
+
+CompressionProvider *compressionProvider()
+{
+    return provider;
+}
+
+bool AVISaveOptions(void *window, unsigned flags, int streamCount, PAVISTREAM *streams,
+                    AVICOMPRESSOPTIONS **options)
+{
+    if (!provider || streamCount <= 0 || !streams || !options)
+        return false;
+    for (int i = 0; i < streamCount; ++i) {
+        if (!streams[i] || !options[i] || !provider->chooseOptions(streams[i], flags, *options[i]))
+            return false;
+    }
+    return true;
+}
+
+HRESULT AVISaveOptionsFree(int streamCount, AVICOMPRESSOPTIONS **options)
+{
+    if (streamCount < 0 || (streamCount > 0 && !options))
+        return AVIERR_BADPARAM;
+    // Options never own blocks here; the pointers are cleared as the platform frees them.
+    for (int i = 0; i < streamCount; ++i) {
+        if (options[i]) {
+            options[i]->lpFormat = options[i]->lpParms = nullptr;
+            options[i]->cbFormat = options[i]->cbParms = 0;
+        }
+    }
+    return AVIERR_OK;
+}
+
+} // namespace vfw

@@ -1,0 +1,187 @@
+#include "vfw/save_tracks.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vfw {
+namespace {
+
+// Bound on one copied chunk of fixed-size samples, whatever the stream header claims.
+constexpr std::int64_t maxChunkBytes = 4 << 20;
+
+// Copies samples unchanged: chunk by chunk, or for fixed-size samples (sound) as one chunk
+// per slice of time.
+class CopyTrack : public SaveTrack
+{
+public:
+    CopyTrack(std::shared_ptr<const StreamData> source, AviWriter &writer, std::size_t index)
+        : SaveTrack(std::move(source), writer, index)
+    { }
+
+    HRESULT writeUntil(long double milliseconds) override
+    {
+        const std::uint32_t sampleSize = source->fixedSampleSize();
+        while (!done() && timeOf(next) < milliseconds) {
+            std::int64_t count = 1;
+            bool key = true;
+            if (sampleSize) {
+                // Samples starting before the time: those below time * rate / (scale * 1000).
+                const long double bound = std::ceil(milliseconds * source->info.dwRate
+                                                    / (source->info.dwScale * 1000.0L));
+                const std::int64_t end
+                    = std::clamp<long double>(bound, next + 1, source->sampleCount());
+                count = std::min(end - next, std::max<std::int64_t>(maxChunkBytes / sampleSize, 1));
+            } else {
+                key = source->chunks[std::size_t(source->chunkOf(next))].key;
+            }
+            std::int64_t bytes = 0, samples = 0;
+            if (const HRESULT result = source->read(next, count, nullptr, 0, bytes, samples))
+                return result;
+            buffer.resize(std::size_t(bytes));
+            if (const HRESULT result
+                = source->read(next, count, buffer.data(), bytes, bytes, samples))
+                return result;
+            if (samples == 0)
+                return AVIERR_FILEREAD;
+            std::int64_t written = 0;
+            if (const HRESULT result = writer.writeSample(index, next, buffer.data(),
+                                                          std::uint32_t(bytes), key, written))
+                return result;
+            next += samples;
+        }
+        return AVIERR_OK;
+    }
+
+private:
+    std::vector<std::uint8_t> buffer;
+};
+
+// Decodes every frame and compresses it again; uncompressed output takes the decoded frames.
+class CompressTrack : public SaveTrack
+{
+public:
+    CompressTrack(std::shared_ptr<const StreamData> source, AviWriter &writer, std::size_t index,
+                  std::unique_ptr<GetFrame> decoder, std::unique_ptr<VideoEncoder> encoder)
+        : SaveTrack(std::move(source), writer, index)
+        , decoder(std::move(decoder))
+        , encoder(std::move(encoder))
+    { }
+
+    HRESULT writeUntil(long double milliseconds) override
+    {
+        while (!done() && timeOf(next) < milliseconds) {
+            const PackedDib *frame = decoder->frame(next + std::int64_t(source->info.dwStart));
+            if (!frame)
+                return AVIERR_BADFORMAT;
+            ++next;
+            const HRESULT result = encoder ? encoder->encode(*frame, sink())
+                                           : sink()(frame->bytes.data() + frame->pixelOffset,
+                                                    frame->header().biSizeImage, true);
+            if (result != AVIERR_OK)
+                return result;
+        }
+        return AVIERR_OK;
+    }
+
+    HRESULT finish() override { return encoder ? encoder->flush(sink()) : AVIERR_OK; }
+
+private:
+    PacketSink sink()
+    {
+        return [this](const std::uint8_t *data, std::size_t size, bool key) {
+            std::int64_t written = 0;
+            return writer.writeSample(index, -1, data, std::uint32_t(size), key, written);
+        };
+    }
+
+    std::unique_ptr<GetFrame> decoder;
+    std::unique_ptr<VideoEncoder> encoder;
+};
+
+const CompressorSpec *specFor(FOURCC fourcc)
+{
+    for (const CompressorSpec &spec : compressorSpecs()) {
+        if (spec.fourcc == fourcc && isAvailable(spec))
+            return &spec;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+SaveTrack::SaveTrack(std::shared_ptr<const StreamData> source, AviWriter &writer, std::size_t index)
+    : source(std::move(source))
+    , writer(writer)
+    , index(index)
+{ }
+
+long double SaveTrack::timeOf(std::int64_t sample) const
+{
+    return (long double)sample * source->info.dwScale * 1000 / source->info.dwRate;
+}
+
+double SaveTrack::progress() const
+{
+    const std::int64_t count = source->sampleCount();
+    return count ? double(next) / double(count) : 1.0;
+}
+
+HRESULT makeSaveTrack(std::shared_ptr<const StreamData> source, const AVICOMPRESSOPTIONS *options,
+                      AviWriter &writer, std::unique_ptr<SaveTrack> &track)
+{
+    AVISTREAMINFO info = source->info;
+    std::shared_ptr<StreamData> added;
+    const auto dib = source->isVideo() ? parseDibFormat(source->format) : std::nullopt;
+    // Uncompressed output of an uncompressed stream is a copy.
+    const bool compress = options && options->fccHandler != 0 && source->isVideo()
+        && !(options->fccHandler == comptypeDIB && dib && dib->header.biCompression == BI_RGB
+             && dib->isPlainRgb());
+    if (!compress) {
+        if (const HRESULT result = writer.addStream(info, added))
+            return result;
+        if (const HRESULT result = writer.setFormat(writer.streamCount() - 1, source->format.data(),
+                                                    source->format.size()))
+            return result;
+        track = std::make_unique<CopyTrack>(source, writer, writer.streamCount() - 1);
+        return AVIERR_OK;
+    }
+
+    const CompressorSpec *spec = specFor(options->fccHandler);
+    if (!spec)
+        return AVIERR_NOCOMPRESSOR;
+    auto decoder = GetFrame::open(source);
+    if (!decoder || !dib)
+        return AVIERR_BADFORMAT;
+    const PackedDib *first = decoder->frame(info.dwStart);
+    if (!first && source->sampleCount() > 0)
+        return AVIERR_BADFORMAT;
+    std::unique_ptr<VideoEncoder> encoder;
+    std::vector<std::uint8_t> format;
+    if (spec->encoder) {
+        if (const HRESULT result
+            = VideoEncoder::create(*spec, *options, info, dib->width(), dib->height(), encoder))
+            return result;
+        format = encoder->format();
+    } else if (first) {
+        // Frames as decoded: the header and colours of the first one.
+        format.assign(first->bytes.begin(),
+                      first->bytes.begin() + std::ptrdiff_t(first->pixelOffset));
+    } else {
+        format = source->format;
+    }
+    info.fccHandler = spec->fourcc;
+    info.dwSuggestedBufferSize = 0;
+    info.dwSampleSize = 0;
+    if (options->dwQuality <= ICQUALITY_HIGH)
+        info.dwQuality = options->dwQuality;
+    if (const HRESULT result = writer.addStream(info, added))
+        return result;
+    if (const HRESULT result
+        = writer.setFormat(writer.streamCount() - 1, format.data(), format.size()))
+        return result;
+    track = std::make_unique<CompressTrack>(source, writer, writer.streamCount() - 1,
+                                            std::move(decoder), std::move(encoder));
+    return AVIERR_OK;
+}
+
+} // namespace vfw

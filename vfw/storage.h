@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vfw {
+
+// An open file read and written at explicit offsets; reads never go past its end.
+class Storage
+{
+public:
+    enum class Mode { Read, Create };
+    // Null when the file cannot be opened.
+    static std::shared_ptr<Storage> open(const std::string &path, Mode mode);
+    ~Storage();
+    Storage(const Storage &) = delete;
+    Storage &operator=(const Storage &) = delete;
+
+    std::uint64_t size() const { return fileSize; }
+    // False when the range is not wholly inside the file or the read fails.
+    bool readAt(std::uint64_t offset, void *buffer, std::size_t count) const;
+    bool writeAt(std::uint64_t offset, const void *buffer, std::size_t count);
+    bool truncate(std::uint64_t length);
+
+private:
+    explicit Storage(int fd, std::uint64_t size);
+    int fd;
+    std::uint64_t fileSize;
+};
+
+} // namespace vfw

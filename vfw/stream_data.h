@@ -1,0 +1,45 @@
+#pragma once
+
+#include "vfw/avifile.h"
+#include "vfw/storage.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace vfw {
+
+// Where one chunk of a stream's samples lies in its file.
+struct SampleChunk
+{
+    std::uint64_t offset = 0; // of the data, past the chunk header
+    std::uint32_t size = 0;
+    bool key = false;
+};
+
+// A stream's header, format and chunks: what readers build, writers fill and editable
+// streams share.
+struct StreamData
+{
+    AVISTREAMINFO info;
+    std::vector<std::uint8_t> format;
+    std::vector<SampleChunk> chunks;
+    // First sample of each chunk, plus one entry for the end.
+    std::vector<std::int64_t> chunkStart {0};
+    std::shared_ptr<Storage> storage;
+
+    bool isVideo() const { return info.fccType == streamtypeVIDEO; }
+    // Samples of whole size: audio with a fixed sample size; video is one frame per chunk.
+    std::uint32_t fixedSampleSize() const { return isVideo() ? 0 : info.dwSampleSize; }
+    std::int64_t sampleCount() const { return chunkStart.back(); }
+    void addChunk(const SampleChunk &chunk);
+    // The chunk holding `sample`, or -1.
+    std::int64_t chunkOf(std::int64_t sample) const;
+    // Index of the nearest key frame chunk at or before `chunk` (0 when none is marked).
+    std::int64_t keyChunkAtOrBefore(std::int64_t chunk) const;
+    // Reads whole samples [start, start + count) into buffer (null: only measures).
+    HRESULT read(std::int64_t start, std::int64_t count, std::uint8_t *buffer,
+                 std::int64_t bufferSize, std::int64_t &bytes, std::int64_t &samples) const;
+};
+
+} // namespace vfw

@@ -1,0 +1,207 @@
+#include "vfw/video_encoder.h"
+
+extern "C" {
+#include <libavutil/opt.h>
+#include <libavutil/rational.h>
+}
+
+#include <cstring>
+
+namespace vfw {
+namespace {
+
+constexpr CompressorSpec specs[] = {
+    {"raw", comptypeDIB, "Full Frames (Uncompressed)", nullptr, AV_PIX_FMT_NONE, true, false, false,
+     false},
+    {"mjpeg", mmioFOURCC('M', 'J', 'P', 'G'), "Motion JPEG", "mjpeg", AV_PIX_FMT_YUVJ420P, false,
+     true, false, true},
+    {"ffv1", mmioFOURCC('F', 'F', 'V', '1'), "FFV1 (lossless)", "ffv1", AV_PIX_FMT_BGR0, true,
+     false, true, false},
+    {"huffyuv", mmioFOURCC('H', 'F', 'Y', 'U'), "HuffYUV (lossless)", "huffyuv", AV_PIX_FMT_RGB24,
+     true, false, false, false},
+    {"utvideo", mmioFOURCC('U', 'L', 'R', 'G'), "Ut Video (lossless)", "utvideo", AV_PIX_FMT_GBRP,
+     true, false, false, false},
+    {"mpeg4", mmioFOURCC('F', 'M', 'P', '4'), "MPEG-4 Part 2", "mpeg4", AV_PIX_FMT_YUV420P, false,
+     true, true, true},
+    {"h264", mmioFOURCC('H', '2', '6', '4'), "H.264 (x264)", "libx264", AV_PIX_FMT_YUV420P, false,
+     true, true, true},
+    {"msvideo1", mmioFOURCC('C', 'R', 'A', 'M'), "Microsoft Video 1", "msvideo1",
+     AV_PIX_FMT_RGB555LE, false, false, true, false},
+    {"cinepak", mmioFOURCC('c', 'v', 'i', 'd'), "Cinepak", "cinepak", AV_PIX_FMT_RGB24, false,
+     false, true, false},
+};
+
+constexpr std::uint32_t defaultQuality = 7500;
+
+AVPixelFormat sourceFormat(int bits)
+{
+    switch (bits) {
+    case 16:
+        return AV_PIX_FMT_RGB555LE;
+    case 32:
+        return AV_PIX_FMT_BGR0;
+    default:
+        return AV_PIX_FMT_BGR24; // 24 bits, and 1/4/8 bits once expanded
+    }
+}
+
+void applyQuality(AVCodecContext &context, const CompressorSpec &spec, std::uint32_t quality,
+                  int &lambda)
+{
+    if (std::strcmp(spec.id, "h264") == 0) {
+        // Constant rate factor 10 (best) to 51 (worst).
+        const int crf = 10 + int((ICQUALITY_HIGH - quality) * 41 / ICQUALITY_HIGH);
+        av_opt_set_int(context.priv_data, "crf", crf, 0);
+        return;
+    }
+    // Fixed quantiser 2 (best) to 31 (worst).
+    const int qscale = 31 - int(quality * 29 / ICQUALITY_HIGH);
+    context.flags |= AV_CODEC_FLAG_QSCALE;
+    lambda = FF_QP2LAMBDA * qscale;
+    context.global_quality = lambda;
+}
+
+} // namespace
+
+std::span<const CompressorSpec> compressorSpecs()
+{
+    return specs;
+}
+
+bool isAvailable(const CompressorSpec &spec)
+{
+    return !spec.encoder || avcodec_find_encoder_by_name(spec.encoder);
+}
+
+HRESULT VideoEncoder::create(const CompressorSpec &spec, const AVICOMPRESSOPTIONS &options,
+                             const AVISTREAMINFO &info, int width, int height,
+                             std::unique_ptr<VideoEncoder> &encoder)
+{
+    quietFfmpegLogging();
+    const AVCodec *codec = spec.encoder ? avcodec_find_encoder_by_name(spec.encoder) : nullptr;
+    if (!codec)
+        return AVIERR_NOCOMPRESSOR;
+    std::unique_ptr<VideoEncoder> made(new VideoEncoder);
+    // Frame threads where the codec has them; a codec that refuses is opened single-threaded.
+    for (const int threads : {0, 1}) {
+        made->context.reset(avcodec_alloc_context3(codec));
+        if (!made->context)
+            return AVIERR_MEMORY;
+        AVCodecContext &context = *made->context;
+        context.width = width;
+        context.height = height;
+        context.pix_fmt = spec.pixelFormat;
+        context.codec_tag = spec.fourcc;
+        av_reduce(&context.time_base.num, &context.time_base.den, info.dwScale, info.dwRate, 65535);
+        context.framerate = av_inv_q(context.time_base);
+        context.max_b_frames = 0;
+        context.thread_count = threads;
+        if (spec.keyFrames && options.dwKeyFrameEvery > 0)
+            context.gop_size = int(std::min<std::uint32_t>(options.dwKeyFrameEvery, 100000));
+        const bool rateSet = spec.dataRate && (options.dwFlags & AVICOMPRESSF_DATARATE)
+            && options.dwBytesPerSecond > 0;
+        if (rateSet)
+            context.bit_rate = std::int64_t(options.dwBytesPerSecond) * 8;
+        if (std::strcmp(spec.id, "h264") == 0)
+            av_opt_set(context.priv_data, "preset", "fast", 0);
+        if (spec.quality && !rateSet)
+            applyQuality(context, spec,
+                         options.dwQuality <= ICQUALITY_HIGH ? options.dwQuality : defaultQuality,
+                         made->quality);
+        if (avcodec_open2(made->context.get(), codec, nullptr) == 0)
+            break;
+        if (threads == 1)
+            return AVIERR_COMPRESSOR;
+    }
+    made->picture.reset(av_frame_alloc());
+    made->packet.reset(av_packet_alloc());
+    if (!made->picture || !made->packet)
+        return AVIERR_MEMORY;
+    made->picture->width = width;
+    made->picture->height = height;
+    made->picture->format = spec.pixelFormat;
+    if (av_frame_get_buffer(made->picture.get(), 0) < 0)
+        return AVIERR_MEMORY;
+
+    const AVCodecContext &context = *made->context;
+    BITMAPINFOHEADER header;
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biBitCount
+        = std::uint16_t(context.bits_per_coded_sample > 0 ? context.bits_per_coded_sample : 24);
+    header.biCompression = spec.fourcc;
+    header.biSizeImage = std::uint32_t(std::size_t(width) * std::size_t(height) * 3);
+    header.biSize = std::uint32_t(sizeof header + std::size_t(context.extradata_size));
+    made->formatBlock.resize(sizeof header);
+    std::memcpy(made->formatBlock.data(), &header, sizeof header);
+    if (context.extradata_size > 0)
+        made->formatBlock.insert(made->formatBlock.end(), context.extradata,
+                                 context.extradata + context.extradata_size);
+    encoder = std::move(made);
+    return AVIERR_OK;
+}
+
+HRESULT VideoEncoder::encode(const PackedDib &frame, const PacketSink &sink)
+{
+    const BITMAPINFOHEADER &header = frame.header();
+    if (header.biWidth != context->width || std::abs(header.biHeight) != context->height)
+        return AVIERR_BADFORMAT;
+    std::vector<std::uint8_t> expanded;
+    const std::uint8_t *pixels = frame.bytes.data() + frame.pixelOffset;
+    int bits = header.biBitCount;
+    if (bits <= 8) {
+        DibFormat format;
+        format.header = header;
+        format.palette.resize(header.biClrUsed);
+        std::memcpy(format.palette.data(), frame.bytes.data() + sizeof header,
+                    header.biClrUsed * sizeof(RGBQUAD));
+        expanded = expandToBgr24(format, pixels);
+        pixels = expanded.data();
+        bits = 24;
+    }
+    const AVPixelFormat from = sourceFormat(bits);
+    converter.reset(sws_getCachedContext(
+        converter.release(), context->width, context->height, from, context->width, context->height,
+        context->pix_fmt, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr));
+    if (!converter || av_frame_make_writable(picture.get()) < 0)
+        return AVIERR_MEMORY;
+    // DIB rows run bottom-up: start at the last row and step backwards.
+    const int stride = int(dibStride(context->width, bits));
+    const std::uint8_t *planes[4]
+        = {pixels + std::size_t(context->height - 1) * std::size_t(stride)};
+    const int strides[4] = {-stride};
+    sws_scale(converter.get(), planes, strides, 0, context->height, picture->data,
+              picture->linesize);
+    picture->pts = nextPts++;
+    picture->pict_type = picture->pts == 0 ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+    if (quality >= 0)
+        picture->quality = quality;
+    if (avcodec_send_frame(context.get(), picture.get()) < 0)
+        return AVIERR_COMPRESSOR;
+    return drain(sink);
+}
+
+HRESULT VideoEncoder::flush(const PacketSink &sink)
+{
+    if (avcodec_send_frame(context.get(), nullptr) < 0)
+        return AVIERR_COMPRESSOR;
+    return drain(sink);
+}
+
+HRESULT VideoEncoder::drain(const PacketSink &sink)
+{
+    for (;;) {
+        const int result = avcodec_receive_packet(context.get(), packet.get());
+        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
+            return AVIERR_OK;
+        if (result < 0)
+            return AVIERR_COMPRESSOR;
+        const HRESULT written
+            = sink(packet->data, std::size_t(packet->size), packet->flags & AV_PKT_FLAG_KEY);
+        av_packet_unref(packet.get());
+        if (written != AVIERR_OK)
+            return written;
+    }
+}
+
+} // namespace vfw

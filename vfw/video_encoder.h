@@ -1,0 +1,59 @@
+#pragma once
+
+#include "vfw/codecs.h"
+#include "vfw/dib.h"
+#include "vfw/ffmpeg_ptr.h"
+
+#include <functional>
+#include <memory>
+#include <span>
+
+namespace vfw {
+
+// One compressor offered by the registry and how libavcodec drives it.
+struct CompressorSpec
+{
+    const char *id;
+    FOURCC fourcc;
+    const char *name;
+    const char *encoder; // libavcodec encoder name; null for uncompressed frames
+    AVPixelFormat pixelFormat;
+    bool lossless;
+    bool quality;
+    bool keyFrames;
+    bool dataRate;
+};
+
+std::span<const CompressorSpec> compressorSpecs();
+bool isAvailable(const CompressorSpec &spec);
+
+// Receives one compressed frame.
+using PacketSink = std::function<HRESULT(const std::uint8_t *data, std::size_t size, bool key)>;
+
+// Compresses packed DIB frames (any plain RGB depth) with one libavcodec encoder.
+class VideoEncoder
+{
+public:
+    static HRESULT create(const CompressorSpec &spec, const AVICOMPRESSOPTIONS &options,
+                          const AVISTREAMINFO &info, int width, int height,
+                          std::unique_ptr<VideoEncoder> &encoder);
+    // The stream format: a BITMAPINFOHEADER followed by the codec's extra data.
+    const std::vector<std::uint8_t> &format() const { return formatBlock; }
+    HRESULT encode(const PackedDib &frame, const PacketSink &sink);
+    // Hands out the frames the encoder still holds.
+    HRESULT flush(const PacketSink &sink);
+
+private:
+    VideoEncoder() = default;
+    HRESULT drain(const PacketSink &sink);
+
+    CodecContextPtr context;
+    FramePtr picture;
+    PacketPtr packet;
+    SwsPtr converter;
+    int quality = -1; // libavcodec lambda for fixed-quality codecs
+    std::int64_t nextPts = 0;
+    std::vector<std::uint8_t> formatBlock;
+};
+
+} // namespace vfw
