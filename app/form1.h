@@ -23,5 +23,6 @@ public:
     QString ScratchFileName;
 
 private:
+    // Declared last so it goes first: the scratch file is deleted before the list is emptied.
     ScratchFile scratchFile;
 };

@@ -36,6 +36,7 @@ public:
 
 private:
     void checkIndex(int index) const;
+    void swapEntries(int a, int b);
 
     std::vector<QString> names;
     std::vector<QImage> pictures;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -97,6 +98,55 @@ private:
     std::vector<std::uint8_t> candidates;
 };
 
+// Nearest entry of the halftone palette, computed directly: the nearest cube entry rounds
+// each channel to its nearest multiple of 51 on its own; the nearest extra grey v is the one
+// closest to the mean of the three channels. The grey wins only when strictly nearer (the
+// cube entries have the lower indices). With sum S = r + g + b, the grey is nearer when
+//   r^2 + g^2 + b^2 - 2 v S + 3 v^2 < cubeError(r) + cubeError(g) + cubeError(b),
+// that is when (r^2 - cubeError(r)) + (g^2 - ...) + (b^2 - ...) < 2 v S - 3 v^2,
+// so each side is a sum of table entries.
+class HalftoneNearest
+{
+public:
+    HalftoneNearest()
+    {
+        for (int value = 0; value < 256; ++value) {
+            const int step = (value + 25) / 51;
+            const int error = (value - 51 * step) * (value - 51 * step);
+            squareLessError[value] = value * value - error;
+            redPart[value] = static_cast<std::uint8_t>(36 * step);
+            greenPart[value] = static_cast<std::uint8_t>(6 * step);
+            bluePart[value] = static_cast<std::uint8_t>(step);
+        }
+        for (int sum = 0; sum <= 765; ++sum) {
+            int best = 1;
+            for (int k = 2; k <= 40; ++k)
+                if (std::abs(3 * greyLevel(k) - sum) < std::abs(3 * greyLevel(best) - sum))
+                    best = k;
+            const int v = greyLevel(best);
+            greyBound[sum] = 2 * v * sum - 3 * v * v;
+            greyIndex[sum] = static_cast<std::uint8_t>(215 + best);
+        }
+    }
+
+    static int greyLevel(int k) { return (255 * k + 20) / 41; }
+
+    std::uint8_t operator()(int r, int g, int b) const
+    {
+        const int sum = r + g + b;
+        const bool grey
+            = squareLessError[r] + squareLessError[g] + squareLessError[b] < greyBound[sum];
+        const auto cube = static_cast<std::uint8_t>(redPart[r] + greenPart[g] + bluePart[b]);
+        return grey ? greyIndex[sum] : cube;
+    }
+
+private:
+    int squareLessError[256];
+    std::uint8_t redPart[256], greenPart[256], bluePart[256];
+    int greyBound[766];
+    std::uint8_t greyIndex[766];
+};
+
 QList<QRgb> makeSystemPalette16()
 {
     return {qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
@@ -113,7 +163,7 @@ QList<QRgb> makeHalftonePalette256()
             for (int b = 0; b < 6; ++b)
                 palette.append(qRgb(51 * r, 51 * g, 51 * b));
     for (int k = 1; k <= 40; ++k) {
-        const int level = (255 * k + 20) / 41;
+        const int level = HalftoneNearest::greyLevel(k);
         palette.append(qRgb(level, level, level));
     }
     return palette;
@@ -168,7 +218,8 @@ QImage toMono(const QImage &picture)
     return mono;
 }
 
-QImage toPalette(const QImage &picture, const QList<QRgb> &palette, const NearestColour &nearest)
+template <typename Nearest>
+QImage toPalette(const QImage &picture, const QList<QRgb> &palette, const Nearest &nearest)
 {
     QImage indexed(picture.size(), QImage::Format_Indexed8);
     if (indexed.isNull())
@@ -212,7 +263,7 @@ QImage convertToDepth(const QImage &picture, int pixelBits)
         return toPalette(picture, systemPalette16(), nearest);
     }
     case 8: {
-        static const NearestColour nearest(halftonePalette256());
+        static const HalftoneNearest nearest;
         return toPalette(picture, halftonePalette256(), nearest);
     }
     case 24:

@@ -1,0 +1,120 @@
+#include "app/error_box.h"
+#include "app/form1.h"
+#include "app/scratch_file.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+TEST(ErrorBoxText, AddsAFullStopAfterCharactersSortingAfterIt)
+{
+    const struct
+    {
+        const char *message;
+        const char *shown;
+    } cases[] = {
+        {"No bitmaps on the Bitmaps list", "No bitmaps on the Bitmaps list."},
+        {"Add Frame Error", "Add Frame Error."},
+        {"value 42", "value 42."},
+        {"path/", "path/."},
+        {"Done.", "Done."},
+        {"Stop!", "Stop!"},
+        {"(see above)", "(see above)"},
+        {"trailing space ", "trailing space "},
+        {"a-", "a-"},
+        {"", ""},
+        {"caf\xc3\xa9", "caf\xc3\xa9."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(errorBoxText(QString::fromUtf8(c.message)), QString::fromUtf8(c.shown))
+            << c.message;
+}
+
+TEST(ErrorBox, IsCriticalWithOneOkButtonAndTheApplicationCaption)
+{
+    QString text, caption;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        caption = box->windowTitle();
+        icon = box->icon();
+        buttons = int(box->buttons().size());
+        box->button(QMessageBox::Ok)->click();
+    });
+    showErrorBox(nullptr, "Unable to set AVI Format");
+    EXPECT_EQ(text, "Unable to set AVI Format.");
+    EXPECT_EQ(caption, "Pictoreel 3.0");
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(buttons, 1);
+}
+
+TEST(ScratchFile, LivesInAPrivateFolderRemovedWithIt)
+{
+    QString folder, name;
+    {
+        ScratchFile scratch;
+        folder = scratch.folder();
+        name = scratch.fileName();
+        EXPECT_EQ(QFileInfo(name).fileName(), "~AWTemp.avi");
+        EXPECT_EQ(QFileInfo(name).absolutePath(), QFileInfo(folder).absoluteFilePath());
+        EXPECT_EQ(QFileInfo(folder).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+        struct stat status
+        {
+        };
+        ASSERT_EQ(stat(QFile::encodeName(folder).constData(), &status), 0);
+        EXPECT_TRUE(S_ISDIR(status.st_mode));
+        EXPECT_EQ(status.st_mode & 07777, 0700u);
+
+        ScratchFile other;
+        EXPECT_NE(other.fileName(), name) << "two copies of the program share a scratch file";
+
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("RIFF");
+    }
+    EXPECT_FALSE(QFileInfo::exists(name));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    {
+        // No file written: closing reports nothing and still removes the folder.
+        ScratchFile scratch;
+        folder = scratch.folder();
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+TEST(TForm1, StartsWithTheProjectStartValues)
+{
+    QString scratch;
+    {
+        TForm1 form;
+        EXPECT_EQ(form.windowTitle(), "Pictoreel 3.0");
+        const compose::ProprietesAvi &settings = form.proprietes_AVI;
+        EXPECT_EQ(settings.FramesPerSecond, 24);
+        EXPECT_EQ(settings.AviWidth, 0);
+        EXPECT_EQ(settings.AviHeight, 0);
+        EXPECT_TRUE(settings.WaveFile.isEmpty());
+        EXPECT_TRUE(settings.StretchToFrame);
+        EXPECT_EQ(settings.SameCount, 1);
+        EXPECT_EQ(settings.PixelBits, 24);
+        EXPECT_FALSE(settings.AllSame);
+        EXPECT_FALSE(form.FxChanged);
+        EXPECT_TRUE(form.OutputFileName.isEmpty());
+        EXPECT_TRUE(form.pictureList.isEmpty());
+        EXPECT_TRUE(form.pictureList.RepetitionCounts().empty());
+        scratch = form.ScratchFileName;
+        EXPECT_EQ(QFileInfo(scratch).fileName(), "~AWTemp.avi");
+        QFile file(scratch);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    EXPECT_FALSE(QFileInfo::exists(scratch));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(scratch).absolutePath()));
+}
