@@ -1,4 +1,5 @@
 #include "cli/codecs_command.h"
+#include "cli/extract_command.h"
 #include "cli/info_command.h"
 
 #include <CLI/CLI.hpp>
@@ -13,6 +14,7 @@ int main(int argc, char **argv)
     cli.require_subcommand(0, 1);
     addInfoCommand(cli);
     addCodecsCommand(cli);
+    addExtractCommand(cli);
     CLI11_PARSE(cli, argc, argv);
     if (cli.get_subcommands().empty()) {
         std::cout << cli.help();
