@@ -27,6 +27,8 @@ QPushButton *toolButton(QToolBar *bar, const char *name, const QString &text, bo
 {
     auto *button = named<QPushButton>(name, text);
     button->setFixedHeight(24);
+    // Only OK answers the Enter key.
+    button->setAutoDefault(false);
     button->setEnabled(enabled);
     bar->addWidget(button);
     return button;
@@ -97,8 +99,8 @@ void TOKBottomDlg::createControls()
 
     Panel_Boutons = named<QWidget>("Panel_Boutons");
     OKBtn = named<QPushButton>("OKBtn", QStringLiteral("OK"));
-    OKBtn->setDefault(true);
     CancelBtn = named<QPushButton>("CancelBtn", QStringLiteral("Cancel"));
+    CancelBtn->setAutoDefault(false);
     auto *buttonLayout = new QHBoxLayout(Panel_Boutons);
     buttonLayout->addStretch();
     buttonLayout->addWidget(OKBtn);
@@ -110,6 +112,7 @@ void TOKBottomDlg::createControls()
     layout->addWidget(ToolBar1);
     layout->addWidget(Panel_Control);
     layout->addWidget(Panel_Boutons);
+    OKBtn->setDefault(true);
 
     openAVI = named<QFileDialog>("openAVI", this, QStringLiteral("Open an AVI File"));
     openAVI->setOption(QFileDialog::DontUseNativeDialog);
