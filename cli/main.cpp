@@ -1,5 +1,6 @@
 #include "cli/codecs_command.h"
 #include "cli/compose_command.h"
+#include "cli/extract_command.h"
 #include "cli/fx_command.h"
 #include "cli/info_command.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char **argv)
     addCodecsCommand(cli);
     addComposeCommand(cli);
     addFxCommand(cli);
+    addExtractCommand(cli);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::RuntimeError &failed) {
