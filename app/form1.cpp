@@ -2,7 +2,6 @@
 
 #include "app/error_box.h"
 #include "app/preview_image.h"
-#include "imaging/error.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -12,14 +11,6 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QToolBar>
-
-namespace {
-std::function<void(QWidget *)> &aviExtractorEntry()
-{
-    static std::function<void(QWidget *)> entry;
-    return entry;
-}
-} // namespace
 
 TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent)
@@ -49,11 +40,6 @@ TForm1::~TForm1()
     scratchFile.remove();
     if (vfw::compressionProvider() == &compressionDialog)
         vfw::setCompressionProvider(nullptr);
-}
-
-void TForm1::setAviExtractorEntry(std::function<void(QWidget *)> entry)
-{
-    aviExtractorEntry() = std::move(entry);
 }
 
 void TForm1::connectControls()
@@ -109,15 +95,6 @@ void TForm1::connectControls()
     connect(AVIExtractor2, &QAction::triggered, this, &TForm1::Btn_AviClick);
     connect(SaveImageAs2, &QAction::triggered, this, &TForm1::SaveImageAsClick);
     connect(CreateAVI2, &QAction::triggered, this, &TForm1::Btn_CreateClick);
-}
-
-void TForm1::Btn_AviClick()
-{
-    reportingErrors([this] {
-        if (!aviExtractorEntry())
-            throw pictoreel::Error("The AVI extractor is not part of this build");
-        aviExtractorEntry()(this);
-    });
 }
 
 void TForm1::reportingErrors(const std::function<void()> &command)

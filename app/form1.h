@@ -31,9 +31,6 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
-    // Where "AVI Extractor" leads; the program sets it at start.
-    static void setAviExtractorEntry(std::function<void(QWidget *owner)> entry);
-
     compose::ProprietesAvi proprietes_AVI;
     PictureList pictureList;
     QString OutputFileName;

@@ -1,4 +1,5 @@
-// The dialogs the main window opens: properties, effects, picture export, About and help.
+// The dialogs the main window opens: properties, effects, the AVI extractor, picture export,
+// About and help.
 #include "app/error_box.h"
 #include "app/form1.h"
 #include "app/preview_image.h"
@@ -6,6 +7,7 @@
 #include "dialogs/about_box.h"
 #include "dialogs/form6.h"
 #include "dialogs/frm_prop.h"
+#include "extract/avi_extractor.h"
 #include "fx/fx_changed.h"
 #include "fx/fx_dialog.h"
 
@@ -62,6 +64,11 @@ void TForm1::Btn_FxClick()
         Image1->showPicture(pictureList.picture(entry));
     }
     fx::FxChanged = false;
+}
+
+void TForm1::Btn_AviClick()
+{
+    runAviExtractor(this);
 }
 
 void TForm1::SaveImageAsClick()

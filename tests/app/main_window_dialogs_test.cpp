@@ -4,6 +4,7 @@
 #include "dialogs/form6.h"
 #include "dialogs/frm_prop.h"
 #include "dialogs/picture_file_dialog.h"
+#include "extract/ok_bottom_dlg.h"
 #include "fx/effects_dialog.h"
 #include "fx/fx_changed.h"
 #include "tests/app/window_driver.h"
@@ -263,6 +264,30 @@ TEST_F(WindowDialogs, AboutAndHelpOpenTheirWindows)
     form.Help1->trigger();
     EXPECT_TRUE(aboutShown);
     EXPECT_TRUE(helpShown);
+}
+
+TEST_F(WindowDialogs, AviExtractorOpensFromButtonMenuAndShortcut)
+{
+    int shown = 0;
+    const auto runExtractor = [&](const std::function<void()> &start) {
+        // The extractor asks for its AVI file first; without one it stays open, empty.
+        whenModal<QFileDialog>([](QFileDialog *open) {
+            EXPECT_EQ(open->windowTitle(), QStringLiteral("Open an AVI File"));
+            open->reject();
+        });
+        whenModal<TOKBottomDlg>([&](TOKBottomDlg *dialog) {
+            ++shown;
+            dialog->reject();
+        });
+        start();
+    };
+    runExtractor([&] { QTest::mouseClick(form.Btn_Avi, Qt::LeftButton); });
+    runExtractor([&] { form.AVIExtractor2->trigger(); });
+    runExtractor([&] {
+        QApplication::setActiveWindow(&form);
+        QTest::keyClick(&form, Qt::Key_E, Qt::ControlModifier);
+    });
+    EXPECT_EQ(shown, 3);
 }
 
 } // namespace
