@@ -231,6 +231,24 @@ TEST_F(WindowDialogs, CreateAviWithoutFramesReportsIt)
     EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("empty.avi"))));
 }
 
+TEST_F(WindowDialogs, CreateAviWithAMissingSoundFileReportsItAndWritesNothing)
+{
+    form.proprietes_AVI.WaveFile = folder.file(QStringLiteral("missing.wav"));
+    const QString message = errorBoxDuring([&] {
+        whenModal<QFileDialog>([&](QFileDialog *dialog) {
+            whenModal<CompressionDialog>(
+                [](CompressionDialog *compression) { compression->OKBtn->click(); });
+            dialog->selectFile(folder.file(QStringLiteral("silent")));
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        form.CreateAVI2->trigger();
+    });
+    EXPECT_TRUE(message.startsWith(QStringLiteral("A disk error occurred while opening")))
+        << message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("silent.avi"))));
+    EXPECT_EQ(form.ProgressBar1->value(), 0);
+}
+
 TEST_F(WindowDialogs, EffectsOkReplacesTheCurrentPictureCancelKeepsIt)
 {
     selectEntries({1});
