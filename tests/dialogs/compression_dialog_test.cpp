@@ -75,7 +75,7 @@ TEST(CompressionDialog, ProviderReturnsTheUsersChoice)
     });
     vfw::AVICOMPRESSOPTIONS options;
     ASSERT_TRUE(provider.chooseOptions(nullptr, bothChoices, options));
-    const vfw::CodecInfo &codec = vfw::availableCompressors()[std::size_t(mjpeg)];
+    const vfw::CodecInfo codec = vfw::availableCompressors()[std::size_t(mjpeg)];
     EXPECT_EQ(options.fccHandler, codec.fourcc);
     EXPECT_EQ(options.dwQuality, codec.supportsQuality ? 4000u : vfw::ICQUALITY_DEFAULT);
     EXPECT_EQ(options.dwKeyFrameEvery, codec.supportsKeyFrames ? 12u : 0u);
