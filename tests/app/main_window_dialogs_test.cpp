@@ -100,6 +100,12 @@ struct ExportCase
     const char *format;
 };
 
+std::string exportCaseName(const testing::TestParamInfo<ExportCase> &info)
+{
+    const char *const names[] = {"Gif", "Jpeg", "Bmp", "Tout"};
+    return names[info.param.fileType - 1];
+}
+
 class PictureExport : public WindowDialogs, public testing::WithParamInterface<ExportCase>
 {
 };
@@ -128,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(Types, PictureExport,
                          testing::Values(ExportCase {1, "a", "a_.gif", "gif"},
                                          ExportCase {2, "photo", "photo_.jpg", "jpeg"},
                                          ExportCase {3, "photo.gif", "photo.gif_.bmp", "bmp"},
-                                         ExportCase {4, "all", "", ""}));
+                                         ExportCase {4, "all", "", ""}),
+                         exportCaseName);
 
 TEST_F(WindowDialogs, ExportedBitmapsHave24BitsAndTheDialogRemembersItsChoice)
 {
