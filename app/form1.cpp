@@ -1,20 +1,107 @@
 #include "app/form1.h"
 
 #include "app/error_box.h"
+#include "app/preview_image.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QToolBar>
 
 TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent)
+    , imageExport(this)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(applicationTitle));
+    QFont windowFont(QStringLiteral("MS Sans Serif"));
+    windowFont.setPointSize(8);
+    setFont(windowFont);
+    setAcceptDrops(true);
+    createToolBars();
+    createClientArea();
+    createMenus();
+    buildPopupMenu();
+    connectControls();
     resize(905, 459);
-    // The settings, FxChanged and OutputFileName start from their member initialisers; the
-    // AVI file services start right before the scratch file name is taken.
+    // The settings and OutputFileName start from their member initialisers.
     ScratchFileName = scratchFile.fileName();
+    vfw::setCompressionProvider(&compressionDialog);
+    InitFormMenu();
 }
 
 TForm1::~TForm1()
 {
     // The scratch file goes first, then the AVI file services end, then the lists go.
     scratchFile.remove();
+    if (vfw::compressionProvider() == &compressionDialog)
+        vfw::setCompressionProvider(nullptr);
+}
+
+void TForm1::connectControls()
+{
+    connect(Btn_Add, &QPushButton::clicked, this, &TForm1::Btn_AddClick);
+    connect(Btn_Del, &QPushButton::clicked, this, &TForm1::Btn_DelClick);
+    connect(Btn_Up, &QPushButton::clicked, this, &TForm1::Btn_UpClick);
+    connect(Btn_Down, &QPushButton::clicked, this, &TForm1::Btn_DownClick);
+    connect(Btn_Prop, &QPushButton::clicked, this, &TForm1::Btn_PropClick);
+    connect(Btn_Fx, &QPushButton::clicked, this, &TForm1::Btn_FxClick);
+    connect(Btn_Avi, &QPushButton::clicked, this, &TForm1::Btn_AviClick);
+    connect(Btn_Create, &QPushButton::clicked, this, &TForm1::Btn_CreateClick);
+    connect(Btn_Repetition, &QPushButton::clicked, this, &TForm1::Btn_RepetitionClick);
+    connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!programSelecting)
+            ListBox1Click();
+    });
+    auto *deleteKey
+        = new QShortcut(QKeySequence::Delete, ListBox1, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(deleteKey, &QShortcut::activated, this, &TForm1::Btn_DelClick);
+
+    connect(File1, &QMenu::aboutToShow, this, &TForm1::FileMenuOpening);
+    connect(Options1, &QMenu::aboutToShow, this, &TForm1::OptionsMenuOpening);
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TForm1::PopupMenuOpening);
+    for (QWidget *source : {static_cast<QWidget *>(ListBox1), static_cast<QWidget *>(ScrollBox1),
+                            static_cast<QWidget *>(Image1), static_cast<QWidget *>(Edit4),
+                            static_cast<QWidget *>(ToolBar2)}) {
+        source->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(source, &QWidget::customContextMenuRequested, this,
+                [this, source](const QPoint &position) { showPopupMenu(source, position); });
+    }
+
+    connect(New1, &QAction::triggered, this, &TForm1::New1Click);
+    connect(Open1, &QAction::triggered, this, &TForm1::Btn_AddClick);
+    connect(CreateAVI1, &QAction::triggered, this, &TForm1::Btn_CreateClick);
+    connect(SaveImageAs1, &QAction::triggered, this, &TForm1::SaveImageAsClick);
+    connect(Exit1, &QAction::triggered, this, &QWidget::close);
+    connect(SpecialEffects1, &QAction::triggered, this, &TForm1::Btn_FxClick);
+    connect(Properties1, &QAction::triggered, this, &TForm1::Btn_PropClick);
+    connect(MoveUp1, &QAction::triggered, this, &TForm1::Btn_UpClick);
+    connect(MoveDown1, &QAction::triggered, this, &TForm1::Btn_DownClick);
+    connect(RemoveImages1, &QAction::triggered, this, &TForm1::Btn_DelClick);
+    connect(AVIExtractor1, &QAction::triggered, this, &TForm1::Btn_AviClick);
+    connect(Pictoreel1, &QAction::triggered, this, &TForm1::AboutClick);
+    connect(Help1, &QAction::triggered, this, &TForm1::HelpClick);
+
+    connect(AddImages2, &QAction::triggered, this, &TForm1::Btn_AddClick);
+    connect(RemoveImages2, &QAction::triggered, this, &TForm1::Btn_DelClick);
+    connect(Up2, &QAction::triggered, this, &TForm1::Btn_UpClick);
+    connect(Down2, &QAction::triggered, this, &TForm1::Btn_DownClick);
+    connect(Properties2, &QAction::triggered, this, &TForm1::Btn_PropClick);
+    connect(FX2, &QAction::triggered, this, &TForm1::Btn_FxClick);
+    connect(AVIExtractor2, &QAction::triggered, this, &TForm1::Btn_AviClick);
+    connect(SaveImageAs2, &QAction::triggered, this, &TForm1::SaveImageAsClick);
+    connect(CreateAVI2, &QAction::triggered, this, &TForm1::Btn_CreateClick);
+}
+
+void TForm1::reportingErrors(const std::function<void()> &command)
+{
+    try {
+        command();
+    } catch (const std::exception &failure) {
+        showErrorBox(this, QString::fromStdString(failure.what()));
+    }
 }

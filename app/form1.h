@@ -1,12 +1,28 @@
 #pragma once
 
+#include "app/image_export.h"
 #include "app/picture_list.h"
 #include "app/scratch_file.h"
 #include "compose/avi_settings.h"
+#include "dialogs/compression_dialog.h"
 
 #include <QMainWindow>
+#include <functional>
 
-// The main window. It holds the project state from start to exit.
+class PreviewImage;
+class QAction;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QToolBar;
+
+// The main window. It holds the project state from start to exit and starts every command.
+// Its implementation is split by area: building the window (form1_layout.cpp), the list
+// commands (form1_list.cpp), the enabled states of buttons and menus (form1_menus.cpp),
+// the dialogs it opens (form1_dialogs.cpp) and the composition (form1_compose.cpp).
 class TForm1 : public QMainWindow
 {
     Q_OBJECT
@@ -17,11 +33,103 @@ public:
 
     compose::ProprietesAvi proprietes_AVI;
     PictureList pictureList;
-    // Set by the effects dialog when its picture is to replace the current entry's.
-    bool FxChanged = false;
     QString OutputFileName;
     QString ScratchFileName;
 
+    // Commands.
+    void Btn_AddClick();
+    void Btn_DelClick();
+    void Btn_UpClick();
+    void Btn_DownClick();
+    void Btn_PropClick();
+    void Btn_FxClick();
+    void Btn_AviClick();
+    void Btn_CreateClick();
+    void Btn_RepetitionClick();
+    void New1Click();
+    void SaveImageAsClick();
+    void AboutClick();
+    void HelpClick();
+    void ListBox1Click();
+    // Recomputes the enabled state of the tool buttons.
+    void InitFormMenu();
+
+    // Adds picture files as "Add Images" does after its dialog was confirmed.
+    void addPictureFiles(const QStringList &paths);
+    // Appends one entry to the list with the count 1.
+    void appendEntry(const QString &name, const QImage &picture);
+
+    QToolBar *ToolBar1;
+    QPushButton *Btn_Add;
+    QPushButton *Btn_Del;
+    QPushButton *Btn_Up;
+    QPushButton *Btn_Down;
+    QPushButton *Btn_Prop;
+    QPushButton *Btn_Fx;
+    QPushButton *Btn_Avi;
+    QPushButton *Btn_Create;
+    QToolBar *ToolBar2;
+    QLineEdit *Edit4;
+    QPushButton *Btn_Repetition;
+    QListWidget *ListBox1;
+    QScrollArea *ScrollBox1;
+    PreviewImage *Image1;
+    QProgressBar *ProgressBar1;
+
+    QMenu *File1;
+    QAction *New1;
+    QAction *Open1;
+    QAction *CreateAVI1;
+    QAction *SaveImageAs1;
+    QAction *Exit1;
+    QMenu *Options1;
+    QAction *SpecialEffects1;
+    QAction *Properties1;
+    QAction *MoveUp1;
+    QAction *MoveDown1;
+    QAction *RemoveImages1;
+    QAction *AVIExtractor1;
+    QMenu *About1;
+    QAction *Pictoreel1;
+    QAction *Help1;
+
+    QMenu *PopupMenu1;
+    QAction *AddImages2;
+    QAction *RemoveImages2;
+    QAction *Up2;
+    QAction *Down2;
+    QAction *Properties2;
+    QAction *FX2;
+    QAction *AVIExtractor2;
+    QAction *SaveImageAs2;
+    QAction *CreateAVI2;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
 private:
+    void createToolBars();
+    void createClientArea();
+    void createMenus();
+    void buildPopupMenu();
+    void connectControls();
+
+    void FileMenuOpening();
+    void OptionsMenuOpening();
+    void PopupMenuOpening();
+    void applyMenuRules();
+    void showPopupMenu(QWidget *source, const QPoint &position);
+
+    int currentEntry() const;
+    void finishAdding();
+    void selectProgrammatically(const std::function<void()> &change);
+    // Runs a command and shows a failure in the error box.
+    void reportingErrors(const std::function<void()> &command);
+
+    bool programSelecting = false;
+    ImageExport imageExport;
+    DialogCompressionProvider compressionDialog;
+    // Declared last so it goes first: the scratch file is deleted before the list is emptied.
     ScratchFile scratchFile;
 };

@@ -18,6 +18,7 @@ public:
     const QImage &picture(int index) const;
     std::int32_t count(int index) const;
     const std::vector<std::int32_t> &RepetitionCounts() const { return counts; }
+    const std::vector<QImage> &allPictures() const { return pictures; }
 
     // Appends an entry with the count 1.
     void append(const QString &name, const QImage &picture);

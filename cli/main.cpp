@@ -1,4 +1,7 @@
 #include "cli/codecs_command.h"
+#include "cli/compose_command.h"
+#include "cli/extract_command.h"
+#include "cli/fx_command.h"
 #include "cli/info_command.h"
 
 #include <CLI/CLI.hpp>
@@ -13,7 +16,23 @@ int main(int argc, char **argv)
     cli.require_subcommand(0, 1);
     addInfoCommand(cli);
     addCodecsCommand(cli);
-    CLI11_PARSE(cli, argc, argv);
+    addComposeCommand(cli);
+    addFxCommand(cli);
+    addExtractCommand(cli);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::RuntimeError &failed) {
+        // A command that failed has already said why.
+        return failed.get_exit_code();
+    } catch (const CLI::ParseError &error) {
+        if (error.get_exit_code() == 0)
+            return cli.exit(error); // --help, --version
+        // Bad arguments: the reason and the usage of the command given, exit 2.
+        std::cerr << error.what() << "\n\n";
+        const auto given = cli.get_subcommands();
+        std::cerr << (given.empty() ? cli.help() : given.back()->help());
+        return 2;
+    }
     if (cli.get_subcommands().empty()) {
         std::cout << cli.help();
     }

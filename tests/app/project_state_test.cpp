@@ -1,6 +1,7 @@
 #include "app/error_box.h"
 #include "app/form1.h"
 #include "app/scratch_file.h"
+#include "fx/fx_changed.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -106,7 +107,7 @@ TEST(TForm1, StartsWithTheProjectStartValues)
         EXPECT_EQ(settings.SameCount, 1);
         EXPECT_EQ(settings.PixelBits, 24);
         EXPECT_FALSE(settings.AllSame);
-        EXPECT_FALSE(form.FxChanged);
+        EXPECT_FALSE(fx::FxChanged);
         EXPECT_TRUE(form.OutputFileName.isEmpty());
         EXPECT_TRUE(form.pictureList.isEmpty());
         EXPECT_TRUE(form.pictureList.RepetitionCounts().empty());

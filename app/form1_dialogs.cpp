@@ -1,0 +1,93 @@
+// The dialogs the main window opens: properties, effects, the AVI extractor, picture export,
+// About and help.
+#include "app/error_box.h"
+#include "app/form1.h"
+#include "app/preview_image.h"
+
+#include "dialogs/about_box.h"
+#include "dialogs/form6.h"
+#include "dialogs/frm_prop.h"
+#include "extract/avi_extractor.h"
+#include "fx/fx_changed.h"
+#include "fx/fx_dialog.h"
+
+#include <QListWidget>
+
+namespace {
+
+// The effects dialog's view of the picture list, for its "Add".
+class EffectsPictureList : public fx::FxPictureList
+{
+public:
+    explicit EffectsPictureList(TForm1 &window)
+        : window(window)
+    { }
+
+    QString selectedEntryName() const override
+    {
+        const int entry = window.ListBox1->currentRow();
+        return entry < 0 ? QString() : window.pictureList.name(entry);
+    }
+
+    void appendEntry(const QString &name, const QImage &picture) override
+    {
+        window.appendEntry(name, picture);
+    }
+
+private:
+    TForm1 &window;
+};
+
+} // namespace
+
+void TForm1::Btn_PropClick()
+{
+    proprietes_AVI.AviWidth = Image1->width();
+    proprietes_AVI.AviHeight = Image1->height();
+    EditProperties(proprietes_AVI, [this](const QString &message) { showErrorBox(this, message); });
+    // Also after Cancel: the common count wins over counts set one by one.
+    if (proprietes_AVI.AllSame)
+        pictureList.setAllCounts(proprietes_AVI.SameCount);
+}
+
+void TForm1::Btn_FxClick()
+{
+    const int entry = ListBox1->currentRow();
+    if (entry < 0)
+        return;
+    QImage picture = pictureList.picture(entry).convertToFormat(QImage::Format_BGR888);
+    EffectsPictureList list(*this);
+    fx::RunFXDialog(picture, list, this);
+    if (fx::FxChanged) {
+        pictureList.setPicture(entry, picture);
+        selectProgrammatically([&] { ListBox1->item(entry)->setSelected(true); });
+        Image1->showPicture(pictureList.picture(entry));
+    }
+    fx::FxChanged = false;
+}
+
+void TForm1::Btn_AviClick()
+{
+    runAviExtractor(this);
+}
+
+void TForm1::SaveImageAsClick()
+{
+    // With several entries selected the preview is empty: the current entry is saved then.
+    QImage source = Image1->picture();
+    if (source.isNull() && ListBox1->currentRow() >= 0)
+        source = pictureList.picture(ListBox1->currentRow());
+    reportingErrors([&] { imageExport.run(source); });
+}
+
+void TForm1::AboutClick()
+{
+    TAboutBox about(this);
+    about.exec();
+}
+
+void TForm1::HelpClick()
+{
+    TForm6 help(this);
+    help.exec();
+}

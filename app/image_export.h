@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+class QWidget;
+
+namespace dialogs {
+class PictureFileDialog;
+}
+
+// Saving one picture: the written name is always the chosen name, "_" and the format's
+// extension ("photo" writes "photo_.gif", "photo.gif" writes "photo.gif_.gif"). A failed
+// write throws pictoreel::Error("An error occured during the saving process.").
+void SaveAsGif(const QImage &source, const QString &chosenName);
+void SaveAsJpeg(const QImage &source, const QString &chosenName);
+void SaveAsBmp(const QImage &source, const QString &chosenName);
+
+// "Save Image as": one dialog for the owner's whole life, so the name and file type chosen
+// last are offered again.
+class ImageExport
+{
+public:
+    explicit ImageExport(QWidget *owner);
+
+    // Asks for a name and file type and saves the picture; nothing when cancelled or when the
+    // last file type ("Tout") is chosen.
+    void run(const QImage &source);
+
+    dialogs::PictureFileDialog &dialog() { return *saveDialog; }
+
+private:
+    dialogs::PictureFileDialog *saveDialog;
+};

@@ -1,0 +1,45 @@
+#include "app/window_compose_host.h"
+
+#include "app/error_box.h"
+#include "dialogs/file_filter.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProgressBar>
+
+WindowComposeHost::WindowComposeHost(QWidget *window, QProgressBar *progressBar)
+    : window(window)
+    , progressBar(progressBar)
+{ }
+
+std::optional<QString> WindowComposeHost::chooseSaveFileName(const QString &title,
+                                                             const QString &filter)
+{
+    QFileDialog dialog(window, title);
+    dialog.setObjectName(QStringLiteral("SaveAviDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // ".avi" is appended to the chosen name, so the chosen name itself is never overwritten.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilters(dialogs::nameFiltersFrom(filter));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
+void WindowComposeHost::setProgressMaximum(int maximum)
+{
+    progressBar->setMaximum(maximum);
+}
+
+void WindowComposeHost::setProgressPosition(int position)
+{
+    progressBar->setValue(position);
+}
+
+void WindowComposeHost::showMessage(const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(applicationTitle), text,
+                    QMessageBox::Ok, window);
+    box.exec();
+}

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Whole-process comparison of `pictoreel-cli compose` with the ffmpeg command line, A B A B:
+#   (a) 240 distinct 1280x720 JPEG pictures to Motion JPEG at 24 fps
+#   (b) slideshow: 20 pictures x 48 frames each to Motion JPEG (ffmpeg: concat demuxer, 2 s each)
+#   (c) the 240 pictures uncompressed (ffmpeg: rawvideo bgr24)
+#   (d) peak memory of one 1920x1080 picture with count 2000, uncompressed
+# Usage: bench/compose/compare_ffmpeg.sh [BUILD_DIR] [WORK_DIR]
+# Environment: PICTURES (default 240), SLIDES (20), SLIDE_FRAMES (48), BIG_COUNT (2000).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+work=${2:-$(mktemp -d)}
+cli=$build/cli/pictoreel-cli
+pictures=${PICTURES:-240}
+slides=${SLIDES:-20}
+slideFrames=${SLIDE_FRAMES:-48}
+bigCount=${BIG_COUNT:-2000}
+
+[ -x "$cli" ] || { echo "build pictoreel-cli first: $cli" >&2; exit 1; }
+mkdir -p "$work/in"
+cd "$work"
+
+# Inputs: distinct pictures (moving test pattern), one large still.
+if [ ! -f in/$(printf '%03d' "$pictures").jpg ]; then
+  ffmpeg -v error -y -f lavfi -i testsrc2=size=1280x720:rate=24 -frames:v "$pictures" \
+    -q:v 3 -start_number 1 in/%03d.jpg
+fi
+[ -f big.jpg ] || ffmpeg -v error -y -f lavfi -i testsrc2=size=1920x1080 -frames:v 1 -q:v 3 big.jpg
+all=(in/*.jpg)
+slideArgs=()
+: > slides.txt
+for ((i = 0; i < slides; i++)); do
+  slideArgs+=("${all[$i]}:$slideFrames")
+  printf "file '%s'\nduration %s\n" "$work/${all[$i]}" "$(awk "BEGIN{print $slideFrames/24}")" >> slides.txt
+done
+# The concat demuxer takes the last picture's duration only when it is listed once more.
+printf "file '%s'\n" "$work/${all[$((slides - 1))]}" >> slides.txt
+
+# Prints "wall_seconds cpu_seconds peak_kilobytes" of one command.
+measure() {
+  /usr/bin/time -f '%e %U %S %M' -o measure.txt "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  awk '{ print $1, $2 + $3, $4 }' measure.txt
+}
+
+# Runs ours_cmd and theirs_cmd A B A B; prints the wall times of each, the ratio of the wall
+# time sums (the figure) and, for a loaded machine, the ratio of the CPU time sums.
+compare() {
+  local name=$1 goal=$2 a ac b bc a2 ac2 b2 bc2
+  read -r a ac _ < <(measure "${ours_cmd[@]}")
+  read -r b bc _ < <(measure "${theirs_cmd[@]}")
+  read -r a2 ac2 _ < <(measure "${ours_cmd[@]}")
+  read -r b2 bc2 _ < <(measure "${theirs_cmd[@]}")
+  awk -v n="$name" -v a="$a" -v b="$b" -v a2="$a2" -v b2="$b2" -v g="$goal" \
+    -v c="$(awk "BEGIN { print ($ac + $ac2) / ($bc + $bc2) }")" \
+    'BEGIN { printf "%s: pictoreel %.2f s, %.2f s; ffmpeg %.2f s, %.2f s; wall ratio %.2fx (goal <= %sx); cpu ratio %.2fx\n", n, a, a2, b, b2, (a + a2) / (b + b2), g, c }'
+}
+
+ours_cmd=("$cli" compose --quiet --codec mjpeg -o ours_a.avi "${all[@]}")
+theirs_cmd=(ffmpeg -v error -y -framerate 24 -i in/%03d.jpg -c:v mjpeg -q:v 3 theirs_a.avi)
+compare "(a) $pictures pictures to Motion JPEG" 1.5
+
+ours_cmd=("$cli" compose --quiet --codec mjpeg -o ours_b.avi "${slideArgs[@]}")
+theirs_cmd=(ffmpeg -v error -y -f concat -safe 0 -i slides.txt -r 24 -fps_mode cfr -c:v mjpeg
+  -q:v 3 theirs_b.avi)
+compare "(b) slideshow $slides x $slideFrames to Motion JPEG" 0.5
+
+ours_cmd=("$cli" compose --quiet --codec raw -o ours_c.avi "${all[@]}")
+theirs_cmd=(ffmpeg -v error -y -framerate 24 -i in/%03d.jpg -c:v rawvideo -pix_fmt bgr24
+  theirs_c.avi)
+compare "(c) $pictures pictures uncompressed" 2
+rm -f ours_*.avi theirs_*.avi
+
+read -r seconds _ peak < <(measure "$cli" compose --quiet --codec raw -o ours_d.avi "big.jpg:$bigCount")
+rm -f ours_d.avi
+awk -v s="$seconds" -v p="$peak" -v n="$bigCount" \
+  'BEGIN { printf "(d) one 1920x1080 picture x %d: peak %.0f MB in %.1f s (goal < 300 MB)\n", n, p / 1024, s }'

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QImage>
+
+namespace compose {
+
+// Draws one frame onto the frame picture (Format_BGR888), repainting all of it. Stretched:
+// the frame fills the whole picture, its aspect ratio ignored. Not stretched: the picture is
+// filled with the colour of the frame's top-left pixel and the frame drawn unscaled at the
+// top-left corner, so a larger frame is cut at the right and bottom.
+void drawFrame(const QImage &frame, QImage &framePicture, bool stretchFrames);
+
+} // namespace compose

@@ -1,0 +1,72 @@
+#include "compose/composition.h"
+
+#include "imaging/depth.h"
+#include "imaging/error.h"
+
+#include <QScopeGuard>
+
+namespace compose {
+
+Frames makeFrameList(std::span<const QImage> pictures,
+                     std::span<const std::int32_t> RepetitionCounts, std::int32_t pixelBits)
+{
+    if (pictures.size() != RepetitionCounts.size())
+        throw pictoreel::Error("The picture list and its repetition counts differ in length");
+
+    Frames frames;
+    std::size_t frameCount = 0;
+    for (const std::int32_t count : RepetitionCounts)
+        frameCount += count > 0 ? static_cast<std::size_t>(count) : 0;
+    frames.reserve(frameCount);
+
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const std::int32_t count = RepetitionCounts[i];
+        if (count <= 0)
+            continue;
+        // One conversion per entry; its copies share the converted pixels.
+        const QImage frame = imaging::convertToDepth(pictures[i], pixelBits);
+        frames.insert(frames.end(), static_cast<std::size_t>(count), frame);
+    }
+    return frames;
+}
+
+CompositionRun prepareRun(std::span<const QImage> pictures,
+                          std::span<const std::int32_t> RepetitionCounts,
+                          const ProprietesAvi &settings, const QString &scratchFileName)
+{
+    CompositionRun run;
+    run.ScratchFileName = scratchFileName;
+    run.FrameWidth = settings.AviWidth;
+    run.FrameHeight = settings.AviHeight;
+    run.WaveFileName = settings.WaveFile;
+    run.StretchFrames = settings.StretchToFrame;
+    run.FramesPerSecond = settings.FramesPerSecond;
+    run.PixelBits = settings.PixelBits;
+    run.FrameList = makeFrameList(pictures, RepetitionCounts, settings.PixelBits);
+    return run;
+}
+
+void BuildFrameList(std::span<const QImage> pictures,
+                    std::span<const std::int32_t> RepetitionCounts, const ProprietesAvi &settings,
+                    const QString &scratchFileName, ComposeHost &host)
+{
+    CompositionRun run;
+    // Every run ends with no frames held and an empty progress bar, whatever happened.
+    const auto endOfRun = qScopeGuard([&] {
+        run.FrameList.clear();
+        run.FrameList.shrink_to_fit();
+        host.setProgressPosition(0);
+    });
+
+    run = prepareRun(pictures, RepetitionCounts, settings, scratchFileName);
+
+    const std::optional<QString> chosen = host.chooseSaveFileName(
+        QStringLiteral("Save AVI File"), QStringLiteral("AVI Files|*.avi"));
+    if (!chosen)
+        return;
+    // Appended even to a name that already ends in ".avi".
+    run.OutputFileName = *chosen + QStringLiteral(".avi");
+    ComposeAvi(run, host);
+}
+
+} // namespace compose

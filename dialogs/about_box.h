@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+#include <QUrl>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+// The About window: product name and version, and a link to the publisher's web page.
+class TAboutBox : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // networkPresent tells whether the link may be opened; the system's answer by default.
+    explicit TAboutBox(QWidget *owner = nullptr, std::function<bool()> networkPresent = {});
+
+    static const QUrl publisherPage;
+
+    // Opens the publisher's page in the desktop's browser when a network is present, else
+    // asks the user to log on.
+    void Label2Click();
+
+    QLabel *Image2;
+    QLabel *Image1;
+    QLabel *ProductName;
+    QLabel *Label5;
+    QLabel *Label2;
+    QPushButton *OKButton;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::function<bool()> networkPresent;
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "compose/avi_settings.h"
+
+#include <QDialog>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class TCustomOpenDialog;
+
+namespace dialogs {
+// Shows a failure message in the application's error box.
+using ErrorReporter = std::function<void(const QString &message)>;
+} // namespace dialogs
+
+// The properties dialog: edits its own copy of the project settings. Only OK (or Enter)
+// changes the copy; every other way out leaves it as it was received.
+class TFrm_Prop : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TFrm_Prop(const compose::ProprietesAvi &settings, dialogs::ErrorReporter reportError);
+
+    const compose::ProprietesAvi &settings() const { return record; }
+
+    // Puts the record's values into the controls.
+    void LoadControls();
+
+    void AllFClick();
+    void StretClick();
+    void Button1Click();
+    void OKBtnClick();
+
+    QLineEdit *FPs;
+    QLineEdit *Wave;
+    QPushButton *Button1;
+    QLineEdit *Wid;
+    QLineEdit *Heig;
+    QComboBox *Choix;
+    QCheckBox *AllF;
+    QLineEdit *Edit1;
+    QCheckBox *Stret;
+    QPushButton *OKBtn;
+    QPushButton *CancelBtn;
+    TCustomOpenDialog *Open;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createControls();
+    void connectControls();
+    void readFields();
+    std::int32_t readInteger(const QLineEdit *field) const;
+
+    compose::ProprietesAvi record;
+    dialogs::ErrorReporter reportError;
+};
+
+// Opens the properties dialog on the settings and returns when it has closed, by any means,
+// with the settings handed back: changed by OK, unchanged otherwise. A number field that
+// holds no integer is reported through reportError; the fields read before it keep their
+// new values.
+void EditProperties(compose::ProprietesAvi &settings, const dialogs::ErrorReporter &reportError);

@@ -1,0 +1,246 @@
+#include "extract/ok_bottom_dlg.h"
+
+#include "extract/form5.h"
+#include "player/dcaviplayer.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QSlider>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+template <typename Widget, typename... Args> Widget *named(const char *name, Args &&...args)
+{
+    auto *widget = new Widget(std::forward<Args>(args)...);
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QPushButton *toolButton(QToolBar *bar, const char *name, const QString &text, bool enabled)
+{
+    auto *button = named<QPushButton>(name, text);
+    button->setFixedHeight(24);
+    // Only OK answers the Enter key.
+    button->setAutoDefault(false);
+    button->setEnabled(enabled);
+    bar->addWidget(button);
+    return button;
+}
+
+QLineEdit *frameEdit(QToolBar *bar, const char *name)
+{
+    auto *edit = named<QLineEdit>(name, QStringLiteral("0"));
+    edit->setFixedSize(64, 24);
+    bar->addWidget(edit);
+    return edit;
+}
+
+QLabel *toolLabel(QToolBar *bar, const char *name, const QString &text)
+{
+    auto *label = named<QLabel>(name, text);
+    bar->addWidget(label);
+    return label;
+}
+
+} // namespace
+
+TOKBottomDlg::TOKBottomDlg(TForm5 *captureWindow, QWidget *parent)
+    : QDialog(parent)
+    , captureWindow(captureWindow)
+    , player(captureWindow->Video_Player)
+{
+    setObjectName(QStringLiteral("OKBottomDlg"));
+    setWindowTitle(QStringLiteral("AVI Extractor"));
+    createControls();
+    connectControls();
+}
+
+TOKBottomDlg::~TOKBottomDlg()
+{
+    // The capture window is hidden here, not because it closed the dialog.
+    disconnect(captureWindow, nullptr, this, nullptr);
+    grabbedPictures.clear();
+    if (captureWindow->isVisible())
+        captureWindow->hide();
+}
+
+void TOKBottomDlg::createControls()
+{
+    ToolBar1 = named<QToolBar>("ToolBar1");
+    Button1 = toolButton(ToolBar1, "Button1", QStringLiteral("Extract Frames"), true);
+    Edit1 = frameEdit(ToolBar1, "Edit1");
+    Label1 = toolLabel(ToolBar1, "Label1", QStringLiteral("   To   "));
+    Edit2 = frameEdit(ToolBar1, "Edit2");
+    Label2 = toolLabel(ToolBar1, "Label2", QStringLiteral("   "));
+    Btn_First = toolButton(ToolBar1, "Btn_First", QStringLiteral("<<"), false);
+    Btn_prev = toolButton(ToolBar1, "Btn_prev", QStringLiteral("<"), false);
+    Btn_Stop = toolButton(ToolBar1, "Btn_Stop", QStringLiteral("Stop"), false);
+    Btn_Pause = toolButton(ToolBar1, "Btn_Pause", QStringLiteral("Pause"), false);
+    Btn_Play = toolButton(ToolBar1, "Btn_Play", QStringLiteral("Play"), true);
+    Btn_Next = toolButton(ToolBar1, "Btn_Next", QStringLiteral(">"), true);
+    Btn_Last = toolButton(ToolBar1, "Btn_Last", QStringLiteral(">>"), true);
+
+    Panel_Control = named<QWidget>("Panel_Control");
+    Track = named<QSlider>("Track", Qt::Horizontal);
+    Track->setRange(0, 10);
+    Track->setValue(0);
+    Track->setTickInterval(1);
+    Track->setTickPosition(QSlider::TicksBelow);
+    auto *trackLayout = new QHBoxLayout(Panel_Control);
+    trackLayout->setContentsMargins(0, 0, 0, 0);
+    trackLayout->addWidget(Track);
+
+    Panel_Boutons = named<QWidget>("Panel_Boutons");
+    OKBtn = named<QPushButton>("OKBtn", QStringLiteral("OK"));
+    CancelBtn = named<QPushButton>("CancelBtn", QStringLiteral("Cancel"));
+    CancelBtn->setAutoDefault(false);
+    auto *buttonLayout = new QHBoxLayout(Panel_Boutons);
+    buttonLayout->addStretch();
+    buttonLayout->addWidget(OKBtn);
+    buttonLayout->addWidget(CancelBtn);
+    buttonLayout->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(Panel_Control);
+    layout->addWidget(Panel_Boutons);
+    OKBtn->setDefault(true);
+
+    openAVI = named<QFileDialog>("openAVI", this, QStringLiteral("Open an AVI File"));
+    openAVI->setOption(QFileDialog::DontUseNativeDialog);
+    openAVI->setAcceptMode(QFileDialog::AcceptOpen);
+    openAVI->setFileMode(QFileDialog::ExistingFile);
+    openAVI->setNameFilter(QStringLiteral("AVI Files (*.avi)"));
+
+    SaveImages = named<QFileDialog>("SaveImages", this, QStringLiteral("Save Images as"));
+    SaveImages->setOption(QFileDialog::DontUseNativeDialog);
+    SaveImages->setAcceptMode(QFileDialog::AcceptSave);
+    SaveImages->setFileMode(QFileDialog::AnyFile);
+    SaveImages->setNameFilters({QStringLiteral("CompuServe GIF Image (*.gif)"),
+                                QStringLiteral("Fichier image JPEG (*.jpg)"),
+                                QStringLiteral("Bitmaps (*.bmp)")});
+}
+
+void TOKBottomDlg::connectControls()
+{
+    connect(Track, &QSlider::valueChanged, this, &TOKBottomDlg::TrackChange);
+    connect(Button1, &QPushButton::clicked, this, &TOKBottomDlg::Button1Click);
+    connect(Btn_First, &QPushButton::clicked, this, &TOKBottomDlg::Btn_FirstClick);
+    connect(Btn_prev, &QPushButton::clicked, this, &TOKBottomDlg::Btn_prevClick);
+    connect(Btn_Stop, &QPushButton::clicked, this, &TOKBottomDlg::Btn_StopClick);
+    connect(Btn_Pause, &QPushButton::clicked, this, &TOKBottomDlg::Btn_PauseClick);
+    connect(Btn_Play, &QPushButton::clicked, this, &TOKBottomDlg::Btn_PlayClick);
+    connect(Btn_Next, &QPushButton::clicked, this, &TOKBottomDlg::Btn_NextClick);
+    connect(Btn_Last, &QPushButton::clicked, this, &TOKBottomDlg::Btn_LastClick);
+    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(captureWindow, &TForm5::FormHide, this, &TOKBottomDlg::CaptureWindowHidden);
+}
+
+void TOKBottomDlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    FormShow();
+}
+
+void TOKBottomDlg::FormShow()
+{
+    if (openAVI->exec() != QDialog::Accepted)
+        return;
+    const QString fileName = openAVI->selectedFiles().value(0);
+    if (fileName.isEmpty())
+        return;
+    player->SetFileName(fileName);
+    captureWindow->show();
+    Track->setMaximum(player->FrameCount());
+    Track->setValue(player->Position());
+}
+
+void TOKBottomDlg::CaptureWindowHidden()
+{
+    if (isVisible())
+        reject();
+}
+
+void TOKBottomDlg::TrackChange()
+{
+    player->SetPosition(Track->value());
+    const QString position = QString::number(player->Position());
+    Edit1->setText(position);
+    Edit2->setText(position);
+    UpdateButtons();
+}
+
+void TOKBottomDlg::UpdateButtons()
+{
+    const bool playing = player->Active();
+    const int position = Track->value();
+    Btn_Play->setEnabled(!playing);
+    Btn_Stop->setEnabled(playing);
+    Btn_Pause->setEnabled(playing);
+    Btn_First->setEnabled(!playing && position > Track->minimum());
+    Btn_prev->setEnabled(!playing && position > Track->minimum());
+    Btn_Next->setEnabled(!playing && position < Track->maximum());
+    Btn_Last->setEnabled(!playing && position < Track->maximum());
+    Track->setValue(player->Position());
+}
+
+void TOKBottomDlg::Btn_PlayClick()
+{
+    player->Play(Track->value(), Track->maximum(), 1);
+    UpdateButtons();
+}
+
+void TOKBottomDlg::Btn_PauseClick()
+{
+    player->Stop();
+    UpdateButtons();
+}
+
+void TOKBottomDlg::Btn_StopClick()
+{
+    player->Stop();
+    // The track does not move during playback, so it may already stand at the first frame;
+    // the player is sent there all the same.
+    if (Track->value() == Track->minimum())
+        TrackChange();
+    else
+        Track->setValue(Track->minimum());
+    UpdateButtons();
+}
+
+void TOKBottomDlg::Btn_prevClick()
+{
+    Track->setValue(Track->value() - 1);
+    UpdateButtons();
+}
+
+void TOKBottomDlg::Btn_FirstClick()
+{
+    Track->setValue(Track->minimum());
+    UpdateButtons();
+}
+
+void TOKBottomDlg::Btn_NextClick()
+{
+    Track->setValue(Track->value() + 1);
+    UpdateButtons();
+}
+
+void TOKBottomDlg::Btn_LastClick()
+{
+    Track->setValue(Track->maximum());
+    UpdateButtons();
+}

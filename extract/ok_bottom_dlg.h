@@ -1,0 +1,82 @@
+#pragma once
+
+#include "extract/frame_files.h"
+
+#include <QDialog>
+#include <QImage>
+
+#include <vector>
+
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QToolBar;
+class QWidget;
+class TDCAVIPlayer;
+class TForm5;
+
+// The AVI extractor: opens an AVI file in the frame capture window's player when shown,
+// plays or steps through it, and saves a range of its frames as numbered picture files.
+// Every grabbed frame is also left as Test<i>.bmp in the current directory.
+class TOKBottomDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Works on the capture window, which must outlive the dialog.
+    explicit TOKBottomDlg(TForm5 *captureWindow, QWidget *parent = nullptr);
+    ~TOKBottomDlg() override;
+
+    QToolBar *ToolBar1;
+    QPushButton *Button1;
+    QLineEdit *Edit1;
+    QLabel *Label1;
+    QLineEdit *Edit2;
+    QLabel *Label2;
+    QPushButton *Btn_First;
+    QPushButton *Btn_prev;
+    QPushButton *Btn_Stop;
+    QPushButton *Btn_Pause;
+    QPushButton *Btn_Play;
+    QPushButton *Btn_Next;
+    QPushButton *Btn_Last;
+    QWidget *Panel_Control;
+    QSlider *Track;
+    QWidget *Panel_Boutons;
+    QPushButton *OKBtn;
+    QPushButton *CancelBtn;
+    QFileDialog *openAVI;
+    QFileDialog *SaveImages;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void createControls();
+    void connectControls();
+
+    void FormShow();
+    void TrackChange();
+    void Btn_PlayClick();
+    void Btn_PauseClick();
+    void Btn_StopClick();
+    void Btn_prevClick();
+    void Btn_FirstClick();
+    void Btn_NextClick();
+    void Btn_LastClick();
+    void Button1Click();
+    void CaptureWindowHidden();
+
+    void UpdateButtons();
+    void grabFrames(int first, int end);
+    void saveFrames(FrameFileFormat format);
+    void SaveFramesAsGif() { saveFrames(FrameFileFormat::Gif); }
+    void SaveFramesAsJpeg() { saveFrames(FrameFileFormat::Jpeg); }
+    void SaveFramesAsBmp() { saveFrames(FrameFileFormat::Bmp); }
+
+    TForm5 *captureWindow;
+    TDCAVIPlayer *player;
+    std::vector<QImage> grabbedPictures;
+};

@@ -1,0 +1,66 @@
+#include "fx/effects/filters.h"
+
+#include "fx/effects/entries.h"
+
+#include <array>
+#include <cstdint>
+
+namespace fx {
+
+void channelFilter(const imaging::RowView &working, Channel tested, OtherChannels others, int lower,
+                   int upper)
+{
+    std::array<std::uint8_t, 256> mask;
+    for (int v = 0; v < 256; ++v)
+        mask[v] = lower < v && v < upper ? 255 : 0;
+
+    const int t = static_cast<int>(tested);
+    const bool clear = others == OtherChannels::Clear;
+    const int width = working.width;
+    for (int y = 0; y < working.height; ++y) {
+        std::uint8_t *px = working.row(y);
+        for (int x = 0; x < width; ++x, px += 3) {
+            const std::uint8_t value = mask[px[t]];
+            if (clear)
+                px[0] = px[1] = px[2] = 0;
+            px[t] = value;
+        }
+    }
+}
+
+namespace entry {
+
+// The extra bar gives the lower bound, the slider the upper one.
+void filterRed(const Pictures &pictures, int s, int e)
+{
+    channelFilter(pictures.working, Channel::Red, OtherChannels::Clear, e, s);
+}
+
+void filterGreen(const Pictures &pictures, int s, int e)
+{
+    channelFilter(pictures.working, Channel::Green, OtherChannels::Clear, e, s);
+}
+
+void filterBlue(const Pictures &pictures, int s, int e)
+{
+    channelFilter(pictures.working, Channel::Blue, OtherChannels::Clear, e, s);
+}
+
+void filterXRed(const Pictures &pictures, int s, int e)
+{
+    channelFilter(pictures.working, Channel::Red, OtherChannels::Keep, e, s);
+}
+
+void filterXGreen(const Pictures &pictures, int s, int e)
+{
+    channelFilter(pictures.working, Channel::Green, OtherChannels::Keep, e, s);
+}
+
+void filterXBlue(const Pictures &pictures, int s, int e)
+{
+    channelFilter(pictures.working, Channel::Blue, OtherChannels::Keep, e, s);
+}
+
+} // namespace entry
+
+} // namespace fx

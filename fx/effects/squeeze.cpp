@@ -1,0 +1,160 @@
+#include "fx/effects/squeeze.h"
+
+#include "fx/effects/entries.h"
+#include "fx/effects/picture_buffer.h"
+#include "imaging/numeric.h"
+#include "imaging/stretch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace fx {
+
+using imaging::RowView;
+
+namespace {
+
+constexpr long double kPi = std::numbers::pi_v<long double>;
+
+// Columns first .. first + width - 1 of one source row, as a one-row picture to stretch-draw.
+RowView rowStrip(const RowView &picture, int y, int first, int width)
+{
+    return {picture.pixel(first, y), width, 1, picture.stride};
+}
+
+// turns x pi x y / (H - 1): 0 on the top row, turns x pi on the bottom one. A picture one
+// row high has no bottom row apart from its top row, so its row counts as the top.
+long double rowAngle(int y, int height, int turns)
+{
+    if (height <= 1)
+        return 0;
+    return turns * kPi * y / (height - 1);
+}
+
+int roundedTimes(long double fraction, int amount)
+{
+    return static_cast<int>(imaging::roundHalfEven(fraction * amount));
+}
+
+// How many columns row y gives up on each side of its span.
+int rowInset(RowSqueeze mode, int y, int height, int amount)
+{
+    switch (mode) {
+    case RowSqueeze::Top:
+        return roundedTimes(static_cast<long double>(height - 1 - y) / height, amount);
+    case RowSqueeze::Bottom:
+        return roundedTimes(static_cast<long double>(y) / height, amount);
+    case RowSqueeze::Diamond:
+        return roundedTimes(std::fabs(std::cos(rowAngle(y, height, 1))), amount);
+    case RowSqueeze::Waste:
+    case RowSqueeze::Round:
+        return roundedTimes(std::fabs(std::sin(rowAngle(y, height, 1))), amount);
+    case RowSqueeze::Round2:
+        return roundedTimes(std::fabs(std::sin(rowAngle(y, height, 2))), amount);
+    }
+    return 0;
+}
+
+} // namespace
+
+void squeezeHorizontal(const RowView &source, const RowView &target, int amount)
+{
+    const int inset = amount * (source.width / 180);
+    imaging::stretchDraw(source, target, inset, 1, source.width - inset, source.height);
+}
+
+void squeezeVertical(const RowView &source, const RowView &target, int amount)
+{
+    const int inset = amount * (source.height / 170);
+    imaging::stretchDraw(source, target, 1, inset, source.width, source.height - inset);
+}
+
+void squeezeRows(const RowView &source, const RowView &target, RowSqueeze mode, int amount)
+{
+    const int half = source.width / 2;
+    amount = std::min(amount, half);
+    const bool aroundMiddle = mode == RowSqueeze::Round || mode == RowSqueeze::Round2;
+    for (int y = 0; y < source.height; ++y) {
+        const int inset = rowInset(mode, y, source.height, amount);
+        const int left = aroundMiddle ? half - inset : inset;
+        const int right = aroundMiddle ? half + inset : source.width - inset;
+        imaging::stretchDraw(rowStrip(source, y, 0, source.width), target, left, y, right, y + 1);
+    }
+}
+
+void split(const RowView &source, const RowView &target, Split mode, int amount)
+{
+    if (amount == 0) {
+        copyPicture(source, target);
+        return;
+    }
+    const int half = source.width / 2;
+    amount = std::min(amount, half);
+    const int lastColumn = source.width - 1;
+    for (int y = 0; y < source.height; ++y) {
+        const long double angle = rowAngle(y, source.height, 1);
+        const long double fraction = mode == Split::Round ? std::sin(angle) : std::cos(angle);
+        const int span = roundedTimes(std::fabs(fraction), amount);
+        // On an odd width the last column of the row is not used.
+        imaging::stretchDraw(rowStrip(source, y, 0, half), target, 0, y, span, y + 1);
+        imaging::stretchDraw(rowStrip(source, y, half, half), target, lastColumn - span, y,
+                             lastColumn, y + 1);
+    }
+}
+
+namespace entry {
+
+void squeezeHor(const Pictures &pictures, int s, int)
+{
+    squeezeHorizontal(pictures.source, pictures.target, s);
+}
+
+void squeezeVert(const Pictures &pictures, int s, int)
+{
+    squeezeVertical(pictures.source, pictures.target, s);
+}
+
+void squeezeTop(const Pictures &pictures, int s, int)
+{
+    squeezeRows(pictures.source, pictures.target, RowSqueeze::Top, s);
+}
+
+void squeezeBottom(const Pictures &pictures, int s, int)
+{
+    squeezeRows(pictures.source, pictures.target, RowSqueeze::Bottom, s);
+}
+
+void squeezeDiamond(const Pictures &pictures, int s, int)
+{
+    squeezeRows(pictures.source, pictures.target, RowSqueeze::Diamond, s);
+}
+
+void squeezeWaste(const Pictures &pictures, int s, int)
+{
+    squeezeRows(pictures.source, pictures.target, RowSqueeze::Waste, s);
+}
+
+void squeezeRound(const Pictures &pictures, int s, int)
+{
+    squeezeRows(pictures.source, pictures.target, RowSqueeze::Round, s);
+}
+
+void squeezeRound2(const Pictures &pictures, int s, int)
+{
+    squeezeRows(pictures.source, pictures.target, RowSqueeze::Round2, s);
+}
+
+void splitRound(const Pictures &pictures, int s, int)
+{
+    split(pictures.source, pictures.target, Split::Round, s);
+}
+
+void splitWaste(const Pictures &pictures, int s, int)
+{
+    split(pictures.source, pictures.target, Split::Waste, s);
+}
+
+} // namespace entry
+
+} // namespace fx

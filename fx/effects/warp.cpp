@@ -1,0 +1,339 @@
+#include "fx/effects/warp.h"
+
+#include "fx/effects/entries.h"
+#include "fx/effects/picture_buffer.h"
+#include "imaging/numeric.h"
+#include "imaging/random.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <vector>
+
+namespace fx {
+
+using imaging::RowView;
+using std::uint8_t;
+
+namespace {
+
+// One axis of a fisheye sample: the first of the two neighbouring source lines, already
+// wrapped into the picture, the second (past the last line it is line 0) and their weights.
+struct AxisSample
+{
+    int first;
+    int second;
+    float firstWeight;
+    float secondWeight;
+};
+
+// value mod size for a value of at least 0.
+long long remainder(long long value, int size)
+{
+    if (value < size)
+        return value;
+    if (value < 2LL * size)
+        return value - size;
+    return value % size;
+}
+
+AxisSample sampleAxis(float position, int size)
+{
+    // The sample can lie far outside the picture near the lens edge, beyond int range.
+    long long whole = static_cast<long long>(position);
+    AxisSample sample;
+    if (position >= 0) {
+        const float fraction = position - static_cast<float>(whole);
+        sample.firstWeight = 1 - fraction;
+        sample.secondWeight = fraction;
+    } else {
+        const float gap = static_cast<float>(whole) - position;
+        sample.firstWeight = gap;
+        sample.secondWeight = 1 - gap;
+    }
+    // Wrapped into the picture; most samples lie within one turn, where a subtraction does
+    // what the slow 64-bit remainder would.
+    if (whole < 0)
+        whole = (size - 1) - remainder(-whole, size);
+    else if (whole > size - 1)
+        whole = remainder(whole, size);
+    sample.first = static_cast<int>(whole);
+    sample.second = sample.first + 1 > size - 1 ? 0 : sample.first + 1;
+    return sample;
+}
+
+void blendFourNeighbours(const RowView &source, const AxisSample &across, const AxisSample &down,
+                         uint8_t *out)
+{
+    const uint8_t *top = source.row(down.first);
+    const uint8_t *bottom = source.row(down.second);
+    const uint8_t *topLeft = top + 3 * across.first;
+    const uint8_t *topRight = top + 3 * across.second;
+    const uint8_t *bottomLeft = bottom + 3 * across.first;
+    const uint8_t *bottomRight = bottom + 3 * across.second;
+    for (int channel = 0; channel < 3; ++channel) {
+        float sum = topLeft[channel] * across.firstWeight * down.firstWeight;
+        sum += topRight[channel] * across.secondWeight * down.firstWeight;
+        sum += bottomLeft[channel] * across.firstWeight * down.secondWeight;
+        sum += bottomRight[channel] * across.secondWeight * down.secondWeight;
+        out[channel] = static_cast<uint8_t>(std::lrint(sum));
+    }
+}
+
+} // namespace
+
+namespace {
+
+struct Lens
+{
+    float centreX;
+    float centreY;
+    float radius;
+};
+
+void drawThroughLens(const RowView &source, const Lens &lens, int x, int y, uint8_t *out)
+{
+    const float dx = static_cast<float>(x) - lens.centreX;
+    const float dy = static_cast<float>(y) - lens.centreY;
+    const float distance = std::sqrt(dx * dx + dy * dy);
+    float sampleX = lens.centreX;
+    float sampleY = lens.centreY;
+    if (distance != 0) {
+        const float toEdge = 1 - distance / lens.radius;
+        // Exactly on the rim the lens formula divides by zero: the pixel keeps its own
+        // colour there.
+        if (toEdge == 0) {
+            copyPixel(source.pixel(x, y), out);
+            return;
+        }
+        const float newDistance = (1 / toEdge - 1) * (lens.radius / 2);
+        sampleX = lens.centreX + dx * newDistance / distance;
+        sampleY = lens.centreY + dy * newDistance / distance;
+    }
+    blendFourNeighbours(source, sampleAxis(sampleX, source.width),
+                        sampleAxis(sampleY, source.height), out);
+}
+
+} // namespace
+
+void fisheye(const RowView &source, const RowView &working, float factor)
+{
+    const Lens lens {static_cast<float>(source.width) / 2, static_cast<float>(source.height) / 2,
+                     static_cast<float>(working.width) * factor};
+    // Every pixel depends on the source alone, so the order is free: small blocks keep the
+    // source rows that neighbouring pixels sample in the cache.
+    constexpr int kBlockRows = 16;
+    constexpr int kBlockColumns = 64;
+    for (int top = 0; top < working.height; top += kBlockRows) {
+        const int bottom = std::min(top + kBlockRows, working.height);
+        for (int left = 0; left < working.width; left += kBlockColumns) {
+            const int right = std::min(left + kBlockColumns, working.width);
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x)
+                    drawThroughLens(source, lens, x, y, working.pixel(x, y));
+        }
+    }
+}
+
+void wave(const RowView &working, int amplitude, WaveMode mode, int multiplier)
+{
+    // An amplitude of 0 moves nothing (and would leave the frequency undefined).
+    if (amplitude <= 0)
+        return;
+    const int lowestSourceRow = working.height - 1 - 2 * amplitude;
+    if (lowestSourceRow < amplitude)
+        return;
+
+    // The drop of column x depends only on x: amplitude plus the wave value of column x - 1.
+    const double frequency = (std::numbers::pi / 2) / amplitude;
+    std::vector<int> drop(working.width);
+    long previous = 0;
+    for (int x = 0; x < working.width; ++x) {
+        drop[x] = amplitude + static_cast<int>(previous);
+        const double angle = frequency * x;
+        const double sine = amplitude * std::sin(angle);
+        switch (mode) {
+        case WaveMode::Sine:
+            previous = imaging::roundHalfEven(sine);
+            break;
+        case WaveMode::SineCosine:
+            previous = imaging::roundHalfEven(sine * std::cos(angle));
+            break;
+        case WaveMode::Inference:
+            previous = imaging::roundHalfEven(sine * std::sin(multiplier * frequency * x));
+            break;
+        }
+    }
+
+    const PictureBuffer copy(working);
+    for (int y = lowestSourceRow; y >= amplitude; --y) {
+        const uint8_t *from = copy.view().row(y);
+        for (int x = 0; x < working.width; ++x)
+            copyPixel(from + 3 * x, working.pixel(x, y + drop[x]));
+    }
+}
+
+void shear(const RowView &working, int amount)
+{
+    const int width = working.width;
+    const long double slant = amount / 100.0L;
+    const long double squeeze = width / (slant * working.height + width);
+
+    // Pixel x of a row shifted by o lands on column Round((o + x) x squeeze); o grows with
+    // the row, so one table of landing columns serves every row.
+    const long highestShift = imaging::roundHalfEven(slant * (working.height - 1));
+    std::vector<int> landing(static_cast<std::size_t>(width + highestShift));
+    for (std::size_t n = 0; n < landing.size(); ++n) {
+        // On pictures much higher than wide the last pixels can round to one column past
+        // the edge; they go to the last column.
+        const long column = imaging::roundHalfEven(static_cast<long double>(n) * squeeze);
+        landing[n] = static_cast<int>(std::min<long>(column, width - 1));
+    }
+
+    std::vector<uint8_t> sheared(static_cast<std::size_t>(width) * 3);
+    for (int y = 0; y < working.height; ++y) {
+        const long shift = imaging::roundHalfEven(slant * y);
+        const int *columns = landing.data() + shift;
+        uint8_t *row = working.row(y);
+        std::fill(sheared.begin(), sheared.end(), 0xFF);
+        for (int x = 0; x < width; ++x)
+            copyPixel(row + 3 * x, sheared.data() + 3 * columns[x]);
+        std::copy(sheared.begin(), sheared.end(), row);
+    }
+}
+
+void triangles(const RowView &working, int amount)
+{
+    const int size = (std::max(amount, 5) / 2) * 2 + 1;
+    const int half = size / 2;
+    for (int y = 0; y < working.height; ++y) {
+        int runLength = y % (size - 1);
+        if (runLength > half)
+            runLength = 2 * half - runLength;
+        if (runLength == 0)
+            runLength = size;
+        const int gap = half + std::abs(half - y % size);
+
+        uint8_t *row = working.row(y);
+        std::array<uint8_t, 3> colour {row[0], row[1], row[2]};
+        // x mod runLength and x mod gap, counted along instead of divided out.
+        int runPhase = 0;
+        int gapPhase = 0;
+        for (int x = 0; x < working.width; ++x) {
+            uint8_t *pixel = row + 3 * x;
+            if (runPhase == 0 || gapPhase == 1)
+                colour = {pixel[0], pixel[1], pixel[2]};
+            copyPixel(colour.data(), pixel);
+            if (++runPhase == runLength)
+                runPhase = 0;
+            if (++gapPhase == gap)
+                gapPhase = 0;
+        }
+    }
+}
+
+// Rows go from the bottom up and only ever move down, so each row is read before anything
+// lands on it.
+void rippleTooth(const RowView &working, int amount)
+{
+    const int depth = std::min(working.height / 2, amount);
+    for (int y = working.height - 1 - depth; y >= 0; --y) {
+        const uint8_t *from = working.row(y);
+        int drop = 0;
+        for (int x = 0; x < working.width; ++x) {
+            copyPixel(from + 3 * x, working.pixel(x, y + drop));
+            if (++drop > depth)
+                drop = 0;
+        }
+    }
+}
+
+void rippleRandom(const RowView &working, int amount)
+{
+    const int depth = std::min(working.height / 2, amount);
+    imaging::Randomize();
+    for (int y = working.height - 1 - depth; y >= 0; --y) {
+        const uint8_t *from = working.row(y);
+        int drop = 0;
+        for (int x = 0; x < working.width; ++x) {
+            copyPixel(from + 3 * x, working.pixel(x, y + drop));
+            drop = imaging::Random(depth);
+        }
+    }
+}
+
+void brightnessMap(const RowView &working, int amount)
+{
+    // The lift depends only on the sum of the three channels.
+    std::array<int, 3 * 255 + 1> lift;
+    for (int sum = 0; sum < static_cast<int>(lift.size()); ++sum)
+        lift[sum] = static_cast<int>(imaging::roundHalfEven(sum / 3.0 / 255.0 * amount));
+
+    const PictureBuffer copy(working);
+    for (int y = 0; y < working.height; ++y) {
+        const uint8_t *from = copy.view().row(y);
+        for (int x = 0; x < working.width; ++x, from += 3) {
+            const int landingRow = y - lift[from[0] + from[1] + from[2]];
+            if (landingRow >= 0)
+                copyPixel(from, working.pixel(x, landingRow));
+        }
+    }
+}
+
+namespace entry {
+
+void fisheye(const Pictures &pictures, int s, int)
+{
+    fx::fisheye(pictures.source, pictures.working, static_cast<float>(s) / 100);
+}
+
+void wave(const Pictures &pictures, int s, int)
+{
+    fx::wave(pictures.working, s, WaveMode::Sine, 0);
+}
+
+void waveExtra(const Pictures &pictures, int s, int)
+{
+    fx::wave(pictures.working, s, WaveMode::SineCosine, 0);
+}
+
+void waveInference(const Pictures &pictures, int s, int e)
+{
+    fx::wave(pictures.working, e, WaveMode::Inference, s);
+}
+
+void shear(const Pictures &pictures, int s, int)
+{
+    fx::shear(pictures.working, s);
+}
+
+void triangles(const Pictures &pictures, int s, int)
+{
+    fx::triangles(pictures.working, s);
+}
+
+void rippleTooth(const Pictures &pictures, int s, int)
+{
+    fx::rippleTooth(pictures.working, s);
+}
+
+void rippleTriangle(const Pictures &pictures, int s, int)
+{
+    fx::rippleTooth(pictures.working, s);
+}
+
+void rippleRandom(const Pictures &pictures, int s, int)
+{
+    fx::rippleRandom(pictures.working, s);
+}
+
+void map(const Pictures &pictures, int s, int)
+{
+    fx::brightnessMap(pictures.working, s);
+}
+
+} // namespace entry
+
+} // namespace fx

@@ -1,0 +1,28 @@
+#include "fx/error_box.h"
+
+#include <QMessageBox>
+
+namespace fx {
+
+namespace {
+const char *const kCaption = "Pictoreel 3.0";
+}
+
+void showErrorBox(QWidget *parent, const QString &text)
+{
+    QString shown = text;
+    if (!shown.isEmpty() && shown.back() > QChar('.'))
+        shown += '.';
+    QMessageBox box(QMessageBox::Critical, kCaption, shown, QMessageBox::Ok, parent);
+    box.setObjectName("ErrorBox");
+    box.exec();
+}
+
+void showMessage(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, kCaption, text, QMessageBox::Ok, parent);
+    box.setObjectName("MessageBox");
+    box.exec();
+}
+
+} // namespace fx

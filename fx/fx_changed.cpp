@@ -1,0 +1,7 @@
+#include "fx/fx_changed.h"
+
+namespace fx {
+
+bool FxChanged = false;
+
+} // namespace fx

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/form1.h"
+#include "tests/support/temp_folder.h"
+
+#include <QColor>
+#include <QImage>
+#include <QSize>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+// A main window with a folder of picture files, driven as a user would.
+class MainWindowTest : public testing::Test
+{
+protected:
+    MainWindowTest();
+
+    // Writes a one-colour picture file; the extension chooses the format.
+    QString writePicture(const QString &name, QSize size, QColor colour);
+    // Writes an animated GIF with one frame per colour.
+    QString writeAnimation(const QString &name, QSize size, const std::vector<QColor> &colours);
+    // "Add Images" with these files of the folder chosen in its dialog.
+    void addThroughDialog(const QStringList &names);
+    // Types a count and presses "Repetition" for the entry made current.
+    void setCount(int entry, const QString &text);
+    // Selects exactly these entries as a user would with Ctrl+click; the last is current.
+    void selectEntries(const std::vector<int> &entries);
+    QStringList entryNames() const;
+    // The answer of the error box that comes up while command runs ("" when none came).
+    QString errorBoxDuring(const std::function<void()> &command);
+
+    TempFolder folder;
+    TForm1 form;
+};
+
+// The colour in the middle of a picture.
+QColor middleColour(const QImage &picture);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "compose/compose_host.h"
+#include "vfw/codecs.h"
+
+#include <QStringList>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Answers the composition as a user would: picks a file name in the save dialog (or
+// cancels) and watches the progress bar and the message box.
+class TestHost : public compose::ComposeHost
+{
+public:
+    std::optional<QString> chosenName;
+
+    QStringList dialogTitles;
+    QStringList dialogFilters;
+    int progressMaximum = -1;
+    std::vector<int> progressPositions;
+    QStringList messages;
+
+    std::optional<QString> chooseSaveFileName(const QString &title, const QString &filter) override
+    {
+        dialogTitles << title;
+        dialogFilters << filter;
+        return chosenName;
+    }
+    void setProgressMaximum(int maximum) override { progressMaximum = maximum; }
+    void setProgressPosition(int position) override { progressPositions.push_back(position); }
+    void showMessage(const QString &text) override { messages << text; }
+};
+
+// Answers the compression choice with a codec of the registry, or cancels. Installed for
+// its lifetime.
+class TestCompression : public vfw::CompressionProvider
+{
+public:
+    explicit TestCompression(std::string codecId = "raw");
+    ~TestCompression() override;
+
+    std::string codecId; // empty: the user cancels
+    int quality = -1; // 0-10000; -1 for the compressor's default
+    int calls = 0;
+    unsigned flagsAsked = 0;
+    bool optionsCameZeroed = true;
+
+    bool chooseOptions(vfw::PAVISTREAM stream, unsigned flags,
+                       vfw::AVICOMPRESSOPTIONS &options) override;
+};

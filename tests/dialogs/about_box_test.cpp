@@ -1,0 +1,76 @@
+#include "dialogs/about_box.h"
+#include "tests/dialogs/modal_answer.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Stands in for the desktop's browser: records every page it is asked to open.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    UrlRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
+    ~UrlRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+TEST(AboutBox, ShowsNameVersionAndPictures)
+{
+    TAboutBox about;
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("About Pictoreel"));
+    EXPECT_EQ(about.size(), QSize(595, 239));
+    EXPECT_EQ(about.Label5->text(), QStringLiteral("Version 3.0"));
+    EXPECT_EQ(about.ProductName->text(), QStringLiteral("Pictoreel"));
+    EXPECT_EQ(about.Image2->geometry(), QRect(0, 0, 300, 200));
+    EXPECT_EQ(about.Image1->geometry(), QRect(318, 13, 33, 33));
+    EXPECT_FALSE(about.Image2->pixmap().isNull());
+    EXPECT_FALSE(about.Image1->pixmap().isNull());
+    EXPECT_EQ(about.OKButton->geometry(), QRect(489, 207, 75, 25));
+}
+
+TEST(AboutBox, LinkWithoutNetworkAsksToLogOnAndOpensNothing)
+{
+    UrlRecorder browser;
+    TAboutBox about(nullptr, [] { return false; });
+    about.show();
+    QString message;
+    whenModal<QMessageBox>([&](QMessageBox *box) {
+        message = box->text();
+        box->accept();
+    });
+    QTest::mouseClick(about.Label2, Qt::LeftButton);
+    EXPECT_EQ(message, QStringLiteral("Please log on to the internet..."));
+    EXPECT_TRUE(browser.opened.isEmpty());
+}
+
+TEST(AboutBox, LinkWithNetworkOpensThePublisherPage)
+{
+    UrlRecorder browser;
+    TAboutBox about(nullptr, [] { return true; });
+    about.show();
+    QTest::mouseClick(about.Label2, Qt::LeftButton);
+    EXPECT_EQ(browser.opened, QList<QUrl> {TAboutBox::publisherPage});
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(AboutBox, EnterClosesIt)
+{
+    TAboutBox about;
+    whenModal<TAboutBox>([](TAboutBox *shown) { QTest::keyClick(shown, Qt::Key_Return); });
+    EXPECT_EQ(about.exec(), QDialog::Accepted);
+}
+
+} // namespace
+
+#include "about_box_test.moc"

@@ -1,0 +1,167 @@
+#include "distort_render.h"
+
+#include "imaging/stretch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using distort_test::filled;
+using distort_test::patterned;
+using distort_test::render;
+
+namespace {
+
+const QRgb kWhite = qRgb(255, 255, 255);
+
+const char *const kRowWise[] = {"squeezetop",   "squeezebottom", "squeezediamond", "squeezewaste",
+                                "squeezeround", "squeezeround2", "splitround",     "splitwaste"};
+
+bool rowIsWhite(const QImage &picture, int y, int from, int to)
+{
+    for (int x = from; x < to; ++x)
+        if (picture.pixel(x, y) != kWhite)
+            return false;
+    return true;
+}
+
+// The picture stretch-drawn into (left, top, right, bottom) of a white picture.
+QImage stretched(const QImage &picture, int left, int top, int right, int bottom)
+{
+    QImage target = filled(picture.width(), picture.height(), kWhite);
+    imaging::stretchDraw(picture, target, left, top, right, bottom);
+    return target;
+}
+
+} // namespace
+
+TEST(SqueezeHor, NarrowPictureOnlyMovesDownOneRow)
+{
+    const QImage picture = patterned(179, 20);
+    const QImage expected = stretched(picture, 0, 1, 179, 20);
+    for (int s : {1, 90, 270})
+        EXPECT_EQ(render(picture, "squeezehor", s), expected) << s;
+}
+
+TEST(SqueezeHor, EdgesMeetAt90AndTurnOverAt91)
+{
+    const QImage picture = patterned(360, 12);
+    EXPECT_EQ(render(picture, "squeezehor", 90), filled(360, 12, kWhite));
+
+    const QImage at91 = render(picture, "squeezehor", 91);
+    EXPECT_EQ(at91, stretched(picture, 182, 1, 178, 12));
+    for (int y = 1; y < 12; ++y) {
+        EXPECT_TRUE(rowIsWhite(at91, y, 0, 178)) << y;
+        EXPECT_TRUE(rowIsWhite(at91, y, 182, 360)) << y;
+        for (int x = 178; x < 182; ++x)
+            ASSERT_NE(at91.pixel(x, y), kWhite) << x << "," << y;
+    }
+    // Mirrored: the leftmost of the four columns comes from the right of the picture.
+    EXPECT_EQ(at91.pixel(178, 11), picture.pixel(314, 11));
+}
+
+TEST(Squeeze, WholePictureSqueezesKeepTheirWhiteEdge)
+{
+    const QImage picture = patterned(400, 350);
+    for (int s : {1, 45, 135, 270}) {
+        const QImage result = render(picture, "squeezehor", s);
+        EXPECT_TRUE(rowIsWhite(result, 0, 0, 400)) << s;
+    }
+    for (int s : {1, 50, 85, 86, 190}) {
+        const QImage result = render(picture, "squeezeVert", s);
+        for (int y = 0; y < 350; ++y)
+            ASSERT_EQ(result.pixel(0, y), kWhite) << s << " row " << y;
+        const int inset = s * (350 / 170);
+        EXPECT_EQ(result, stretched(picture, 1, inset, 400, 350 - inset)) << s;
+    }
+}
+
+TEST(SqueezeRows, TopAtOneCutsOnePixelOffTheUpperRows)
+{
+    // (H - 1 - y) / H exceeds 0.5 in rows 0 to 3 of 10; row 4 gives exactly 0.5, which
+    // rounds to 0.
+    const QImage picture = patterned(7, 10);
+    const QImage result = render(picture, "squeezetop", 1);
+    for (int y = 0; y < 10; ++y) {
+        QImage row = picture.copy(0, y, 7, 1);
+        if (y <= 3) {
+            EXPECT_EQ(result.pixel(0, y), kWhite) << y;
+            EXPECT_EQ(result.pixel(6, y), kWhite) << y;
+            EXPECT_EQ(result.copy(1, y, 5, 1), stretched(row, 0, 0, 5, 1).copy(0, 0, 5, 1)) << y;
+        } else {
+            EXPECT_EQ(result.copy(0, y, 7, 1), row) << y;
+        }
+    }
+}
+
+TEST(SqueezeRows, RoundAtOneIsATwoPixelSliver)
+{
+    // Rows 2 to 6 of 9 have |sin(pi y / 8)| >= 0.5 and so m = 1.
+    const QImage picture = patterned(10, 9);
+    const QImage result = render(picture, "squeezeround", 1);
+    for (int y = 0; y < 9; ++y) {
+        const bool sliver = y >= 2 && y <= 6;
+        EXPECT_TRUE(rowIsWhite(result, y, 0, 4)) << y;
+        EXPECT_TRUE(rowIsWhite(result, y, 6, 10)) << y;
+        EXPECT_EQ(result.pixel(4, y) != kWhite, sliver) << y;
+        EXPECT_EQ(result.pixel(5, y) != kWhite, sliver) << y;
+    }
+}
+
+TEST(Split, LastColumnIsAlwaysWhite)
+{
+    for (const char *effect : {"splitround", "splitwaste"})
+        for (int width : {9, 10})
+            for (int s : {1, 3, 255}) {
+                const QImage result = render(patterned(width, 11), effect, s);
+                for (int y = 0; y < 11; ++y)
+                    ASSERT_EQ(result.pixel(width - 1, y), kWhite) << effect << " " << s;
+            }
+}
+
+TEST(Split, RoundAtHalfTheWidthShowsTheMiddleRowOneColumnLeft)
+{
+    const QImage picture = patterned(20, 9);
+    const QImage result = render(picture, "splitround", 10);
+    EXPECT_TRUE(rowIsWhite(result, 0, 0, 20));
+    EXPECT_TRUE(rowIsWhite(result, 8, 0, 20));
+    // The right half, drawn second, covers the last column of the left one.
+    for (int x = 0; x < 9; ++x)
+        EXPECT_EQ(result.pixel(x, 4), picture.pixel(x, 4)) << x;
+    for (int x = 10; x < 20; ++x)
+        EXPECT_EQ(result.pixel(x - 1, 4), picture.pixel(x, 4)) << x;
+
+    const QImage waste = render(picture, "splitwaste", 10);
+    EXPECT_TRUE(rowIsWhite(waste, 4, 0, 20));
+    EXPECT_EQ(waste.copy(0, 0, 9, 1), picture.copy(0, 0, 9, 1));
+}
+
+TEST(SqueezeRows, SliderAboveHalfTheWidthEqualsHalfTheWidth)
+{
+    const QImage picture = patterned(21, 13);
+    for (const char *effect : kRowWise) {
+        const QImage atHalf = render(picture, effect, 10);
+        EXPECT_EQ(render(picture, effect, 11), atHalf) << effect;
+        EXPECT_EQ(render(picture, effect, 255), atHalf) << effect;
+        EXPECT_NE(render(picture, effect, 9), atHalf) << effect;
+    }
+}
+
+TEST(SqueezeRows, OnePixelHighPictureCountsItsRowAsTheTop)
+{
+    // With one row there is no angle to take: the row is treated as the top row.
+    const QImage picture = patterned(12, 1);
+    const QImage white = filled(12, 1, kWhite);
+    EXPECT_EQ(render(picture, "squeezewaste", 3), picture);
+    EXPECT_EQ(render(picture, "squeezediamond", 3), stretched(picture, 3, 0, 9, 1));
+    EXPECT_EQ(render(picture, "squeezeround", 3), white);
+    EXPECT_EQ(render(picture, "squeezeround2", 3), white);
+    EXPECT_EQ(render(picture, "splitround", 3), white);
+    // Both halves at full width: the right one ends a column short and covers column 5.
+    const QImage split = render(picture, "splitwaste", 6);
+    for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(split.pixel(x, 0), picture.pixel(x, 0)) << x;
+    for (int x = 5; x < 11; ++x)
+        EXPECT_EQ(split.pixel(x, 0), picture.pixel(x + 1, 0)) << x;
+    EXPECT_EQ(split.pixel(11, 0), kWhite);
+}
