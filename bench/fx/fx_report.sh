@@ -28,18 +28,18 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 convert -size 1920x1080 plasma:fractal -seed 7 -depth 8 -type TrueColor "BMP3:$work/in.bmp"
 
-# Best of $runs wall-clock runs of a command, in milliseconds.
+# Best of $runs runs of a command: its processor time (user + system) in milliseconds, which
+# a machine busy with other work disturbs far less than the wall clock.
 best_ms() {
     local best=
     for _ in $(seq "$runs"); do
-        local start end
-        start=$(date +%s%N)
-        if ! "$@" >/dev/null 2>"$work/errors"; then
+        local TIMEFORMAT='%3U %3S' times
+        if ! times=$( { time "$@" >/dev/null 2>"$work/errors"; } 2>&1); then
             echo "failed: $* ($(cat "$work/errors"))" >&2
             exit 1
         fi
-        end=$(date +%s%N)
-        local ms=$(((end - start) / 1000000))
+        local ms
+        ms=$(awk '{ printf "%d", ($1 + $2) * 1000 }' <<<"$times")
         if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
     done
     echo "$best"
@@ -56,7 +56,7 @@ compare() {
 }
 
 echo
-echo "== whole process, best of $runs, wall ms: pictoreel-cli fx / convert"
+echo "== whole process, best of $runs, CPU ms (user + system): pictoreel-cli fx / convert"
 printf "%-22s %8s %8s %6s\n" "effect" "ours" "convert" "ratio"
 compare "contrast 100" contrast 100 "-brightness-contrast 0x40"
 compare "brightness 60" brightness 60 "-brightness-contrast 25x0"
