@@ -30,7 +30,7 @@ struct AxisSample
 };
 
 // value mod size for a value of at least 0.
-long long remainder(long long value, int size)
+long long remainderOf(long long value, int size)
 {
     if (value < size)
         return value;
@@ -56,9 +56,9 @@ AxisSample sampleAxis(float position, int size)
     // Wrapped into the picture; most samples lie within one turn, where a subtraction does
     // what the slow 64-bit remainder would.
     if (whole < 0)
-        whole = (size - 1) - remainder(-whole, size);
+        whole = (size - 1) - remainderOf(-whole, size);
     else if (whole > size - 1)
-        whole = remainder(whole, size);
+        whole = remainderOf(whole, size);
     sample.first = static_cast<int>(whole);
     sample.second = sample.first + 1 > size - 1 ? 0 : sample.first + 1;
     return sample;
@@ -81,10 +81,6 @@ void blendFourNeighbours(const RowView &source, const AxisSample &across, const 
         out[channel] = static_cast<uint8_t>(std::lrint(sum));
     }
 }
-
-} // namespace
-
-namespace {
 
 struct Lens
 {
@@ -234,34 +230,36 @@ void triangles(const RowView &working, int amount)
     }
 }
 
-// Rows go from the bottom up and only ever move down, so each row is read before anything
-// lands on it.
-void rippleTooth(const RowView &working, int amount)
+namespace {
+
+// Copies every pixel of the rows from H - 1 - depth up to 0 down by a drop that nextDrop
+// gives after each pixel; the first pixel of a row stays. Rows go from the bottom up and only
+// ever move down, so each row is read before anything lands on it.
+template <typename NextDrop> void dropPixels(const RowView &working, int depth, NextDrop nextDrop)
 {
-    const int depth = std::min(working.height / 2, amount);
     for (int y = working.height - 1 - depth; y >= 0; --y) {
         const uint8_t *from = working.row(y);
         int drop = 0;
         for (int x = 0; x < working.width; ++x) {
             copyPixel(from + 3 * x, working.pixel(x, y + drop));
-            if (++drop > depth)
-                drop = 0;
+            drop = nextDrop(drop);
         }
     }
+}
+
+} // namespace
+
+void rippleTooth(const RowView &working, int amount)
+{
+    const int depth = std::min(working.height / 2, amount);
+    dropPixels(working, depth, [depth](int drop) { return drop + 1 > depth ? 0 : drop + 1; });
 }
 
 void rippleRandom(const RowView &working, int amount)
 {
     const int depth = std::min(working.height / 2, amount);
     imaging::Randomize();
-    for (int y = working.height - 1 - depth; y >= 0; --y) {
-        const uint8_t *from = working.row(y);
-        int drop = 0;
-        for (int x = 0; x < working.width; ++x) {
-            copyPixel(from + 3 * x, working.pixel(x, y + drop));
-            drop = imaging::Random(depth);
-        }
-    }
+    dropPixels(working, depth, [depth](int) { return imaging::Random(depth); });
 }
 
 void brightnessMap(const RowView &working, int amount)
