@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -56,6 +57,13 @@ QString benchFile()
     return path;
 }
 
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // Times the handling of every frame tick of one player, and notes at the last frame of each
 // pass how far the sound's clock is from the picture's.
 class TickProbe : public QObject
@@ -67,6 +75,7 @@ public:
         player->installEventFilter(this);
     }
     std::vector<double> tickMs;
+    std::vector<double> tickCpuMs; // this thread's processor time: unaffected by other load
     std::vector<double> driftMs;
 
 protected:
@@ -83,8 +92,10 @@ protected:
         inside = true;
         QElapsedTimer clock;
         clock.start();
+        const double cpuBefore = threadCpuMs();
         QCoreApplication::sendEvent(watched, event);
         tickMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+        tickCpuMs.push_back(threadCpuMs() - cpuBefore);
         inside = false;
         return true;
     }
@@ -121,6 +132,13 @@ void BM_PlaybackTicks(benchmark::State &state)
             worst = std::max(worst, ms);
         }
         state.counters["ticks"] = double(probe.tickMs.size());
+        double cpuSum = 0, cpuWorst = 0;
+        for (double ms : probe.tickCpuMs) {
+            cpuSum += ms;
+            cpuWorst = std::max(cpuWorst, ms);
+        }
+        state.counters["cpu_mean_of_period"] = cpuSum / double(probe.tickCpuMs.size()) / period;
+        state.counters["cpu_worst_of_period"] = cpuWorst / period;
         state.counters["mean_of_period"] = sum / double(probe.tickMs.size()) / period;
         state.counters["worst_of_period"] = worst / period;
         for (std::size_t pass = 0; pass < probe.driftMs.size(); ++pass)

@@ -153,3 +153,40 @@ TEST(PlayerControl, APositionSetFromOutsideIsDrawnByTheNextPaint)
 }
 
 } // namespace
+
+namespace {
+
+// Settings applied between BeginLoad and Loaded only store; Loaded opens the file, keeps the
+// stored range over the file's own and starts the stored playback.
+TEST(PlayerControl, StoredSettingsWinOverTheFilesOwn)
+{
+    PlayerHarness h;
+    h.player->BeginLoad();
+    h.player->SetFileName(fixtureFile("silent.avi"));
+    h.player->SetStartFrame(3);
+    h.player->SetStopFrame(6);
+    h.player->SetActive(true);
+    EXPECT_EQ(h.player->FrameCount(), 0);
+    EXPECT_TRUE(h.events.empty());
+    h.player->Loaded();
+    EXPECT_EQ(h.events, (std::vector<std::string> {"open", "start"}));
+    EXPECT_EQ(h.player->StartFrame(), 3);
+    EXPECT_EQ(h.player->StopFrame(), 6);
+    EXPECT_TRUE(h.player->Active());
+    // Destroyed while playing: the playback stops first.
+    h.window.reset();
+    EXPECT_EQ(h.events, (std::vector<std::string> {"open", "start", "stop", "close"}));
+}
+
+TEST(PlayerControl, AStoredPlaybackWithoutAFileIsDropped)
+{
+    PlayerHarness h;
+    h.player->BeginLoad();
+    h.player->SetFileName(fixtureFile("notavi.avi"));
+    h.player->SetActive(true);
+    h.player->Loaded();
+    EXPECT_FALSE(h.player->Active());
+    EXPECT_TRUE(h.events.empty());
+}
+
+} // namespace
