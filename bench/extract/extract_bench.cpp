@@ -14,6 +14,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -55,43 +56,29 @@ void timeCommand(benchmark::State &state, const std::string &name, const std::st
     meanSeconds[name] = total / double(state.iterations());
 }
 
-void BM_Mjpeg0to99_Pictoreel(benchmark::State &state)
+struct Contender
 {
-    timeCommand(state, "mjpeg pictoreel",
-                std::string(PICTOREEL_CLI) + " extract " + mjpegFile
-                    + " --from 0 --to 100 --format bmp " + outFolder + "/out 2>/dev/null");
-}
-
-void BM_Mjpeg0to99_Ffmpeg(benchmark::State &state)
-{
-    timeCommand(state, "mjpeg ffmpeg",
-                "ffmpeg -v error -y -i " + mjpegFile + " -frames:v 100 " + outFolder
-                    + "/out_%d.bmp");
-}
-
-void BM_Mpeg4_200to299_Pictoreel(benchmark::State &state)
-{
-    timeCommand(state, "mpeg4 pictoreel",
-                std::string(PICTOREEL_CLI) + " extract " + mpeg4File
-                    + " --from 200 --to 300 --format bmp " + outFolder + "/out 2>/dev/null");
-}
-
-void BM_Mpeg4_200to299_FfmpegSeek(benchmark::State &state)
-{
-    // Frame 200 at 25 frames per second starts at 8 s.
-    timeCommand(state, "mpeg4 ffmpeg",
-                "ffmpeg -v error -y -ss 8 -i " + mpeg4File + " -frames:v 100 " + outFolder
-                    + "/out_%d.bmp");
-}
+    const char *name;
+    std::string command;
+};
 
 // Peer and ours alternate, so a change of machine load hits both alike.
-BENCHMARK(BM_Mjpeg0to99_Ffmpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_Mjpeg0to99_Pictoreel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_Mpeg4_200to299_FfmpegSeek)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(5);
-BENCHMARK(BM_Mpeg4_200to299_Pictoreel)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+std::vector<Contender> contenders()
+{
+    const std::string cli = std::string(PICTOREEL_CLI) + " extract ";
+    const std::string ffmpeg = "ffmpeg -v error -y ";
+    return {
+        {"mjpeg ffmpeg",
+         ffmpeg + "-i " + mjpegFile + " -frames:v 100 " + outFolder + "/out_%d.bmp"},
+        {"mjpeg pictoreel",
+         cli + mjpegFile + " --from 0 --to 100 --format bmp " + outFolder + "/out 2>/dev/null"},
+        // Frame 200 at 25 frames per second starts at 8 s.
+        {"mpeg4 ffmpeg",
+         ffmpeg + "-ss 8 -i " + mpeg4File + " -frames:v 100 " + outFolder + "/out_%d.bmp"},
+        {"mpeg4 pictoreel",
+         cli + mpeg4File + " --from 200 --to 300 --format bmp " + outFolder + "/out 2>/dev/null"},
+    };
+}
 
 void printRatio(const char *title, const std::string &ours, const std::string &peer, double goal)
 {
@@ -106,6 +93,14 @@ void printRatio(const char *title, const std::string &ours, const std::string &p
 int main(int argc, char **argv)
 {
     makeFixtures();
+    for (const Contender &contender : contenders())
+        benchmark::RegisterBenchmark(contender.name,
+                                     [contender](benchmark::State &state) {
+                                         timeCommand(state, contender.name, contender.command);
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(5);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
