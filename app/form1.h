@@ -23,6 +23,5 @@ public:
     QString ScratchFileName;
 
 private:
-    // Declared last so it goes first: the scratch file is deleted before the list is emptied.
     ScratchFile scratchFile;
 };

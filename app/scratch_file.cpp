@@ -20,7 +20,11 @@ ScratchFile::ScratchFile()
 
 ScratchFile::~ScratchFile()
 {
-    // A missing file is not an error.
+    remove();
+}
+
+void ScratchFile::remove()
+{
     QFile::remove(name);
     dir.remove();
 }

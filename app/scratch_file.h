@@ -6,7 +6,7 @@
 // The scratch AVI file that every composition run writes first. It lives in a folder made
 // for this process alone (mode 0700) inside the temporary folder, so two running copies of
 // the program never share it and no other user can put a link in its place. The file and
-// the folder are removed when the object goes.
+// the folder are removed by remove(), at the latest when the object goes.
 class ScratchFile
 {
 public:
@@ -19,6 +19,9 @@ public:
     // The full name of "~AWTemp.avi" inside the private folder.
     const QString &fileName() const { return name; }
     const QString &folder() const { return folderPath; }
+
+    // Deletes the file (a missing one is not an error) and the folder.
+    void remove();
 
 private:
     QTemporaryDir dir;

@@ -113,10 +113,12 @@ public:
         for (int value = 0; value < 256; ++value) {
             const int step = (value + 25) / 51;
             const int error = (value - 51 * step) * (value - 51 * step);
-            squareLessError[value] = value * value - error;
-            redPart[value] = static_cast<std::uint8_t>(36 * step);
-            greenPart[value] = static_cast<std::uint8_t>(6 * step);
-            bluePart[value] = static_cast<std::uint8_t>(step);
+            const int squareLessError = value * value - error;
+            // Distance part above the low byte, cube index part in it: the three parts
+            // add up to at most 215, so one sum gives both.
+            channel[0][value] = squareLessError << 8 | 36 * step;
+            channel[1][value] = squareLessError << 8 | 6 * step;
+            channel[2][value] = squareLessError << 8 | step;
         }
         for (int sum = 0; sum <= 765; ++sum) {
             int best = 1;
@@ -124,8 +126,7 @@ public:
                 if (std::abs(3 * greyLevel(k) - sum) < std::abs(3 * greyLevel(best) - sum))
                     best = k;
             const int v = greyLevel(best);
-            greyBound[sum] = 2 * v * sum - 3 * v * v;
-            greyIndex[sum] = static_cast<std::uint8_t>(215 + best);
+            grey[sum] = {2 * v * sum - 3 * v * v, static_cast<std::uint8_t>(215 + best)};
         }
     }
 
@@ -133,18 +134,20 @@ public:
 
     std::uint8_t operator()(int r, int g, int b) const
     {
-        const int sum = r + g + b;
-        const bool grey
-            = squareLessError[r] + squareLessError[g] + squareLessError[b] < greyBound[sum];
-        const auto cube = static_cast<std::uint8_t>(redPart[r] + greenPart[g] + bluePart[b]);
-        return grey ? greyIndex[sum] : cube;
+        const int both = channel[0][r] + channel[1][g] + channel[2][b];
+        const Grey &nearestGrey = grey[r + g + b];
+        return (both >> 8) < nearestGrey.bound ? nearestGrey.index
+                                               : static_cast<std::uint8_t>(both & 0xff);
     }
 
 private:
-    int squareLessError[256];
-    std::uint8_t redPart[256], greenPart[256], bluePart[256];
-    int greyBound[766];
-    std::uint8_t greyIndex[766];
+    struct Grey
+    {
+        int bound;
+        std::uint8_t index;
+    };
+    int channel[3][256];
+    Grey grey[766];
 };
 
 QList<QRgb> makeSystemPalette16()
@@ -204,15 +207,23 @@ QImage toMono(const QImage &picture)
     const int width = picture.width();
     forEachRow(picture, [&](int y, auto pixel) {
         std::uint8_t *out = mono.scanLine(y);
-        for (int x0 = 0; x0 < width; x0 += 8) {
-            std::uint8_t byte = 0;
-            const int end = std::min(width, x0 + 8);
-            for (int x = x0; x < end; ++x) {
-                int r, g, b;
-                pixel(x, r, g, b);
-                byte |= static_cast<std::uint8_t>((r + g + b >= 383) << (7 - (x - x0)));
-            }
-            out[x0 / 8] = byte;
+        const auto white = [&pixel](int x) {
+            int r, g, b;
+            pixel(x, r, g, b);
+            return r + g + b >= 383 ? 1 : 0;
+        };
+        int x = 0;
+        for (; x + 8 <= width; x += 8) {
+            int byte = 0;
+            for (int bit = 0; bit < 8; ++bit)
+                byte = byte << 1 | white(x + bit);
+            out[x / 8] = static_cast<std::uint8_t>(byte);
+        }
+        if (x < width) {
+            int byte = 0;
+            for (int bit = 0; bit < 8; ++bit)
+                byte = byte << 1 | (x + bit < width ? white(x + bit) : 0);
+            out[x / 8] = static_cast<std::uint8_t>(byte);
         }
     });
     return mono;

@@ -2,23 +2,12 @@
 
 #include "imaging/depth.h"
 #include "imaging/error.h"
+#include "imaging/little_endian.h"
 
 #include <cstring>
 
 namespace imaging {
 namespace {
-
-void putLe16(std::uint8_t *at, unsigned value)
-{
-    at[0] = static_cast<std::uint8_t>(value);
-    at[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void putLe32(std::uint8_t *at, std::uint32_t value)
-{
-    putLe16(at, value & 0xffff);
-    putLe16(at + 2, value >> 16);
-}
 
 qint64 rowBytes(int width, int pixelBits)
 {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 extern "C" {
 #include <jerror.h>
@@ -163,15 +164,22 @@ bool runDecode(DecodeJob *job, ErrorManager *errors)
 }
 
 // Adobe writes CMYK inverted: each stored byte is 255 minus the ink.
-void cmykToRgb(QImage &picture)
+QImage cmykToBgr(const QImage &cmyk)
 {
-    for (int y = 0; y < picture.height(); ++y) {
-        std::uint8_t *p = picture.scanLine(y);
-        for (int x = 0; x < picture.width(); ++x, p += 4) {
-            const int c = p[0], m = p[1], ye = p[2], k = p[3];
-            reinterpret_cast<QRgb *>(p)[0] = qRgb(c * k / 255, m * k / 255, ye * k / 255);
+    QImage picture(cmyk.size(), QImage::Format_BGR888);
+    if (picture.isNull())
+        throw std::bad_alloc();
+    for (int y = 0; y < cmyk.height(); ++y) {
+        const std::uint8_t *in = cmyk.constScanLine(y);
+        std::uint8_t *out = picture.scanLine(y);
+        for (int x = 0; x < cmyk.width(); ++x, in += 4, out += 3) {
+            const int k = in[3];
+            out[0] = static_cast<std::uint8_t>(in[2] * k / 255);
+            out[1] = static_cast<std::uint8_t>(in[1] * k / 255);
+            out[2] = static_cast<std::uint8_t>(in[0] * k / 255);
         }
     }
+    return picture;
 }
 
 QImage decode(const QByteArray &data, DecodeMode mode, int maxColours)
@@ -194,7 +202,7 @@ QImage decode(const QByteArray &data, DecodeMode mode, int maxColours)
             table[i] = qRgb(job.colourMap[i][0], job.colourMap[i][1], job.colourMap[i][2]);
         picture.setColorTable(table);
     } else if (picture.format() == QImage::Format_RGB32) {
-        cmykToRgb(picture);
+        picture = cmykToBgr(picture);
     }
     return picture;
 }

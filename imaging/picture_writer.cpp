@@ -2,6 +2,7 @@
 
 #include "imaging/error.h"
 #include "imaging/jpeg_codec.h"
+#include "imaging/little_endian.h"
 
 #include <QSaveFile>
 #include <cstring>
@@ -25,18 +26,6 @@ void writeWholeFile(const QString &fileName, const QByteArray &bytes)
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         failSaving();
-}
-
-void putLe16(std::uint8_t *at, unsigned value)
-{
-    at[0] = static_cast<std::uint8_t>(value);
-    at[1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-void putLe32(std::uint8_t *at, std::uint32_t value)
-{
-    putLe16(at, value & 0xffff);
-    putLe16(at + 2, value >> 16);
 }
 
 QByteArray encodeBmp24(const QImage &picture)

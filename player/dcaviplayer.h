@@ -58,6 +58,10 @@ public:
     int Position() const { return FPosition; }
     // Frames of the open video stream; 0 when no file is open.
     int FrameCount() const { return FFrameCount; }
+    // Milliseconds between frames of the running or last playback.
+    int FramePeriod() const { return int(FFramePeriod); }
+    // The sound player, for callers that follow the sound's clock.
+    const TAudioPlay *AudioPlayer() const { return FAudioPlay.get(); }
     // The fill colour around the frame: the palette's window colour, inherited from the parent
     // unless set on the control.
     QColor Color() const;

@@ -57,7 +57,10 @@ void TDCAVIPlayer::Stop()
 
 void TDCAVIPlayer::FrameTick()
 {
-    CheckRangeEnd();
+    // A tick still queued when playback stopped only moves the position: it must not rewind
+    // or start the sound of an idle player.
+    if (IsPlaying())
+        CheckRangeEnd();
     ++FPosition;
     if (IsPlaying() && !FBusy) {
         Redraw();

@@ -165,6 +165,10 @@ int WaveDecoder::channels() const
 void WaveDecoder::decode(const std::uint8_t *data, std::size_t size, std::vector<std::uint8_t> &out)
 {
     if (parser) {
+        // The parser reads a little past the end of what it is given: hand it a padded copy.
+        parseBuffer.assign(data, data + size);
+        parseBuffer.resize(size + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+        data = parseBuffer.data();
         while (size > 0) {
             std::uint8_t *packetData = nullptr;
             int packetBytes = 0;

@@ -57,4 +57,5 @@ private:
     std::size_t packetSize = 0; // block size of a stream that no parser splits
     bool isPlainPcm = false;
     std::vector<std::uint8_t> pending; // bytes of an unfinished fixed-size packet
+    std::vector<std::uint8_t> parseBuffer;
 };

@@ -138,7 +138,7 @@ HRESULT readHeaderList(const Storage &storage, const std::vector<std::uint8_t> &
 {
     std::size_t at = 4;
     while (at + 8 <= hdrl.size()) {
-        ByteReader r(hdrl.data() + at, 12);
+        ByteReader r(hdrl.data() + at, std::min<std::size_t>(12, hdrl.size() - at));
         const FOURCC id = r.u32();
         const std::uint32_t size = r.u32();
         const FOURCC form = r.u32();
@@ -201,6 +201,13 @@ HRESULT readLayout(const Storage &storage, Layout &layout)
     return AVIERR_OK;
 }
 
+// Every real chunk takes at least its 8-byte header: indexes that claim more entries than
+// that (overlapping or repeated index chunks) are not followed any further.
+bool indexFull(const Storage &storage, const StreamData &stream)
+{
+    return stream.chunks.size() >= storage.size() / 8;
+}
+
 // Adds a chunk found by an index when its data lies wholly inside the file.
 void addIndexed(const Storage &storage, StreamData &stream, std::uint64_t dataOffset,
                 std::uint32_t size, bool key)
@@ -210,11 +217,15 @@ void addIndexed(const Storage &storage, StreamData &stream, std::uint64_t dataOf
     stream.addChunk({dataOffset, size, key});
 }
 
-bool readStandardIndex(const Storage &storage, std::uint64_t offset, StreamData &stream)
+// `budget`: bytes of index chunks still to be read; real ones never overlap, so all of them
+// together are smaller than the file.
+bool readStandardIndex(const Storage &storage, std::uint64_t offset, StreamData &stream,
+                       std::uint64_t &budget)
 {
     const auto chunk = readChunkHeader(storage, offset, storage.size());
-    if (!chunk)
+    if (!chunk || chunk->size > budget)
         return false;
+    budget -= chunk->size;
     const auto bytes = readChunkData(storage, *chunk, maxIndexBytes);
     if (!bytes)
         return false;
@@ -229,6 +240,8 @@ bool readStandardIndex(const Storage &storage, std::uint64_t offset, StreamData 
     if (!r.good() || type != indexOfChunks || longsPerEntry < 2)
         return false;
     for (std::uint32_t i = 0; i < entries && r.remaining() >= longsPerEntry * 4u; ++i) {
+        if (indexFull(storage, stream))
+            return false;
         const std::uint32_t relative = r.u32();
         const std::uint32_t size = r.u32();
         r.skip((longsPerEntry - 2) * 4u);
@@ -249,10 +262,11 @@ bool readSuperIndex(const Storage &storage, const std::vector<std::uint8_t> &ind
     if (!r.good() || type != indexOfIndexes || longsPerEntry < 4)
         return false;
     bool any = false;
+    std::uint64_t budget = storage.size();
     for (std::uint32_t i = 0; i < entries && r.remaining() >= longsPerEntry * 4u; ++i) {
         const std::uint64_t offset = r.u64();
         r.skip((longsPerEntry - 2) * 4u); // dwSize, dwDuration
-        any = readStandardIndex(storage, offset, stream) || any;
+        any = readStandardIndex(storage, offset, stream, budget) || any;
     }
     return any;
 }
@@ -279,7 +293,8 @@ void readOldIndex(const Storage &storage, const Layout &layout)
             const auto relative = readChunkHeader(storage, movi + offset, storage.size());
             base = relative && relative->id == id ? movi : 0;
         }
-        if (auto &stream = layout.streams[std::size_t(number)].data)
+        auto &stream = layout.streams[std::size_t(number)].data;
+        if (stream && !indexFull(storage, *stream))
             addIndexed(storage, *stream, *base + offset + 8, size, flags & AVIIF_KEYFRAME);
     }
 }

@@ -247,11 +247,14 @@ HRESULT AviWriter::writeSample(std::size_t index, std::int64_t start, const void
             startPart();
         }
         const bool real = i + 1 == sizes.size();
+        // Sample chunks know their size up front: header and data go out in one write.
         const std::uint64_t offset = out.position();
-        const std::uint64_t sizeOffset = out.beginChunk(stream.chunkId);
+        out.u32(stream.chunkId); // ckid
+        out.u32(chunkSize); // ckSize
         if (real)
             out.bytes(data, chunkSize);
-        out.endChunk(sizeOffset);
+        if (chunkSize & 1)
+            out.u8(0); // pad byte
         if (!out.flush())
             return AVIERR_FILEWRITE;
         const IndexEntry entry {offset, chunkSize, real ? key : false};

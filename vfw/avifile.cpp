@@ -88,6 +88,20 @@ PAVISTREAM newStream(PAVIFILE file, std::shared_ptr<StreamData> data, std::size_
     return stream;
 }
 
+// Gives up one reference; the last one runs `finish` and deletes the object.
+template <typename Handle, typename Finish>
+unsigned long dropReference(Handle *handle, Finish finish)
+{
+    if (!handle)
+        return 0;
+    const unsigned long left = --handle->references;
+    if (left == 0) {
+        finish(*handle);
+        delete handle;
+    }
+    return left;
+}
+
 // Sample numbers seen by callers start at the stream's dwStart.
 std::int64_t localSample(PAVISTREAM stream, long sample)
 {
@@ -145,15 +159,11 @@ unsigned long AVIFileAddRef(PAVIFILE file)
 
 unsigned long AVIFileRelease(PAVIFILE file)
 {
-    if (!file)
-        return 0;
-    const unsigned long left = --file->references;
-    if (left == 0) {
-        if (file->writer)
-            file->writer->finish();
-        delete file;
-    }
-    return left;
+    // A written file gets its indexes and totals when the last reference goes.
+    return dropReference(file, [](AviFile &last) {
+        if (last.writer)
+            last.writer->finish();
+    });
 }
 
 HRESULT AVIFileGetStream(PAVIFILE file, PAVISTREAM *stream, FOURCC type, long index)
@@ -203,15 +213,10 @@ unsigned long AVIStreamAddRef(PAVISTREAM stream)
 
 unsigned long AVIStreamRelease(PAVISTREAM stream)
 {
-    if (!stream)
-        return 0;
-    const unsigned long left = --stream->references;
-    if (left == 0) {
-        if (stream->file)
-            AVIFileRelease(stream->file);
-        delete stream;
-    }
-    return left;
+    return dropReference(stream, [](AviStream &last) {
+        if (last.file)
+            AVIFileRelease(last.file);
+    });
 }
 
 HRESULT AVIStreamInfo(PAVISTREAM stream, AVISTREAMINFO *info, long infoSize)

@@ -32,7 +32,6 @@ public:
         }
     }
     std::size_t remaining() const { return length - position; }
-    std::size_t offset() const { return position; }
     bool good() const { return ok; }
 
 private:

@@ -26,10 +26,16 @@ std::vector<CodecInfo> availableCompressors()
     return list;
 }
 
-const CodecInfo *findCompressor(std::string_view id)
+// Looked up once: the linked libraries do not change while the program runs.
+static const std::vector<CodecInfo> &registry()
 {
     static const std::vector<CodecInfo> list = availableCompressors();
-    for (const CodecInfo &codec : list) {
+    return list;
+}
+
+const CodecInfo *findCompressor(std::string_view id)
+{
+    for (const CodecInfo &codec : registry()) {
         if (codec.id == id)
             return &codec;
     }
@@ -38,8 +44,7 @@ const CodecInfo *findCompressor(std::string_view id)
 
 const CodecInfo *findCompressor(FOURCC fourcc)
 {
-    static const std::vector<CodecInfo> list = availableCompressors();
-    for (const CodecInfo &codec : list) {
+    for (const CodecInfo &codec : registry()) {
         if (codec.fourcc == fourcc)
             return &codec;
     }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 namespace vfw {
@@ -12,6 +13,7 @@ namespace {
 // Frames larger than this are not believed, whatever the header says.
 constexpr std::size_t maxImageBytes = std::size_t(1) << 30;
 constexpr int maxSide = 1 << 16;
+constexpr std::int64_t maxPixels = 8192 * 4608;
 
 struct Channel
 {
@@ -60,7 +62,8 @@ std::optional<DibFormat> parseDibFormat(const std::vector<std::uint8_t> &format)
     std::memcpy(&dib.header, format.data(), sizeof dib.header);
     const BITMAPINFOHEADER &h = dib.header;
     if (h.biWidth <= 0 || h.biWidth > maxSide || h.biHeight == 0 || h.biHeight > maxSide
-        || h.biHeight < -maxSide || h.biBitCount > 64)
+        || h.biHeight < -maxSide || h.biBitCount > 64
+        || std::int64_t(h.biWidth) * std::abs(h.biHeight) > maxPixels)
         return std::nullopt;
     if (dib.isPlainRgb() && dib.imageSize() > maxImageBytes)
         return std::nullopt;

@@ -73,9 +73,8 @@ bool GetFrame::openDecoder()
     decoder->height = format.height();
     decoder->codec_tag = format.header.biCompression;
     decoder->bits_per_coded_sample = format.header.biBitCount;
-    const std::size_t extra = stream->format.size()
-        - std::min<std::size_t>(stream->format.size(),
-                                std::max<std::uint32_t>(format.header.biSize, 40));
+    // Codec data follows the 40-byte header (biSize counts it in some writers, not in others).
+    const std::size_t extra = stream->format.size() - sizeof(BITMAPINFOHEADER);
     if (extra > 0) {
         decoder->extradata
             = static_cast<std::uint8_t *>(av_mallocz(extra + AV_INPUT_BUFFER_PADDING_SIZE));
@@ -138,6 +137,16 @@ void GetFrame::restartAt(std::int64_t chunk)
     nextChunk = chunk;
     lastReceived = -1;
     draining = false;
+    sent.clear();
+}
+
+std::int64_t GetFrame::takeSent()
+{
+    if (sent.empty())
+        return lastReceived + 1;
+    const std::int64_t chunk = sent.front();
+    sent.pop_front();
+    return chunk;
 }
 
 bool GetFrame::sendChunk(std::int64_t chunk)
@@ -167,6 +176,8 @@ bool GetFrame::sendChunk(std::int64_t chunk)
     }
     const int result = avcodec_send_packet(decoder.get(), packet.get());
     av_packet_unref(packet.get());
+    if (result == 0)
+        sent.push_back(chunk);
     // A damaged packet is skipped; the decoder carries on with the next one.
     return result == 0 || result == AVERROR_INVALIDDATA;
 }
@@ -174,15 +185,15 @@ bool GetFrame::sendChunk(std::int64_t chunk)
 const PackedDib *GetFrame::decodeCompressed(std::int64_t chunk)
 {
     const std::int64_t key = stream->keyChunkAtOrBefore(chunk);
-    if (lastReceived < 0 || chunk <= lastReceived || key > lastReceived)
+    // Going on from the next frame out is never slower than restarting at a key frame, and
+    // with B-frames the key chunk that follows may not be the next frame shown.
+    if (lastReceived < 0 || chunk <= lastReceived || key > lastReceived + 1)
         restartAt(key);
     for (;;) {
         const int result = avcodec_receive_frame(decoder.get(), decoded.get());
         if (result == 0) {
-            const std::int64_t pts = decoded->best_effort_timestamp != AV_NOPTS_VALUE
-                ? decoded->best_effort_timestamp
-                : decoded->pts;
-            lastReceived = pts == AV_NOPTS_VALUE ? lastReceived + 1 : pts;
+            // Frames leave the decoder in display order, which in AVI is chunk order.
+            lastReceived = takeSent();
             if (lastReceived >= chunk) {
                 if (!convertFrame())
                     return nullptr;
@@ -211,6 +222,7 @@ const PackedDib *GetFrame::decodeCompressed(std::int64_t chunk)
         // A frame failed to decode; later ones may still come.
         if (result != AVERROR_INVALIDDATA)
             return nullptr;
+        lastReceived = takeSent();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "vfw/ffmpeg_ptr.h"
 #include "vfw/stream_data.h"
 
+#include <deque>
 #include <memory>
 
 namespace vfw {
@@ -27,6 +28,8 @@ private:
     bool sendChunk(std::int64_t chunk);
     bool convertFrame();
     void restartAt(std::int64_t chunk);
+    // The chunk of the next picture out of the decoder.
+    std::int64_t takeSent();
 
     std::shared_ptr<const StreamData> stream;
     DibFormat format;
@@ -40,6 +43,7 @@ private:
     SwsPtr converter;
     std::int64_t nextChunk = 0; // next chunk to send to the decoder
     std::int64_t lastReceived = -1; // chunk of the last picture the decoder gave
+    std::deque<std::int64_t> sent; // chunks in the decoder, awaiting their pictures
     bool draining = false;
     bool paletteSent = false;
 };

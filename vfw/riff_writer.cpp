@@ -39,10 +39,10 @@ void RiffWriter::bytes(const void *data, std::size_t count)
         buffer.insert(buffer.end(), in, in + count);
         return;
     }
-    // Large blocks (frames) go straight to the file.
-    flush();
-    ok = storage->writeAt(bufferStart, in, count) && ok;
-    bufferStart += count;
+    // Large blocks (frames) go straight to the file, with what is buffered before them.
+    ok = storage->writeAt(bufferStart, buffer.data(), buffer.size(), in, count) && ok;
+    bufferStart += buffer.size() + count;
+    buffer.clear();
 }
 
 void RiffWriter::zeros(std::size_t count)

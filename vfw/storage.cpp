@@ -1,8 +1,10 @@
 #include "vfw/storage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace vfw {
@@ -68,6 +70,29 @@ bool Storage::writeAt(std::uint64_t offset, const void *buffer, std::size_t coun
     }
     if (at > fileSize)
         fileSize = at;
+    return true;
+}
+
+bool Storage::writeAt(std::uint64_t offset, const void *first, std::size_t firstCount,
+                      const void *second, std::size_t secondCount)
+{
+    iovec parts[2]
+        = {{const_cast<void *>(first), firstCount}, {const_cast<void *>(second), secondCount}};
+    ssize_t put;
+    do {
+        put = ::pwritev(fd, parts, 2, off_t(offset));
+    } while (put < 0 && errno == EINTR);
+    if (put < 0)
+        return false;
+    // A short write is finished block by block.
+    const std::size_t done = std::size_t(put);
+    if (done < firstCount)
+        return writeAt(offset + done, static_cast<const char *>(first) + done, firstCount - done)
+            && writeAt(offset + firstCount, second, secondCount);
+    if (done < firstCount + secondCount)
+        return writeAt(offset + done, static_cast<const char *>(second) + (done - firstCount),
+                       firstCount + secondCount - done);
+    fileSize = std::max(fileSize, offset + done);
     return true;
 }
 

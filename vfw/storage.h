@@ -22,6 +22,9 @@ public:
     // False when the range is not wholly inside the file or the read fails.
     bool readAt(std::uint64_t offset, void *buffer, std::size_t count) const;
     bool writeAt(std::uint64_t offset, const void *buffer, std::size_t count);
+    // Two blocks back to back in one call.
+    bool writeAt(std::uint64_t offset, const void *first, std::size_t firstCount,
+                 const void *second, std::size_t secondCount);
     bool truncate(std::uint64_t length);
 
 private:

@@ -1,4 +1,5 @@
 #include "imaging/depth.h"
+#include "imaging/random.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -60,12 +61,32 @@ TEST(DepthConversion, AgreesWithBruteForceOverTheColourSpace)
 {
     const QList<QRgb> *palettes[] = {&imaging::systemPalette16(), &imaging::halftonePalette256()};
     const int bits[] = {4, 8};
-    // Steps of 5 cross every offset within the lookup cells of 8.
-    QImage picture(52, 52 * 52, QImage::Format_BGR888);
-    for (int r = 0; r < 52; ++r)
-        for (int g = 0; g < 52; ++g)
-            for (int b = 0; b < 52; ++b)
-                picture.setPixel(b, r * 52 + g, qRgb(r * 5, g * 5, b * 5));
+    // Every grey, every value of each channel alone, and random colours elsewhere.
+    QImage picture(256, 4 + 120, QImage::Format_BGR888);
+    imaging::RandomGenerator random;
+    for (int y = 0; y < picture.height(); ++y) {
+        uchar *row = picture.scanLine(y);
+        for (int x = 0; x < 256; ++x) {
+            int r = 0, g = 0, b = 0;
+            switch (y) {
+            case 0:
+                r = g = b = x;
+                break;
+            case 1:
+                r = x;
+                break;
+            case 2:
+                g = x;
+                break;
+            case 3:
+                b = x;
+                break;
+            default:
+                r = random.next(256), g = random.next(256), b = random.next(256);
+            }
+            row[3 * x] = uchar(b), row[3 * x + 1] = uchar(g), row[3 * x + 2] = uchar(r);
+        }
+    }
     for (int p = 0; p < 2; ++p) {
         const QImage converted = convertToDepth(picture, bits[p]);
         ASSERT_EQ(converted.colorTable(), *palettes[p]);
@@ -122,4 +143,21 @@ TEST(DepthConversion, HalftonePaletteHoldsTheCubeAndFortyDistinctGreys)
     EXPECT_EQ(palette[216], qRgb(6, 6, 6));
     EXPECT_EQ(palette[255], qRgb(249, 249, 249));
     EXPECT_EQ(QSet<QRgb>(palette.begin(), palette.end()).size(), 256);
+}
+
+TEST(DepthConversion, OneBitKeepsEveryPixelInPlace)
+{
+    // 19 pixels: two whole bytes and a partial one.
+    const char *pattern = "1101000111010110011";
+    QImage picture(19, 2, QImage::Format_BGR888);
+    for (int x = 0; x < 19; ++x) {
+        const QRgb colour = pattern[x] == '1' ? qRgb(250, 200, 100) : qRgb(90, 90, 200);
+        picture.setPixel(x, 0, colour);
+        picture.setPixel(x, 1, pattern[x] == '1' ? qRgb(90, 90, 200) : qRgb(250, 200, 100));
+    }
+    const QImage mono = convertToDepth(picture, 1);
+    for (int x = 0; x < 19; ++x) {
+        EXPECT_EQ(mono.pixelIndex(x, 0), pattern[x] - '0') << x;
+        EXPECT_EQ(mono.pixelIndex(x, 1), '1' - pattern[x]) << x;
+    }
 }

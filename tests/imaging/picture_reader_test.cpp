@@ -124,13 +124,23 @@ TEST(BmpReader, ReadsOneBitAndCoreHeaderPictures)
     EXPECT_EQ(at(old, 1, 0), red);
 }
 
+namespace {
+
+// Saves one plain picture as a BMP and as a JPEG file under the given names.
+void savePlainPicture(const TempFolder &folder, const QString &bmpName, const QString &jpegName)
+{
+    QImage picture(4, 3, QImage::Format_BGR888);
+    picture.fill(Qt::red);
+    imaging::saveAsBmp(picture, folder.file(bmpName));
+    imaging::saveAsJpeg(picture, folder.file(jpegName));
+}
+
+} // namespace
+
 TEST(PictureReader, NamesCarryTheFileNameOnlyAndExtensionsIgnoreCase)
 {
     TempFolder folder;
-    QImage picture(4, 3, QImage::Format_BGR888);
-    picture.fill(Qt::red);
-    imaging::saveAsBmp(picture, folder.file("Shot.BMP"));
-    imaging::saveAsJpeg(picture, folder.file("photo.JPeG"));
+    savePlainPicture(folder, "Shot.BMP", "photo.JPeG");
     for (const char *name : {"Shot.BMP", "photo.JPeG"}) {
         const auto pictures = readPictureFile(folder.file(name));
         ASSERT_EQ(pictures.size(), 1u);
@@ -232,10 +242,7 @@ TEST(GifReader, ComposesEveryFrameAtFullSizeWithDisposalAndTransparency)
 TEST(PictureReader, RefusesBadFilesNamingThem)
 {
     TempFolder folder;
-    QImage picture(16, 16, QImage::Format_BGR888);
-    picture.fill(Qt::blue);
-    imaging::saveAsJpeg(picture, folder.file("good.jpg"));
-    imaging::saveAsBmp(picture, folder.file("good.bmp"));
+    savePlainPicture(folder, "good.bmp", "good.jpg");
     const QByteArray jpeg = readFile(folder.file("good.jpg"));
     const QByteArray bmp = readFile(folder.file("good.bmp"));
     const QByteArray gif = buildAnimation();

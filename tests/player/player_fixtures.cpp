@@ -1,9 +1,16 @@
 #include "player_fixtures.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "vfw/avifile.h"
 
 #include <cstring>
 
@@ -19,10 +26,13 @@ bool processEventsUntil(const std::function<bool()> &done, std::chrono::millisec
 {
     QElapsedTimer clock;
     clock.start();
+    // Sleeps between events instead of spinning; the timer bounds each wait.
+    QTimer wake;
+    wake.start(10);
     while (!done()) {
         if (clock.elapsed() > timeout.count())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -53,4 +63,147 @@ WavContents readWav(const QString &fileName)
         offset += 8 + size + (size & 1);
     }
     return contents;
+}
+
+namespace {
+
+// Ten frames at 100 frames a second; two seconds of sound at 22050 samples a second.
+const QStringList testPicture = {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=100:duration=0.095"};
+const QStringList stereoSound
+    = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=22050:duration=2", "-ac", "2"};
+
+// Frame rate, frame count, video codec options and sound for each fixture.
+QStringList fixtureArguments(const QString &name, const QString &folder)
+{
+    const QStringList pcm = {"-c:a", "pcm_s16le"};
+    if (name == "mjpeg15.avi") // 10 frames at 15 fps with 16-bit stereo sound
+        return QStringList {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=15:duration=0.66"}
+        + stereoSound + QStringList {"-c:v", "mjpeg"} + pcm;
+    if (name == "mjpeg.avi")
+        return testPicture + stereoSound + QStringList {"-c:v", "mjpeg"} + pcm;
+    if (name == "mpeg4.avi")
+        return testPicture + stereoSound + QStringList {"-c:v", "mpeg4"} + pcm;
+    if (name == "h264.avi")
+        return testPicture + stereoSound + QStringList {"-c:v", "libx264"} + pcm;
+    if (name == "raw24.avi")
+        return testPicture + stereoSound + QStringList {"-c:v", "rawvideo", "-pix_fmt", "bgr24"}
+        + pcm;
+    if (name == "raw8.avi")
+        return testPicture + stereoSound + QStringList {"-c:v", "rawvideo", "-pix_fmt", "pal8"}
+        + pcm;
+    if (name == "adpcm4096.avi") // sound samples of 4096 bytes, 4084 sample frames each
+        return testPicture
+            + QStringList {"-f",          "lavfi",
+                           "-i",          "sine=frequency=440:sample_rate=22050:duration=6",
+                           "-ac",         "2",
+                           "-c:v",        "mjpeg",
+                           "-c:a",        "adpcm_ms",
+                           "-block_size", "4096"};
+    if (name == "mp3.avi") // sound samples that vary in size
+        return testPicture + stereoSound + QStringList {"-c:v", "mjpeg", "-c:a", "libmp3lame"};
+    if (name == "silent.avi")
+        return testPicture + QStringList {"-c:v", "mjpeg"};
+    if (name == "soundonly.avi")
+        return stereoSound + pcm;
+    if (name == "unknowncodec.avi") // a compression nothing decodes
+        return testPicture + QStringList {"-c:v", "mjpeg", "-vtag", "QQQQ"};
+    if (name == "gradient.avi") // 320 x 240, red = x % 256, green = y, blue = 100 * (x / 256)
+        return QStringList {"-loop",     "1",    "-i",   folder + "/gradient.png",
+                            "-frames:v", "3",    "-c:v", "rawvideo",
+                            "-pix_fmt",  "bgr24"};
+    if (name == "keyed.avi") // black with a white square from (16, 12) to (47, 35)
+        return QStringList {"-loop",     "1",    "-i",   folder + "/keyed.png",
+                            "-frames:v", "3",    "-c:v", "rawvideo",
+                            "-pix_fmt",  "bgr24"};
+    return {};
+}
+
+void saveOnce(const QImage &picture, const QString &fileName)
+{
+    if (QFile::exists(fileName))
+        return;
+    const QString partial = fileName + "." + QString::number(QCoreApplication::applicationPid());
+    picture.save(partial, "PNG");
+    if (!QFile::rename(partial, fileName))
+        QFile::remove(partial);
+}
+
+void writePictures(const QString &folder)
+{
+    QImage gradient(320, 240, QImage::Format_RGB32);
+    for (int y = 0; y < gradient.height(); ++y)
+        for (int x = 0; x < gradient.width(); ++x)
+            gradient.setPixel(x, y, qRgb(x % 256, y, 100 * (x / 256)));
+    saveOnce(gradient, folder + "/gradient.png");
+    QImage keyed(64, 48, QImage::Format_RGB32);
+    keyed.fill(Qt::black);
+    for (int y = 12; y < 36; ++y)
+        for (int x = 16; x < 48; ++x)
+            keyed.setPixel(x, y, qRgb(255, 255, 255));
+    saveOnce(keyed, folder + "/keyed.png");
+}
+
+} // namespace
+
+// Made once for all test programs of the build, each file under a temporary name first and
+// renamed into place, so that tests running side by side never see half a file.
+QString fixtureFile(const QString &name)
+{
+    static const QString folder = [] {
+        const QString path = QStringLiteral(PICTOREEL_BINARY_DIR "/tests/player/fixtures-1");
+        QDir().mkpath(path);
+        writePictures(path);
+        return path;
+    }();
+    const QString path = folder + "/" + name;
+    if (QFile::exists(path))
+        return path;
+    const QString partial
+        = QString("%1/partial-%2-%3").arg(folder).arg(QCoreApplication::applicationPid()).arg(name);
+    if (name == "notavi.avi") {
+        QFile file(partial);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("This is no video at all, just some words.\n");
+    } else if (name == "truncated.avi") {
+        QFile::copy(fixtureFile("mjpeg.avi"), partial);
+        QFile::resize(partial, QFileInfo(partial).size() / 2);
+    } else if (name == "wave.avi") {
+        runFfmpeg(stereoSound + QStringList {"-c:a", "pcm_s16le", "-f", "wav", partial});
+    } else {
+        runFfmpeg(fixtureArguments(name, folder) + QStringList {"-f", "avi", partial});
+    }
+    if (!QFile::rename(partial, path))
+        QFile::remove(partial); // made by another test meanwhile
+    return path;
+}
+
+AviStreams::AviStreams(const QString &fileName)
+    : name(fileName)
+{
+    vfw::AVIFileInit();
+    if (vfw::AVIFileOpen(&file, QFile::encodeName(fileName).constData(), vfw::OF_READ, nullptr)
+        != vfw::AVIERR_OK) {
+        file = nullptr;
+        return;
+    }
+    if (vfw::AVIFileGetStream(file, &video, vfw::streamtypeVIDEO, 0) != vfw::AVIERR_OK)
+        video = nullptr;
+    if (vfw::AVIFileGetStream(file, &audio, vfw::streamtypeAUDIO, 0) != vfw::AVIERR_OK)
+        audio = nullptr;
+}
+
+AviStreams::~AviStreams()
+{
+    if (audio)
+        vfw::AVIStreamRelease(audio);
+    if (video)
+        vfw::AVIStreamRelease(video);
+    if (file)
+        vfw::AVIFileRelease(file);
+    vfw::AVIFileExit();
+}
+
+long AviStreams::audioSampleAtFrame(int frame) const
+{
+    return vfw::AVIStreamTimeToSample(audio, vfw::AVIStreamSampleToTime(video, frame));
 }

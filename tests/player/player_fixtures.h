@@ -25,3 +25,28 @@ WavContents readWav(const QString &fileName);
 
 // A file's bytes.
 std::vector<std::uint8_t> readBytes(const QString &fileName);
+
+// Test AVI files, made by ffmpeg the first time they are asked for and kept for the rest of the
+// test program. Names: see player_fixtures.cpp.
+QString fixtureFile(const QString &name);
+
+namespace vfw {
+class AviFile;
+class AviStream;
+} // namespace vfw
+
+// An AVI file opened through the AVI services, with its first video and audio streams.
+class AviStreams
+{
+public:
+    explicit AviStreams(const QString &fileName);
+    ~AviStreams();
+
+    // The audio sample at the start of a video frame, as the player aligns them.
+    long audioSampleAtFrame(int frame) const;
+
+    QString name;
+    vfw::AviFile *file = nullptr;
+    vfw::AviStream *video = nullptr;
+    vfw::AviStream *audio = nullptr;
+};

@@ -70,6 +70,38 @@ PatternVideo makePattern(int width, int height, int bits, int frameCount)
     return video;
 }
 
+PatternVideo makeGradient(int width, int height, int frameCount)
+{
+    PatternVideo video;
+    video.width = width;
+    video.height = height;
+    video.bits = 24;
+    const std::size_t stride = strideOf(width, 24);
+    for (int f = 0; f < frameCount; ++f) {
+        std::vector<std::uint8_t> pixels(stride * std::size_t(height), 0);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                std::uint8_t *pixel = pixels.data() + std::size_t(y) * stride + 3 * std::size_t(x);
+                pixel[0] = std::uint8_t(40 + x + f * 3);
+                pixel[1] = std::uint8_t(60 + y * 2);
+                pixel[2] = std::uint8_t(128 + 60 * std::sin((x + y + f * 2) / 20.0));
+            }
+        }
+        video.frames.push_back(std::move(pixels));
+    }
+    return video;
+}
+
+std::vector<std::uint8_t> allFrames(const PatternVideo &video)
+{
+    std::vector<std::uint8_t> all;
+    for (std::size_t i = 0; i < video.frames.size(); ++i) {
+        const std::vector<std::uint8_t> frame = video.bgr(int(i));
+        all.insert(all.end(), frame.begin(), frame.end());
+    }
+    return all;
+}
+
 std::vector<std::uint8_t> PatternVideo::formatBlock() const
 {
     vfw::BITMAPINFOHEADER header;
@@ -181,7 +213,9 @@ std::vector<std::uint8_t> ffmpegFrames(const std::string &path)
 {
     int status = 0;
     const std::string out
-        = run("ffmpeg -v error -i '" + path + "' -map 0:v:0 -f rawvideo -pix_fmt bgr24 -", &status);
+        = run("ffmpeg -v error -i '" + path
+                  + "' -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt bgr24 -",
+              &status);
     EXPECT_EQ(status, 0) << "ffmpeg could not decode " << path;
     return {out.begin(), out.end()};
 }

@@ -46,6 +46,11 @@ struct PatternVideo
     std::vector<std::uint8_t> bgr(int index) const;
 };
 PatternVideo makePattern(int width, int height, int bits, int frameCount);
+// A smooth moving gradient at 24 bits, for lossy codecs.
+PatternVideo makeGradient(int width, int height, int frameCount);
+
+// Every frame of the video, top-down BGR24, one after the other.
+std::vector<std::uint8_t> allFrames(const PatternVideo &video);
 
 // Writes the pattern as an uncompressed AVI through the services.
 void writeUncompressed(const std::string &path, const PatternVideo &video, std::uint32_t scale,

@@ -67,12 +67,7 @@ TEST_P(UncompressedRoundTrip, FramesFormatAndRateComeBackAsWritten)
 
     EXPECT_EQ(probe(path, "v:0", "nb_read_frames"), "5");
     EXPECT_EQ(probe(path, "v:0", "r_frame_rate"), "500/21");
-    std::vector<std::uint8_t> all;
-    for (int i = 0; i < 5; ++i) {
-        const std::vector<std::uint8_t> frame = video.bgr(i);
-        all.insert(all.end(), frame.begin(), frame.end());
-    }
-    EXPECT_EQ(ffmpegFrames(path), all);
+    EXPECT_EQ(ffmpegFrames(path), allFrames(video));
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, UncompressedRoundTrip,
@@ -80,5 +75,140 @@ INSTANTIATE_TEST_SUITE_P(Depths, UncompressedRoundTrip,
                                            DepthCase {8, 64, 48}, DepthCase {16, 30, 10},
                                            DepthCase {24, 37, 21}, DepthCase {32, 16, 16}),
                          [](const auto &info) { return std::to_string(info.param.bits) + "bits"; });
+
+} // namespace
+
+namespace {
+
+// Writes one frame in the given format and decodes it again: the packed DIB, or nothing.
+std::vector<std::uint8_t> firstFrameAfterWriting(const std::string &path,
+                                                 const std::vector<std::uint8_t> &format,
+                                                 const void *frame, std::size_t size)
+{
+    {
+        FilePtr file = openFile(path, OF_WRITE | OF_CREATE);
+        AVISTREAMINFO info;
+        info.fccType = streamtypeVIDEO;
+        info.dwScale = 1;
+        info.dwRate = 5;
+        PAVISTREAM created = nullptr;
+        EXPECT_EQ(AVIFileCreateStream(file.get(), &created, &info), AVIERR_OK);
+        StreamPtr stream(created);
+        EXPECT_EQ(AVIStreamSetFormat(stream.get(), 0, format.data(), long(format.size())),
+                  AVIERR_OK);
+        EXPECT_EQ(
+            AVIStreamWrite(stream.get(), 0, 1, frame, long(size), AVIIF_KEYFRAME, nullptr, nullptr),
+            AVIERR_OK);
+    }
+    FilePtr file = openFile(path);
+    StreamPtr stream = getStream(file.get(), streamtypeVIDEO);
+    GetFramePtr frames(AVIStreamGetFrameOpen(stream.get(), nullptr));
+    const void *dib = frames ? AVIStreamGetFrame(frames.get(), 0) : nullptr;
+    if (!dib)
+        return {};
+    const auto *header = static_cast<const BITMAPINFOHEADER *>(dib);
+    const auto *bytes = static_cast<const std::uint8_t *>(dib);
+    return {bytes, bytes + header->biSize + 4 * header->biClrUsed + header->biSizeImage};
+}
+
+TEST(VideoTiming, FramesAndMillisecondsFollowScaleAndRate)
+{
+    TempFolder folder;
+    writeUncompressed(folder.fileStd("timed.avi"), makePattern(8, 8, 24, 30), 42, 1000);
+    FilePtr file = openFile(folder.fileStd("timed.avi"));
+    StreamPtr stream = getStream(file.get(), streamtypeVIDEO);
+    EXPECT_EQ(AVIStreamStart(stream.get()), 0);
+    EXPECT_EQ(AVIStreamSampleToTime(stream.get(), 10), 420);
+    EXPECT_EQ(AVIStreamSampleToTime(stream.get(), 29), 1218);
+    EXPECT_EQ(AVIStreamTimeToSample(stream.get(), 420), 10);
+    EXPECT_EQ(AVIStreamTimeToSample(stream.get(), 461), 10);
+    EXPECT_EQ(AVIStreamTimeToSample(stream.get(), 462), 11);
+    EXPECT_EQ(AVIStreamSampleToTime(nullptr, 1), -1);
+}
+
+TEST(Bitfields, SixteenBitFramesWithMasksComeOutAt24Bits)
+{
+    TempFolder folder;
+    const std::string path = folder.fileStd("565.avi");
+    BITMAPINFOHEADER header;
+    header.biWidth = 4;
+    header.biHeight = 2;
+    header.biBitCount = 16;
+    header.biCompression = BI_BITFIELDS;
+    header.biSizeImage = 16;
+    const std::uint32_t masks[3] = {0xF800, 0x07E0, 0x001F};
+    std::vector<std::uint8_t> format(sizeof header + sizeof masks);
+    std::memcpy(format.data(), &header, sizeof header);
+    std::memcpy(format.data() + sizeof header, masks, sizeof masks);
+    // Bottom row: red, green, blue, white; top row: black.
+    const std::uint16_t pixels[8] = {0xF800, 0x07E0, 0x001F, 0xFFFF, 0, 0, 0, 0};
+    const std::vector<std::uint8_t> decoded
+        = firstFrameAfterWriting(path, format, pixels, sizeof pixels);
+    ASSERT_FALSE(decoded.empty());
+    const void *dib = decoded.data();
+    EXPECT_EQ(static_cast<const BITMAPINFOHEADER *>(dib)->biBitCount, 24);
+    const std::vector<std::uint8_t> expected
+        = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255};
+    EXPECT_EQ(dibToBgr(dib), expected);
+}
+
+TEST(RunLength, Rle8FramesDecodeWithTheirColourTable)
+{
+    TempFolder folder;
+    const std::string path = folder.fileStd("rle.avi");
+    BITMAPINFOHEADER header;
+    header.biWidth = 4;
+    header.biHeight = 2;
+    header.biBitCount = 8;
+    header.biCompression = BI_RLE8;
+    header.biClrUsed = 4;
+    const RGBQUAD colours[4] = {{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 255, 0, 0}, {0, 0, 255, 0}};
+    std::vector<std::uint8_t> format(sizeof header + sizeof colours);
+    std::memcpy(format.data(), &header, sizeof header);
+    std::memcpy(format.data() + sizeof header, colours, sizeof colours);
+    // Bottom row: two of colour 1, two of colour 2; top row: four of colour 3; end of bitmap.
+    const std::uint8_t frame[] = {2, 1, 2, 2, 0, 0, 4, 3, 0, 0, 0, 1};
+    const std::vector<std::uint8_t> decoded
+        = firstFrameAfterWriting(path, format, frame, sizeof frame);
+    ASSERT_FALSE(decoded.empty());
+    const void *dib = decoded.data();
+    const std::vector<std::uint8_t> expected
+        = {0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255, 0};
+    EXPECT_EQ(dibToBgr(dib), expected);
+    EXPECT_EQ(ffmpegFrames(path), expected);
+}
+
+TEST(Cli, InfoPrintsEveryStreamAsJson)
+{
+    TempFolder folder;
+    const std::string path = folder.fileStd("info.avi");
+    run("ffmpeg -v error -f lavfi -i testsrc=size=32x24:rate=5 -f lavfi -i "
+        "sine=sample_rate=8000 -t 1 -c:v mjpeg -c:a pcm_s16le '"
+        + path + "'");
+    const std::string cli = std::string(PICTOREEL_BINARY_DIR) + "/cli/pictoreel-cli";
+    int status = -1;
+    const std::string json = run(cli + " info --json '" + path + "'", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(json,
+              "{\"streams\":[{\"format\":{\"bitcount\":24,\"clrused\":0,\"compression\":\"MJPG\","
+              "\"height\":24,\"sizeimage\":2304,\"width\":32},\"frame\":[0,0,32,24],"
+              "\"handler\":\"MJPG\",\"index\":0,\"length\":5,\"rate\":5,\"samplesize\":0,"
+              "\"scale\":1,\"start\":0,\"type\":\"vids\"},{\"format\":{\"avgbytespersec\":16000,"
+              "\"bitspersample\":16,\"blockalign\":2,\"channels\":1,\"formattag\":1,"
+              "\"samplespersec\":8000},\"frame\":[0,0,0,0],\"handler\":\"0x00000001\",\"index\":1,"
+              "\"length\":8000,\"rate\":8000,\"samplesize\":2,\"scale\":1,\"start\":0,"
+              "\"type\":\"auds\"}]}\n");
+
+    const std::string error
+        = run(cli + " info --json '" + folder.fileStd("none.avi") + "' 2>&1", &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(error.find("could not be opened"), std::string::npos) << error;
+
+    const std::string codecs = run(cli + " codecs", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(codecs.substr(0, codecs.find('\n')),
+              "raw\tDIB \tFull Frames (Uncompressed)\tlossless");
+    EXPECT_NE(codecs.find("\nmjpeg\tMJPG\tMotion JPEG\tlossy\n"), std::string::npos);
+}
 
 } // namespace

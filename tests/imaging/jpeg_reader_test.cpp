@@ -1,0 +1,72 @@
+#include "imaging/jpeg_codec.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <vector>
+
+extern "C" {
+#include <jpeglib.h>
+}
+
+namespace {
+
+// A 16 x 8 JPEG in the given colour space, every pixel the same sample values, written with
+// libjpeg itself at the best quality so flat colours come back nearly exact.
+QByteArray flatJpeg(J_COLOR_SPACE space, std::vector<JSAMPLE> samples)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = 16;
+    info.image_height = 8;
+    info.input_components = static_cast<int>(samples.size());
+    info.in_color_space = space;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row;
+    for (int x = 0; x < 16; ++x)
+        row.insert(row.end(), samples.begin(), samples.end());
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
+
+} // namespace
+
+TEST(JpegReader, DecodesColourGreyAndCmykFilesTo24Bits)
+{
+    const struct
+    {
+        const char *name;
+        J_COLOR_SPACE space;
+        std::vector<JSAMPLE> samples;
+        QRgb expected;
+    } cases[] = {
+        {"colour", JCS_RGB, {200, 100, 50}, qRgb(200, 100, 50)},
+        {"grey", JCS_GRAYSCALE, {90}, qRgb(90, 90, 90)},
+        // Stored inverted, as Adobe writes CMYK: no cyan, full magenta, half yellow, no black.
+        {"cmyk", JCS_CMYK, {255, 0, 128, 255}, qRgb(255, 0, 128)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage picture = imaging::decodeJpeg(flatJpeg(c.space, c.samples));
+        ASSERT_EQ(picture.format(), QImage::Format_BGR888);
+        ASSERT_EQ(picture.size(), QSize(16, 8));
+        const QRgb p = picture.pixel(7, 3);
+        EXPECT_NEAR(qRed(p), qRed(c.expected), 2);
+        EXPECT_NEAR(qGreen(p), qGreen(c.expected), 2);
+        EXPECT_NEAR(qBlue(p), qBlue(c.expected), 2);
+    }
+}

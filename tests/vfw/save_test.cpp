@@ -1,0 +1,344 @@
+#include "tests/support/temp_folder.h"
+#include "tests/vfw/media_tools.h"
+#include "vfw/codecs.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <map>
+
+using namespace vfw;
+using namespace vfwtest;
+
+namespace {
+
+// The editable copy of the video stream of an uncompressed file, as the composition makes it.
+StreamPtr editableVideo(const std::string &path)
+{
+    FilePtr file = openFile(path);
+    EXPECT_TRUE(file);
+    StreamPtr stream = getStream(file.get(), streamtypeVIDEO);
+    PAVISTREAM editable = nullptr;
+    EXPECT_EQ(CreateEditableStream(&editable, stream.get()), AVIERR_OK);
+    return StreamPtr(editable);
+}
+
+HRESULT saveWith(const std::string &path, std::vector<PAVISTREAM> streams,
+                 std::vector<AVICOMPRESSOPTIONS *> options)
+{
+    return AVISaveV(path.c_str(), nullptr, nullptr, int(streams.size()), streams.data(),
+                    options.data());
+}
+
+AVICOMPRESSOPTIONS optionsFor(FOURCC handler)
+{
+    AVICOMPRESSOPTIONS options;
+    options.fccType = streamtypeVIDEO;
+    options.fccHandler = handler;
+    options.dwQuality = 9500;
+    options.dwKeyFrameEvery = 3;
+    options.dwFlags = AVICOMPRESSF_KEYFRAMES | AVICOMPRESSF_VALID;
+    return options;
+}
+
+std::string codecName(const std::string &id)
+{
+    static const std::map<std::string, std::string> names
+        = {{"raw", "rawvideo"},    {"mjpeg", "mjpeg"},       {"ffv1", "ffv1"},
+           {"huffyuv", "huffyuv"}, {"utvideo", "utvideo"},   {"mpeg4", "mpeg4"},
+           {"h264", "h264"},       {"msvideo1", "msvideo1"}, {"cinepak", "cinepak"}};
+    return names.at(id);
+}
+
+class SaveEveryCodec : public ::testing::TestWithParam<CodecInfo>
+{
+};
+
+TEST_P(SaveEveryCodec, FfmpegDecodesTheFramesWeSaved)
+{
+    const CodecInfo codec = GetParam();
+    TempFolder folder;
+    const std::string source = folder.fileStd("source.avi");
+    const std::string output = folder.fileStd("output.avi");
+    const PatternVideo video
+        = codec.lossless ? makePattern(64, 48, 24, 7) : makeGradient(64, 48, 7);
+    writeUncompressed(source, video, 1, 10);
+    StreamPtr editable = editableVideo(source);
+    AVICOMPRESSOPTIONS options = optionsFor(codec.fourcc);
+    ASSERT_EQ(saveWith(output, {editable.get()}, {&options}), AVIERR_OK);
+
+    EXPECT_EQ(probe(output, "v:0", "codec_name"), codecName(codec.id));
+    EXPECT_EQ(probe(output, "v:0", "nb_read_frames"), "7");
+    // The vector-quantising codecs store 15-bit colour at best: they cannot reach 35 dB.
+    const double leastPsnr = codec.id == "msvideo1" || codec.id == "cinepak" ? 28.0 : 35.0;
+    const std::vector<std::uint8_t> expected = allFrames(video);
+    const std::vector<std::uint8_t> decoded = ffmpegFrames(output);
+    if (codec.lossless)
+        EXPECT_EQ(decoded, expected);
+    else
+        EXPECT_GT(psnr(decoded, expected), leastPsnr);
+
+    // Our own decoder reads the saved file back, stepping and jumping.
+    FilePtr file = openFile(output);
+    StreamPtr stream = getStream(file.get(), streamtypeVIDEO);
+    GetFramePtr frames(AVIStreamGetFrameOpen(stream.get(), nullptr));
+    ASSERT_TRUE(frames);
+    for (int i : {0, 1, 2, 3, 6, 4, 5, 1}) {
+        const void *dib = AVIStreamGetFrame(frames.get(), i);
+        ASSERT_TRUE(dib) << "frame " << i;
+        const std::vector<std::uint8_t> frame = dibToBgr(dib);
+        if (codec.lossless)
+            EXPECT_EQ(frame, video.bgr(i)) << "frame " << i;
+        else
+            EXPECT_GT(psnr(frame, video.bgr(i)), leastPsnr) << "frame " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, SaveEveryCodec, ::testing::ValuesIn(availableCompressors()),
+                         [](const auto &info) { return info.param.id; });
+
+// Key frame spacing, data rate and quality reach the encoder.
+TEST(Save, CompressionOptionsShapeTheOutput)
+{
+    TempFolder folder;
+    writeUncompressed(folder.fileStd("source.avi"), makePattern(160, 120, 24, 12), 1, 10);
+    StreamPtr editable = editableVideo(folder.fileStd("source.avi"));
+    const auto saved = [&](AVICOMPRESSOPTIONS options, const char *name) {
+        const std::string path = folder.fileStd(name);
+        EXPECT_EQ(saveWith(path, {editable.get()}, {&options}), AVIERR_OK);
+        return path;
+    };
+    AVICOMPRESSOPTIONS every4 = optionsFor(mmioFOURCC('F', 'M', 'P', '4'));
+    every4.dwKeyFrameEvery = 4;
+    FilePtr file = openFile(saved(every4, "keys.avi"));
+    StreamPtr stream = getStream(file.get(), streamtypeVIDEO);
+    for (long i = 0; i < 12; ++i)
+        EXPECT_EQ(AVIStreamIsKeyFrame(stream.get(), i), i % 4 == 0) << "frame " << i;
+
+    AVICOMPRESSOPTIONS low = optionsFor(mmioFOURCC('F', 'M', 'P', '4'));
+    low.dwFlags |= AVICOMPRESSF_DATARATE;
+    low.dwBytesPerSecond = 2000;
+    AVICOMPRESSOPTIONS high = low;
+    high.dwBytesPerSecond = 400000;
+    // The encoder cannot reach so low a rate on noise, but it must try.
+    EXPECT_LT(readBytes(saved(low, "low.avi")).size() * 4,
+              readBytes(saved(high, "high.avi")).size() * 3);
+
+    AVICOMPRESSOPTIONS worst = optionsFor(mmioFOURCC('M', 'J', 'P', 'G'));
+    worst.dwQuality = 0;
+    AVICOMPRESSOPTIONS best = worst;
+    best.dwQuality = 10000;
+    EXPECT_LT(readBytes(saved(worst, "worst.avi")).size() * 2,
+              readBytes(saved(best, "best.avi")).size());
+}
+
+TEST(Save, LowDepthFramesAreExpandedForCodecsThatNeedMore)
+{
+    for (const int bits : {1, 4, 8}) {
+        TempFolder folder;
+        const PatternVideo video = makePattern(32, 16, bits, 3);
+        writeUncompressed(folder.fileStd("source.avi"), video, 1, 10);
+        StreamPtr editable = editableVideo(folder.fileStd("source.avi"));
+        AVICOMPRESSOPTIONS options = optionsFor(mmioFOURCC('F', 'F', 'V', '1'));
+        ASSERT_EQ(saveWith(folder.fileStd("out.avi"), {editable.get()}, {&options}), AVIERR_OK);
+        EXPECT_EQ(ffmpegFrames(folder.fileStd("out.avi")), allFrames(video)) << bits << " bits";
+    }
+}
+
+TEST(Save, EmptyOptionsCopyTheStreamAsItIs)
+{
+    TempFolder folder;
+    const PatternVideo video = makePattern(20, 10, 8, 4);
+    writeUncompressed(folder.fileStd("source.avi"), video, 42, 1000);
+    StreamPtr editable = editableVideo(folder.fileStd("source.avi"));
+    AVICOMPRESSOPTIONS zeroed;
+    for (AVICOMPRESSOPTIONS *options : {static_cast<AVICOMPRESSOPTIONS *>(nullptr), &zeroed}) {
+        ASSERT_EQ(saveWith(folder.fileStd("out.avi"), {editable.get()}, {options}), AVIERR_OK);
+        FilePtr file = openFile(folder.fileStd("out.avi"));
+        StreamPtr stream = getStream(file.get(), streamtypeVIDEO);
+        AVISTREAMINFO info;
+        AVIStreamInfo(stream.get(), &info, sizeof info);
+        EXPECT_EQ(info.dwScale, 42u);
+        EXPECT_EQ(info.dwRate, 1000u);
+        std::vector<std::uint8_t> sample(video.frames[2].size());
+        ASSERT_EQ(
+            AVIStreamRead(stream.get(), 2, 1, sample.data(), long(sample.size()), nullptr, nullptr),
+            AVIERR_OK);
+        EXPECT_EQ(sample, video.frames[2]);
+    }
+}
+
+TEST(Save, SoundIsCopiedAndInterleavedAboutOncePerSecond)
+{
+    TempFolder folder;
+    const std::string wave = folder.fileStd("sound.wav");
+    run("ffmpeg -v error -f lavfi -i sine=frequency=300:sample_rate=22050 -t 3.5 -ac 2 "
+        "-c:a pcm_s16le '"
+        + wave + "'");
+    writeUncompressed(folder.fileStd("source.avi"), makePattern(16, 16, 24, 30), 1, 10);
+    StreamPtr video = editableVideo(folder.fileStd("source.avi"));
+    FilePtr soundFile = openFile(wave);
+    ASSERT_TRUE(soundFile);
+    StreamPtr sound = getStream(soundFile.get(), 0);
+    PAVISTREAM editableSound = nullptr;
+    ASSERT_EQ(CreateEditableStream(&editableSound, sound.get()), AVIERR_OK);
+    StreamPtr audio(editableSound);
+    sound.reset();
+    soundFile.reset();
+
+    const std::string output = folder.fileStd("with sound.avi");
+    ASSERT_EQ(saveWith(output, {video.get(), audio.get()}, {nullptr, nullptr}), AVIERR_OK);
+    EXPECT_EQ(probe(output, "a:0", "codec_name"), "pcm_s16le");
+    EXPECT_EQ(probe(output, "a:0", "channels"), "2");
+    const std::string decodedSound = run("ffmpeg -v error -i '" + output + "' -map 0:a -f s16le -");
+    const std::string originalSound = run("ffmpeg -v error -i '" + wave + "' -f s16le -");
+    EXPECT_EQ(decodedSound.size(), 22050u * 4 * 7 / 2);
+    EXPECT_TRUE(decodedSound == originalSound) << "sound copied unchanged";
+
+    // File order of the chunks: sound, then at most one second of frames, and so on.
+    const std::string order = run("ffprobe -v error -show_entries packet=stream_index "
+                                  "-of csv=p=0 '"
+                                  + output + "'");
+    std::size_t longestVideoRun = 0, run = 0, soundChunks = 0;
+    for (const char c : order) {
+        if (c == '0')
+            longestVideoRun = std::max(longestVideoRun, ++run);
+        else if (c == '1')
+            run = 0, ++soundChunks;
+    }
+    EXPECT_EQ(order.substr(0, 1), "1");
+    EXPECT_LE(longestVideoRun, 10u);
+    EXPECT_GE(soundChunks, 4u);
+}
+
+TEST(Save, AFailedSaveLeavesTheExistingFileAndNoTemporaryFile)
+{
+    TempFolder folder;
+    writeUncompressed(folder.fileStd("source.avi"), makePattern(16, 16, 24, 3), 1, 10);
+    StreamPtr editable = editableVideo(folder.fileStd("source.avi"));
+    const std::string output = folder.fileStd("output.avi");
+    writeBytes(output, {'k', 'e', 'e', 'p'});
+    AVICOMPRESSOPTIONS unknown = optionsFor(mmioFOURCC('Z', 'Z', 'Z', 'Z'));
+    EXPECT_EQ(saveWith(output, {editable.get()}, {&unknown}), AVIERR_NOCOMPRESSOR);
+    EXPECT_EQ(readBytes(output), (std::vector<std::uint8_t> {'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+    EXPECT_EQ(saveWith(folder.fileStd("missing/output.avi"), {editable.get()}, {nullptr}),
+              AVIERR_FILEOPEN);
+    const auto abort = [](int) -> long { return 1; };
+    EXPECT_EQ(
+        AVISaveV(output.c_str(), nullptr, abort, 1, std::vector {editable.get()}.data(), nullptr),
+        AVIERR_USERABORT);
+    EXPECT_EQ(readBytes(output).size(), 4u);
+}
+
+// As the composition does it: frames written to a scratch file, an editable copy made, the
+// stream and the file released (counting the references), then the copy saved.
+TEST(Save, EditableStreamOfAWrittenStreamOutlivesItsFile)
+{
+    TempFolder folder;
+    const PatternVideo video = makePattern(24, 12, 8, 5);
+    PAVIFILE scratch = nullptr;
+    ASSERT_EQ(
+        AVIFileOpen(&scratch, folder.fileStd("~AWTemp.avi").c_str(), OF_WRITE | OF_CREATE, nullptr),
+        AVIERR_OK);
+    AVISTREAMINFO info;
+    info.fccType = streamtypeVIDEO;
+    info.dwScale = 42;
+    info.dwRate = 1000;
+    info.rcFrame = {0, 0, 24, 12};
+    PAVISTREAM stream = nullptr;
+    ASSERT_EQ(AVIFileCreateStream(scratch, &stream, &info), AVIERR_OK);
+    const std::vector<std::uint8_t> format = video.formatBlock();
+    ASSERT_EQ(AVIStreamSetFormat(stream, 0, format.data(), long(format.size())), AVIERR_OK);
+    for (long i = 0; i < 5; ++i) {
+        long samples = 0, bytes = 0;
+        ASSERT_EQ(AVIStreamWrite(stream, i, 1, video.frames[std::size_t(i)].data(),
+                                 long(video.frames[std::size_t(i)].size()), AVIIF_KEYFRAME,
+                                 &samples, &bytes),
+                  AVIERR_OK);
+        EXPECT_EQ(samples, 1);
+        EXPECT_EQ(bytes, long(video.frames[0].size()));
+    }
+    PAVISTREAM editable = nullptr;
+    ASSERT_EQ(CreateEditableStream(&editable, stream), AVIERR_OK);
+    StreamPtr copy(editable);
+    EXPECT_EQ(AVIStreamRelease(stream), 0u);
+    EXPECT_EQ(AVIFileAddRef(scratch), 2u);
+    EXPECT_EQ(AVIFileRelease(scratch), 1u);
+    EXPECT_EQ(AVIFileRelease(scratch), 0u);
+
+    AVISTREAMINFO copied;
+    ASSERT_EQ(AVIStreamInfo(copy.get(), &copied, sizeof copied), AVIERR_OK);
+    EXPECT_EQ(copied.dwLength, 5u);
+    EXPECT_EQ(copied.dwScale, 42u);
+    AVICOMPRESSOPTIONS options = optionsFor(comptypeDIB);
+    const std::string output = folder.fileStd("output.avi");
+    ASSERT_EQ(saveWith(output, {copy.get()}, {&options}), AVIERR_OK);
+    EXPECT_EQ(ffmpegFrames(output), allFrames(video));
+    EXPECT_EQ(ffmpegFrames(folder.fileStd("~AWTemp.avi")), allFrames(video));
+}
+
+TEST(Save, ReplacesAnExistingFileOnSuccess)
+{
+    TempFolder folder;
+    writeUncompressed(folder.fileStd("source.avi"), makePattern(16, 16, 24, 3), 1, 10);
+    StreamPtr editable = editableVideo(folder.fileStd("source.avi"));
+    const std::string output = folder.fileStd("output.avi");
+    writeBytes(output, {'o', 'l', 'd'});
+    ASSERT_EQ(saveWith(output, {editable.get()}, {nullptr}), AVIERR_OK);
+    EXPECT_EQ(probe(output, "v:0", "nb_read_frames"), "3");
+}
+
+class FixedChoice : public CompressionProvider
+{
+public:
+    bool answer = true;
+    unsigned flagsSeen = 0;
+    bool chooseOptions(PAVISTREAM, unsigned flags, AVICOMPRESSOPTIONS &options) override
+    {
+        flagsSeen = flags;
+        options.fccHandler = mmioFOURCC('M', 'J', 'P', 'G');
+        options.dwQuality = 8000;
+        return answer;
+    }
+};
+
+TEST(SaveOptions, AskTheProviderAndReportItsCancel)
+{
+    TempFolder folder;
+    writeUncompressed(folder.fileStd("source.avi"), makePattern(16, 16, 24, 1), 1, 10);
+    FilePtr file = openFile(folder.fileStd("source.avi"));
+    PAVISTREAM stream = getStream(file.get(), streamtypeVIDEO).release();
+    AVICOMPRESSOPTIONS options;
+    AVICOMPRESSOPTIONS *list[] = {&options};
+
+    setCompressionProvider(nullptr);
+    EXPECT_FALSE(AVISaveOptions(nullptr, ICMF_CHOOSE_KEYFRAME, 1, &stream, list));
+    FixedChoice provider;
+    setCompressionProvider(&provider);
+    EXPECT_TRUE(
+        AVISaveOptions(nullptr, ICMF_CHOOSE_KEYFRAME | ICMF_CHOOSE_DATARATE, 1, &stream, list));
+    EXPECT_EQ(provider.flagsSeen, ICMF_CHOOSE_KEYFRAME | ICMF_CHOOSE_DATARATE);
+    EXPECT_EQ(options.fccHandler, mmioFOURCC('M', 'J', 'P', 'G'));
+    provider.answer = false;
+    EXPECT_FALSE(AVISaveOptions(nullptr, 0, 1, &stream, list));
+    setCompressionProvider(nullptr);
+    AVIStreamRelease(stream);
+}
+
+TEST(Registry, OffersUncompressedFirstAndTheBuiltInCodecs)
+{
+    const std::vector<CodecInfo> codecs = availableCompressors();
+    ASSERT_FALSE(codecs.empty());
+    EXPECT_EQ(codecs[0].name, "Full Frames (Uncompressed)");
+    EXPECT_EQ(codecs[0].fourcc, comptypeDIB);
+    ASSERT_TRUE(findCompressor("mjpeg"));
+    EXPECT_FALSE(findCompressor("mjpeg")->lossless);
+    EXPECT_TRUE(findCompressor("mjpeg")->supportsQuality);
+    EXPECT_EQ(findCompressor(mmioFOURCC('M', 'J', 'P', 'G')), findCompressor("mjpeg"));
+    EXPECT_EQ(findCompressor("nonesuch"), nullptr);
+}
+
+} // namespace
