@@ -10,7 +10,10 @@
 #include <QFile>
 #include <QImage>
 
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -23,6 +26,30 @@ struct ExtractOptions
     std::string format;
     std::string outBase;
 };
+
+// A decoded 24-bit frame as a 24-bit picture, which every saver writes without converting
+// it again; false for frames of other depths.
+bool copyBgrDib(const void *packedDib, QImage &picture)
+{
+    vfw::BITMAPINFOHEADER header;
+    std::memcpy(&header, packedDib, sizeof header);
+    if (header.biBitCount != 24 || header.biCompression != vfw::BI_RGB || header.biWidth <= 0
+        || header.biHeight == 0)
+        return false;
+    const int width = header.biWidth;
+    const int height = std::abs(header.biHeight);
+    if (picture.size() != QSize(width, height) || picture.format() != QImage::Format_BGR888)
+        picture = QImage(width, height, QImage::Format_BGR888);
+    const auto *pixels = static_cast<const std::uint8_t *>(packedDib) + header.biSize
+        + 4 * std::size_t(header.biClrUsed);
+    const std::size_t stride = (std::size_t(width) * 3 + 3) / 4 * 4;
+    for (int y = 0; y < height; ++y) {
+        const int row = header.biHeight > 0 ? height - 1 - y : y; // bottom-up unless negative
+        std::memcpy(picture.scanLine(y), pixels + std::size_t(row) * stride,
+                    std::size_t(width) * 3);
+    }
+    return true;
+}
 
 struct FileRelease
 {
@@ -79,7 +106,7 @@ public:
     void frame(int position, QImage &picture)
     {
         const void *dib = vfw::AVIStreamGetFrame(decoder.get(), position);
-        if (!dib || !imageFromPackedDib(dib, picture))
+        if (!dib || !(copyBgrDib(dib, picture) || imageFromPackedDib(dib, picture)))
             throw pictoreel::Error("frame " + std::to_string(position) + " cannot be decoded");
     }
 
@@ -104,6 +131,11 @@ FrameFileFormat formatNamed(const std::string &name)
 
 void runExtract(const ExtractOptions &options)
 {
+    // Every frame needs a few buffers of megabytes, made and freed again per frame; kept in
+    // the heap they are reused instead of being mapped and faulted in afresh each time.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+
     const int first = parseFrameNumber(QString::fromStdString(options.from));
     const int end = parseFrameNumber(QString::fromStdString(options.to));
     AviServices services;

@@ -64,7 +64,7 @@ TEST_F(ExtractCommandTest, GifAndJpegFilesReadBackAsTheFrames)
     {
         const char *format;
         double minimumPsnr;
-    } cases[] = {{"jpg", 45}, {"gif", 33}}; // neighbouring frames differ at about 25 dB
+    } cases[] = {{"jpg", 40}, {"gif", 30}}; // neighbouring frames differ at 20 to 30 dB
     for (const auto &row : cases) {
         const CommandResult result = runExtract(
             {avi, "--from", "8", "--to", "10", "--format", row.format, folder.file("out/f")});

@@ -28,7 +28,7 @@ QString makeFixtureAvi(const QString &fileName, FixtureCodec codec, int frames,
     }
     const QString source = pattern == FixturePattern::TestCard
         ? "testsrc=size=64x48:rate=15"
-        : "gradients=size=64x48:rate=15:speed=0.3";
+        : "gradients=size=64x48:rate=15:speed=0.3:seed=1";
     const bool made
         = runFfmpeg(QStringList {"-f", "lavfi", "-i", source, "-frames:v", QString::number(frames)}
                     + encoding + QStringList {fileName});

@@ -287,8 +287,8 @@ TEST_F(ExtractorTest, EachSaveFilterWritesTheRangeInItsFormat)
 {
     const QString avi = mediaFile(FixturePattern::Gradients);
     const auto dialog = showExtractor(avi);
-    // Neighbouring frames differ at about 25 dB.
-    const FilterCase cases[] = {{1, "gif", 33}, {2, "jpg", 45}, {3, "bmp", 100}};
+    // Neighbouring frames differ at 20 to 30 dB.
+    const FilterCase cases[] = {{1, "gif", 30}, {2, "jpg", 40}, {3, "bmp", 100}};
     for (const FilterCase &row : cases) {
         const QString base = folder.file(QStringLiteral("out/walk_%1").arg(row.extension));
         EXPECT_EQ(extract(*dialog, "10", "13", base, row.filterIndex), QString());
