@@ -2,6 +2,7 @@
 
 #include "app/error_box.h"
 #include "app/preview_image.h"
+#include "vfw/avifile.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -29,6 +30,7 @@ TForm1::TForm1(QWidget *parent)
     connectControls();
     resize(905, 459);
     // The settings and OutputFileName start from their member initialisers.
+    vfw::AVIFileInit();
     ScratchFileName = scratchFile.fileName();
     vfw::setCompressionProvider(&compressionDialog);
     InitFormMenu();
@@ -38,6 +40,7 @@ TForm1::~TForm1()
 {
     // The scratch file goes first, then the AVI file services end, then the lists go.
     scratchFile.remove();
+    vfw::AVIFileExit();
     if (vfw::compressionProvider() == &compressionDialog)
         vfw::setCompressionProvider(nullptr);
 }
