@@ -67,10 +67,12 @@ public:
         : SaveTrack(std::move(source), writer, index)
         , decoder(std::move(decoder))
         , encoder(std::move(encoder))
-        // Equal bytes give an equal picture only when no frame depends on another.
-        , reuseRepeats(this->encoder && this->encoder->reusesPackets()
-                       && std::all_of(this->source->chunks.begin(), this->source->chunks.end(),
-                                      [](const SampleChunk &chunk) { return chunk.key; }))
+        // Equal bytes give an equal picture only when no frame depends on another; empty
+        // chunks, which repeat the frame before, are never marked key.
+        , reuseRepeats(
+              this->encoder && this->encoder->reusesPackets()
+              && std::all_of(this->source->chunks.begin(), this->source->chunks.end(),
+                             [](const SampleChunk &chunk) { return chunk.key || chunk.size == 0; }))
     { }
 
     HRESULT writeUntil(long double milliseconds) override

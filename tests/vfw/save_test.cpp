@@ -176,12 +176,22 @@ TEST(Save, RepeatedFramesTakeTheSamePacketOnlyWhenPacketsStandAlone)
     };
     TempFolder folder;
     const PatternVideo distinct = makeGradient(64, 48, 3);
-    // Pictures A B C shown as A A A B B C A: each picture compressed on its own is the reference.
+    // Pictures A B C shown as A A A B B C A, the second A as an empty chunk: each picture
+    // compressed on its own is the reference.
     const std::vector<int> shown = {0, 0, 0, 1, 1, 2, 0};
     PatternVideo repeated = distinct;
     repeated.frames.clear();
     for (const int picture : shown)
         repeated.frames.push_back(distinct.frames[std::size_t(picture)]);
+    repeated.frames[1].clear();
+    const auto inShownOrder = [&](const std::vector<std::uint8_t> &pictures) {
+        const std::size_t frameBytes = pictures.size() / 3;
+        std::vector<std::uint8_t> frames;
+        for (const int picture : shown)
+            frames.insert(frames.end(), pictures.begin() + picture * frameBytes,
+                          pictures.begin() + (picture + 1) * frameBytes);
+        return frames;
+    };
     writeUncompressed(folder.fileStd("distinct.avi"), distinct, 1, 10);
     writeUncompressed(folder.fileStd("repeated.avi"), repeated, 1, 10);
     StreamPtr distinctStream = editableVideo(folder.fileStd("distinct.avi"));
@@ -203,19 +213,13 @@ TEST(Save, RepeatedFramesTakeTheSamePacketOnlyWhenPacketsStandAlone)
             ASSERT_EQ(reference.size(), 3u);
             for (std::size_t i = 0; i < shown.size(); ++i)
                 EXPECT_EQ(packets[i], reference[std::size_t(shown[i])]) << "frame " << i;
-            const std::vector<std::uint8_t> pictures = ffmpegFrames(once);
-            const std::size_t frameBytes = pictures.size() / 3;
-            std::vector<std::uint8_t> expected;
-            for (const int picture : shown)
-                expected.insert(expected.end(), pictures.begin() + picture * frameBytes,
-                                pictures.begin() + (picture + 1) * frameBytes);
-            EXPECT_EQ(ffmpegFrames(saved), expected);
+            EXPECT_EQ(ffmpegFrames(saved), inShownOrder(ffmpegFrames(once)));
         } else {
             EXPECT_NE(packets[1], packets[0]);
             // Frames that depend on the one before are not key frames.
             for (std::size_t i = 0; i < shown.size(); ++i)
                 EXPECT_EQ(packets[i][0] == 'K', i % test.keyFrameEvery == 0) << "frame " << i;
-            EXPECT_GT(psnr(ffmpegFrames(saved), allFrames(repeated)), 35.0);
+            EXPECT_GT(psnr(ffmpegFrames(saved), inShownOrder(allFrames(distinct))), 35.0);
         }
     }
 }
