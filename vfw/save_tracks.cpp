@@ -57,6 +57,8 @@ private:
 };
 
 // Decodes every frame and compresses it again; uncompressed output takes the decoded frames.
+// With codecs whose packets stand alone, a frame whose source bytes equal those of the frame
+// before takes that frame's packet instead of being decoded and compressed again.
 class CompressTrack : public SaveTrack
 {
 public:
@@ -65,11 +67,23 @@ public:
         : SaveTrack(std::move(source), writer, index)
         , decoder(std::move(decoder))
         , encoder(std::move(encoder))
+        // Equal bytes give an equal picture only when no frame depends on another; empty
+        // chunks, which repeat the frame before, are never marked key.
+        , reuseRepeats(
+              this->encoder && this->encoder->reusesPackets()
+              && std::all_of(this->source->chunks.begin(), this->source->chunks.end(),
+                             [](const SampleChunk &chunk) { return chunk.key || chunk.size == 0; }))
     { }
 
     HRESULT writeUntil(long double milliseconds) override
     {
         while (!done() && timeOf(next) < milliseconds) {
+            if (reuseRepeats && repeatsPrevious()) {
+                ++next;
+                if (const HRESULT result = encoder->repeatLast(sink()))
+                    return result;
+                continue;
+            }
             const PackedDib *frame = decoder->frame(next + std::int64_t(source->info.dwStart));
             if (!frame)
                 return AVIERR_BADFORMAT;
@@ -94,8 +108,36 @@ private:
         };
     }
 
+    // Whether the source bytes of the frame at `next` equal those of the frame before it.
+    // Remembers them for the next call.
+    bool repeatsPrevious()
+    {
+        std::int64_t chunk = source->chunkOf(next);
+        // An empty chunk repeats the frame before it.
+        while (chunk >= 0 && source->chunks[std::size_t(chunk)].size == 0)
+            --chunk;
+        if (chunk >= 0 && chunk == previousChunk)
+            return true;
+        const bool hadPrevious = previousChunk >= 0;
+        previousChunk = -1;
+        if (chunk < 0)
+            return false;
+        const SampleChunk &where = source->chunks[std::size_t(chunk)];
+        currentBytes.resize(where.size);
+        if (!source->storage->readAt(where.offset, currentBytes.data(), where.size))
+            return false; // the decoder reports the failed read
+        const bool same = hadPrevious && currentBytes == previousBytes;
+        std::swap(currentBytes, previousBytes);
+        previousChunk = chunk;
+        return same;
+    }
+
     std::unique_ptr<GetFrame> decoder;
     std::unique_ptr<VideoEncoder> encoder;
+    const bool reuseRepeats;
+    std::int64_t previousChunk = -1; // source chunk of the frame before, when its bytes are kept
+    std::vector<std::uint8_t> previousBytes;
+    std::vector<std::uint8_t> currentBytes;
 };
 
 const CompressorSpec *specFor(FOURCC fourcc)

@@ -12,23 +12,23 @@ namespace {
 
 constexpr CompressorSpec specs[] = {
     {"raw", comptypeDIB, "Full Frames (Uncompressed)", nullptr, AV_PIX_FMT_NONE, true, false, false,
-     false},
+     false, true},
     {"mjpeg", mmioFOURCC('M', 'J', 'P', 'G'), "Motion JPEG", "mjpeg", AV_PIX_FMT_YUVJ420P, false,
-     true, false, true},
+     true, false, true, true},
     {"ffv1", mmioFOURCC('F', 'F', 'V', '1'), "FFV1 (lossless)", "ffv1", AV_PIX_FMT_BGR0, true,
-     false, true, false},
+     false, true, false, true},
     {"huffyuv", mmioFOURCC('H', 'F', 'Y', 'U'), "HuffYUV (lossless)", "huffyuv", AV_PIX_FMT_RGB24,
-     true, false, false, false},
+     true, false, false, false, true},
     {"utvideo", mmioFOURCC('U', 'L', 'R', 'G'), "Ut Video (lossless)", "utvideo", AV_PIX_FMT_GBRP,
-     true, false, false, false},
+     true, false, false, false, true},
     {"mpeg4", mmioFOURCC('F', 'M', 'P', '4'), "MPEG-4 Part 2", "mpeg4", AV_PIX_FMT_YUV420P, false,
-     true, true, true},
+     true, true, true, false},
     {"h264", mmioFOURCC('H', '2', '6', '4'), "H.264 (x264)", "libx264", AV_PIX_FMT_YUV420P, false,
-     true, true, true},
+     true, true, true, false},
     {"msvideo1", mmioFOURCC('C', 'R', 'A', 'M'), "Microsoft Video 1", "msvideo1",
-     AV_PIX_FMT_RGB555LE, false, false, true, false},
+     AV_PIX_FMT_RGB555LE, false, false, true, false, false},
     {"cinepak", mmioFOURCC('c', 'v', 'i', 'd'), "Cinepak", "cinepak", AV_PIX_FMT_RGB24, false,
-     false, true, false},
+     false, true, false, false},
 };
 
 constexpr std::uint32_t defaultQuality = 7500;
@@ -113,6 +113,12 @@ HRESULT VideoEncoder::create(const CompressorSpec &spec, const AVICOMPRESSOPTION
         if (threads == 1)
             return AVIERR_COMPRESSOR;
     }
+    // Codecs with a key frame setting carry state from frame to frame unless every one is key.
+    const AVCodecDescriptor *descriptor = avcodec_descriptor_get(codec->id);
+    const bool everyFrameKey = spec.keyFrames
+        ? made->context->gop_size == 1
+        : descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
+    made->reuse = spec.reusableKeyPackets && everyFrameKey;
     made->picture.reset(av_frame_alloc());
     made->packet.reset(av_packet_alloc());
     if (!made->picture || !made->packet)
@@ -178,7 +184,21 @@ HRESULT VideoEncoder::encode(const PackedDib &frame, const PacketSink &sink)
         picture->quality = quality;
     if (avcodec_send_frame(context.get(), picture.get()) < 0)
         return AVIERR_COMPRESSOR;
+    if (reuse)
+        owedRepeats.push_back(0);
     return drain(sink);
+}
+
+HRESULT VideoEncoder::repeatLast(const PacketSink &sink)
+{
+    if (!reuse || (owedRepeats.empty() && lastPacket.empty()))
+        return AVIERR_INTERNAL;
+    // The packet it repeats has not come out yet: it goes out right after it.
+    if (!owedRepeats.empty()) {
+        ++owedRepeats.back();
+        return AVIERR_OK;
+    }
+    return sink(lastPacket.data(), lastPacket.size(), lastKey);
 }
 
 HRESULT VideoEncoder::flush(const PacketSink &sink)
@@ -196,11 +216,23 @@ HRESULT VideoEncoder::drain(const PacketSink &sink)
             return AVIERR_OK;
         if (result < 0)
             return AVIERR_COMPRESSOR;
-        const HRESULT written
-            = sink(packet->data, std::size_t(packet->size), packet->flags & AV_PKT_FLAG_KEY);
+        const bool key = packet->flags & AV_PKT_FLAG_KEY;
+        const HRESULT written = sink(packet->data, std::size_t(packet->size), key);
+        if (written == AVIERR_OK && reuse) {
+            lastPacket.assign(packet->data, packet->data + packet->size);
+            lastKey = key;
+        }
         av_packet_unref(packet.get());
         if (written != AVIERR_OK)
             return written;
+        if (reuse && !owedRepeats.empty()) {
+            const int repeats = owedRepeats.front();
+            owedRepeats.pop_front();
+            for (int i = 0; i < repeats; ++i) {
+                if (const HRESULT again = sink(lastPacket.data(), lastPacket.size(), lastKey))
+                    return again;
+            }
+        }
     }
 }
 

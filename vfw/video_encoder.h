@@ -4,6 +4,7 @@
 #include "vfw/dib.h"
 #include "vfw/ffmpeg_ptr.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <span>
@@ -22,6 +23,9 @@ struct CompressorSpec
     bool quality;
     bool keyFrames;
     bool dataRate;
+    // A key frame's packet holds no frame number, time or encoder state, so it may stand for a
+    // later equal frame.
+    bool reusableKeyPackets;
 };
 
 std::span<const CompressorSpec> compressorSpecs();
@@ -40,6 +44,11 @@ public:
     // The stream format: a BITMAPINFOHEADER followed by the codec's extra data.
     const std::vector<std::uint8_t> &format() const { return formatBlock; }
     HRESULT encode(const PackedDib &frame, const PacketSink &sink);
+    // Every packet stands alone, so a frame equal to the one before may take its packet.
+    bool reusesPackets() const { return reuse; }
+    // Hands out the packet of the frame encoded last once more; needs reusesPackets() and a
+    // frame encoded before.
+    HRESULT repeatLast(const PacketSink &sink);
     // Hands out the frames the encoder still holds.
     HRESULT flush(const PacketSink &sink);
 
@@ -54,6 +63,11 @@ private:
     int quality = -1; // libavcodec lambda for fixed-quality codecs
     std::int64_t nextPts = 0;
     std::vector<std::uint8_t> formatBlock;
+    bool reuse = false;
+    // Repeats owed to each frame still inside the encoder (threads delay its packets).
+    std::deque<int> owedRepeats;
+    std::vector<std::uint8_t> lastPacket;
+    bool lastKey = false;
 };
 
 } // namespace vfw

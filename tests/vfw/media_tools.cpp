@@ -142,6 +142,8 @@ void writeUncompressed(const std::string &path, const PatternVideo &video, std::
     ASSERT_EQ(vfw::AVIStreamSetFormat(stream.get(), 0, format.data(), long(format.size())),
               vfw::AVIERR_OK);
     for (std::size_t i = 0; i < video.frames.size(); ++i) {
+        if (video.frames[i].empty())
+            continue; // left as a gap: an empty chunk that repeats the frame before
         ASSERT_EQ(vfw::AVIStreamWrite(stream.get(), long(i), 1, video.frames[i].data(),
                                       long(video.frames[i].size()), vfw::AVIIF_KEYFRAME, nullptr,
                                       nullptr),

@@ -52,7 +52,8 @@ PatternVideo makeGradient(int width, int height, int frameCount);
 // Every frame of the video, top-down BGR24, one after the other.
 std::vector<std::uint8_t> allFrames(const PatternVideo &video);
 
-// Writes the pattern as an uncompressed AVI through the services.
+// Writes the pattern as an uncompressed AVI through the services; an empty frame is skipped,
+// which leaves an empty chunk.
 void writeUncompressed(const std::string &path, const PatternVideo &video, std::uint32_t scale,
                        std::uint32_t rate);
 

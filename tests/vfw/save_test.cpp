@@ -7,6 +7,7 @@
 #include <QDir>
 
 #include <map>
+#include <sstream>
 
 using namespace vfw;
 using namespace vfwtest;
@@ -131,6 +132,96 @@ TEST(Save, CompressionOptionsShapeTheOutput)
     best.dwQuality = 10000;
     EXPECT_LT(readBytes(saved(worst, "worst.avi")).size() * 2,
               readBytes(saved(best, "best.avi")).size());
+}
+
+// Per video packet as ffmpeg reads the file: its flags and the MD5 of its bytes.
+std::vector<std::string> packetFlagsAndHashes(const std::string &path)
+{
+    std::istringstream flags(run("ffprobe -v error -select_streams v:0 -show_entries packet=flags"
+                                 " -of csv=p=0 '"
+                                 + path + "'"));
+    std::istringstream hashes(
+        run("ffmpeg -v error -i '" + path + "' -map 0:v -c copy -f framemd5 -"));
+    std::vector<std::string> packets;
+    for (std::string flag, line; std::getline(hashes, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::getline(flags, flag);
+        packets.push_back(flag + " " + line.substr(line.rfind(' ') + 1));
+    }
+    return packets;
+}
+
+// A frame whose source equals the one before takes its packet when packets stand alone:
+// the file is what compressing every frame gives. Codecs whose frames depend on others
+// compress every frame.
+TEST(Save, RepeatedFramesTakeTheSamePacketOnlyWhenPacketsStandAlone)
+{
+    struct Case
+    {
+        const char *name;
+        FOURCC fourcc;
+        std::uint32_t keyFrameEvery;
+        bool reuses;
+    };
+    const Case cases[] = {
+        {"mjpeg", mmioFOURCC('M', 'J', 'P', 'G'), 3, true},
+        {"huffyuv", mmioFOURCC('H', 'F', 'Y', 'U'), 3, true},
+        {"utvideo", mmioFOURCC('U', 'L', 'R', 'G'), 3, true},
+        {"ffv1 all key", mmioFOURCC('F', 'F', 'V', '1'), 1, true},
+        {"ffv1", mmioFOURCC('F', 'F', 'V', '1'), 3, false},
+        {"mpeg4 all key", mmioFOURCC('F', 'M', 'P', '4'), 1, false},
+        {"cinepak all key", mmioFOURCC('c', 'v', 'i', 'd'), 1, false},
+        {"mpeg4", mmioFOURCC('F', 'M', 'P', '4'), 3, false},
+    };
+    TempFolder folder;
+    const PatternVideo distinct = makeGradient(64, 48, 3);
+    // Pictures A B C shown as A A A B B C A, the second A as an empty chunk: each picture
+    // compressed on its own is the reference.
+    const std::vector<int> shown = {0, 0, 0, 1, 1, 2, 0};
+    PatternVideo repeated = distinct;
+    repeated.frames.clear();
+    for (const int picture : shown)
+        repeated.frames.push_back(distinct.frames[std::size_t(picture)]);
+    repeated.frames[1].clear();
+    const auto inShownOrder = [&](const std::vector<std::uint8_t> &pictures) {
+        const std::size_t frameBytes = pictures.size() / 3;
+        std::vector<std::uint8_t> frames;
+        for (const int picture : shown)
+            frames.insert(frames.end(), pictures.begin() + picture * frameBytes,
+                          pictures.begin() + (picture + 1) * frameBytes);
+        return frames;
+    };
+    writeUncompressed(folder.fileStd("distinct.avi"), distinct, 1, 10);
+    writeUncompressed(folder.fileStd("repeated.avi"), repeated, 1, 10);
+    StreamPtr distinctStream = editableVideo(folder.fileStd("distinct.avi"));
+    StreamPtr repeatedStream = editableVideo(folder.fileStd("repeated.avi"));
+
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        AVICOMPRESSOPTIONS options = optionsFor(test.fourcc);
+        options.dwKeyFrameEvery = test.keyFrameEvery;
+        const std::string once = folder.fileStd("once.avi");
+        const std::string saved = folder.fileStd("saved.avi");
+        ASSERT_EQ(saveWith(once, {distinctStream.get()}, {&options}), AVIERR_OK);
+        ASSERT_EQ(saveWith(saved, {repeatedStream.get()}, {&options}), AVIERR_OK);
+
+        const std::vector<std::string> packets = packetFlagsAndHashes(saved);
+        ASSERT_EQ(packets.size(), shown.size());
+        if (test.reuses) {
+            const std::vector<std::string> reference = packetFlagsAndHashes(once);
+            ASSERT_EQ(reference.size(), 3u);
+            for (std::size_t i = 0; i < shown.size(); ++i)
+                EXPECT_EQ(packets[i], reference[std::size_t(shown[i])]) << "frame " << i;
+            EXPECT_EQ(ffmpegFrames(saved), inShownOrder(ffmpegFrames(once)));
+        } else {
+            EXPECT_NE(packets[1], packets[0]);
+            // Frames that depend on the one before are not key frames.
+            for (std::size_t i = 0; i < shown.size(); ++i)
+                EXPECT_EQ(packets[i][0] == 'K', i % test.keyFrameEvery == 0) << "frame " << i;
+            EXPECT_GT(psnr(ffmpegFrames(saved), inShownOrder(allFrames(distinct))), 35.0);
+        }
+    }
 }
 
 TEST(Save, LowDepthFramesAreExpandedForCodecsThatNeedMore)
