@@ -8,10 +8,10 @@ namespace {
 
 CompressionProvider *provider = nullptr;
 
-CodecInfo infoOf(const CompressorSpec &spec)
+CodecInfo infoOf(const CompressorEntry &entry)
 {
-    return {spec.id,      spec.fourcc,    spec.name,    spec.lossless,
-            spec.quality, spec.keyFrames, spec.dataRate};
+    return {entry.id,      entry.fourcc,    entry.name,    entry.lossless,
+            entry.quality, entry.keyFrames, entry.dataRate};
 }
 
 } // namespace
@@ -19,9 +19,9 @@ CodecInfo infoOf(const CompressorSpec &spec)
 std::vector<CodecInfo> availableCompressors()
 {
     std::vector<CodecInfo> list;
-    for (const CompressorSpec &spec : compressorSpecs()) {
-        if (isAvailable(spec))
-            list.push_back(infoOf(spec));
+    for (const CompressorEntry &entry : compressorTable()) {
+        if (isAvailable(entry))
+            list.push_back(infoOf(entry));
     }
     return list;
 }

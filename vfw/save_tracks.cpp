@@ -140,11 +140,11 @@ private:
     std::vector<std::uint8_t> currentBytes;
 };
 
-const CompressorSpec *specFor(FOURCC fourcc)
+const CompressorEntry *entryFor(FOURCC fourcc)
 {
-    for (const CompressorSpec &spec : compressorSpecs()) {
-        if (spec.fourcc == fourcc && isAvailable(spec))
-            return &spec;
+    for (const CompressorEntry &entry : compressorTable()) {
+        if (entry.fourcc == fourcc && isAvailable(entry))
+            return &entry;
     }
     return nullptr;
 }
@@ -188,8 +188,8 @@ HRESULT makeSaveTrack(std::shared_ptr<const StreamData> source, const AVICOMPRES
         return AVIERR_OK;
     }
 
-    const CompressorSpec *spec = specFor(options->fccHandler);
-    if (!spec)
+    const CompressorEntry *entry = entryFor(options->fccHandler);
+    if (!entry)
         return AVIERR_NOCOMPRESSOR;
     auto decoder = GetFrame::open(source);
     if (!decoder || !dib)
@@ -199,9 +199,9 @@ HRESULT makeSaveTrack(std::shared_ptr<const StreamData> source, const AVICOMPRES
         return AVIERR_BADFORMAT;
     std::unique_ptr<VideoEncoder> encoder;
     std::vector<std::uint8_t> format;
-    if (spec->encoder) {
+    if (entry->encoder) {
         if (const HRESULT result
-            = VideoEncoder::create(*spec, *options, info, dib->width(), dib->height(), encoder))
+            = VideoEncoder::create(*entry, *options, info, dib->width(), dib->height(), encoder))
             return result;
         format = encoder->format();
     } else if (first) {
@@ -211,7 +211,7 @@ HRESULT makeSaveTrack(std::shared_ptr<const StreamData> source, const AVICOMPRES
     } else {
         format = source->format;
     }
-    info.fccHandler = spec->fourcc;
+    info.fccHandler = entry->fourcc;
     info.dwSuggestedBufferSize = 0;
     info.dwSampleSize = 0;
     if (options->dwQuality <= ICQUALITY_HIGH)

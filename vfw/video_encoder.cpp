@@ -10,7 +10,7 @@ extern "C" {
 namespace vfw {
 namespace {
 
-constexpr CompressorSpec specs[] = {
+constexpr CompressorEntry specs[] = {
     {"raw", comptypeDIB, "Full Frames (Uncompressed)", nullptr, AV_PIX_FMT_NONE, true, false, false,
      false, true},
     {"mjpeg", mmioFOURCC('M', 'J', 'P', 'G'), "Motion JPEG", "mjpeg", AV_PIX_FMT_YUVJ420P, false,
@@ -45,10 +45,10 @@ AVPixelFormat sourceFormat(int bits)
     }
 }
 
-void applyQuality(AVCodecContext &context, const CompressorSpec &spec, std::uint32_t quality,
+void applyQuality(AVCodecContext &context, const CompressorEntry &entry, std::uint32_t quality,
                   int &lambda)
 {
-    if (std::strcmp(spec.id, "h264") == 0) {
+    if (std::strcmp(entry.id, "h264") == 0) {
         // Constant rate factor 10 (best) to 51 (worst).
         const int crf = 10 + int((ICQUALITY_HIGH - quality) * 41 / ICQUALITY_HIGH);
         av_opt_set_int(context.priv_data, "crf", crf, 0);
@@ -63,22 +63,22 @@ void applyQuality(AVCodecContext &context, const CompressorSpec &spec, std::uint
 
 } // namespace
 
-std::span<const CompressorSpec> compressorSpecs()
+std::span<const CompressorEntry> compressorTable()
 {
     return specs;
 }
 
-bool isAvailable(const CompressorSpec &spec)
+bool isAvailable(const CompressorEntry &entry)
 {
-    return !spec.encoder || avcodec_find_encoder_by_name(spec.encoder);
+    return !entry.encoder || avcodec_find_encoder_by_name(entry.encoder);
 }
 
-HRESULT VideoEncoder::create(const CompressorSpec &spec, const AVICOMPRESSOPTIONS &options,
+HRESULT VideoEncoder::create(const CompressorEntry &entry, const AVICOMPRESSOPTIONS &options,
                              const AVISTREAMINFO &info, int width, int height,
                              std::unique_ptr<VideoEncoder> &encoder)
 {
     quietFfmpegLogging();
-    const AVCodec *codec = spec.encoder ? avcodec_find_encoder_by_name(spec.encoder) : nullptr;
+    const AVCodec *codec = entry.encoder ? avcodec_find_encoder_by_name(entry.encoder) : nullptr;
     if (!codec)
         return AVIERR_NOCOMPRESSOR;
     std::unique_ptr<VideoEncoder> made(new VideoEncoder);
@@ -90,22 +90,22 @@ HRESULT VideoEncoder::create(const CompressorSpec &spec, const AVICOMPRESSOPTION
         AVCodecContext &context = *made->context;
         context.width = width;
         context.height = height;
-        context.pix_fmt = spec.pixelFormat;
-        context.codec_tag = spec.fourcc;
+        context.pix_fmt = entry.pixelFormat;
+        context.codec_tag = entry.fourcc;
         av_reduce(&context.time_base.num, &context.time_base.den, info.dwScale, info.dwRate, 65535);
         context.framerate = av_inv_q(context.time_base);
         context.max_b_frames = 0;
         context.thread_count = threads;
-        if (spec.keyFrames && options.dwKeyFrameEvery > 0)
+        if (entry.keyFrames && options.dwKeyFrameEvery > 0)
             context.gop_size = int(std::min<std::uint32_t>(options.dwKeyFrameEvery, 100000));
-        const bool rateSet = spec.dataRate && (options.dwFlags & AVICOMPRESSF_DATARATE)
+        const bool rateSet = entry.dataRate && (options.dwFlags & AVICOMPRESSF_DATARATE)
             && options.dwBytesPerSecond > 0;
         if (rateSet)
             context.bit_rate = std::int64_t(options.dwBytesPerSecond) * 8;
-        if (std::strcmp(spec.id, "h264") == 0)
+        if (std::strcmp(entry.id, "h264") == 0)
             av_opt_set(context.priv_data, "preset", "fast", 0);
-        if (spec.quality && !rateSet)
-            applyQuality(context, spec,
+        if (entry.quality && !rateSet)
+            applyQuality(context, entry,
                          options.dwQuality <= ICQUALITY_HIGH ? options.dwQuality : defaultQuality,
                          made->quality);
         if (avcodec_open2(made->context.get(), codec, nullptr) == 0)
@@ -115,17 +115,17 @@ HRESULT VideoEncoder::create(const CompressorSpec &spec, const AVICOMPRESSOPTION
     }
     // Codecs with a key frame setting carry state from frame to frame unless every one is key.
     const AVCodecDescriptor *descriptor = avcodec_descriptor_get(codec->id);
-    const bool everyFrameKey = spec.keyFrames
+    const bool everyFrameKey = entry.keyFrames
         ? made->context->gop_size == 1
         : descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
-    made->reuse = spec.reusableKeyPackets && everyFrameKey;
+    made->reuse = entry.reusableKeyPackets && everyFrameKey;
     made->picture.reset(av_frame_alloc());
     made->packet.reset(av_packet_alloc());
     if (!made->picture || !made->packet)
         return AVIERR_MEMORY;
     made->picture->width = width;
     made->picture->height = height;
-    made->picture->format = spec.pixelFormat;
+    made->picture->format = entry.pixelFormat;
     if (av_frame_get_buffer(made->picture.get(), 0) < 0)
         return AVIERR_MEMORY;
 
@@ -135,7 +135,7 @@ HRESULT VideoEncoder::create(const CompressorSpec &spec, const AVICOMPRESSOPTION
     header.biHeight = height;
     header.biBitCount
         = std::uint16_t(context.bits_per_coded_sample > 0 ? context.bits_per_coded_sample : 24);
-    header.biCompression = spec.fourcc;
+    header.biCompression = entry.fourcc;
     header.biSizeImage = std::uint32_t(std::size_t(width) * std::size_t(height) * 3);
     header.biSize = std::uint32_t(sizeof header + std::size_t(context.extradata_size));
     made->formatBlock.resize(sizeof header);

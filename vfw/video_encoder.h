@@ -12,7 +12,7 @@
 namespace vfw {
 
 // One compressor offered by the registry and how libavcodec drives it.
-struct CompressorSpec
+struct CompressorEntry
 {
     const char *id;
     FOURCC fourcc;
@@ -28,8 +28,8 @@ struct CompressorSpec
     bool reusableKeyPackets;
 };
 
-std::span<const CompressorSpec> compressorSpecs();
-bool isAvailable(const CompressorSpec &spec);
+std::span<const CompressorEntry> compressorTable();
+bool isAvailable(const CompressorEntry &entry);
 
 // Receives one compressed frame.
 using PacketSink = std::function<HRESULT(const std::uint8_t *data, std::size_t size, bool key)>;
@@ -38,7 +38,7 @@ using PacketSink = std::function<HRESULT(const std::uint8_t *data, std::size_t s
 class VideoEncoder
 {
 public:
-    static HRESULT create(const CompressorSpec &spec, const AVICOMPRESSOPTIONS &options,
+    static HRESULT create(const CompressorEntry &entry, const AVICOMPRESSOPTIONS &options,
                           const AVISTREAMINFO &info, int width, int height,
                           std::unique_ptr<VideoEncoder> &encoder);
     // The stream format: a BITMAPINFOHEADER followed by the codec's extra data.
