@@ -2,13 +2,6 @@
 
 #include <QMessageBox>
 
-QString errorBoxText(const QString &message)
-{
-    if (!message.isEmpty() && message.back() > u'.')
-        return message + u'.';
-    return message;
-}
-
 void showErrorBox(QWidget *parent, const QString &message)
 {
     QMessageBox box(QMessageBox::Critical, QString::fromLatin1(applicationTitle),

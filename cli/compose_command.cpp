@@ -2,6 +2,7 @@
 
 #include "compose/composition.h"
 #include "imaging/error.h"
+#include "imaging/error_text.h"
 #include "imaging/picture_reader.h"
 #include "vfw/avifile.h"
 #include "vfw/codecs.h"
@@ -150,14 +151,6 @@ private:
     int lastPercent = -1;
 };
 
-// The error box's text: a full stop after a last character that sorts after ".".
-QString withFullStop(const QString &message)
-{
-    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
-        return message + QLatin1Char('.');
-    return message;
-}
-
 void checkCodec(const std::string &codec)
 {
     if (codec != "none" && !vfw::findCompressor(codec))
@@ -255,7 +248,8 @@ void addComposeCommand(CLI::App &cli)
         try {
             composeVideo(*options);
         } catch (const pictoreel::Error &error) {
-            std::cerr << withFullStop(QString::fromUtf8(error.what())).toStdString() << '\n';
+            std::cerr << pictoreel::errorBoxText(QString::fromUtf8(error.what())).toStdString()
+                      << '\n';
             throw CLI::RuntimeError(1);
         } catch (const std::bad_alloc &) {
             std::cerr << "Out of memory.\n";

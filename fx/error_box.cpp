@@ -1,5 +1,7 @@
 #include "fx/error_box.h"
 
+#include "imaging/error_text.h"
+
 #include <QMessageBox>
 
 namespace fx {
@@ -10,10 +12,8 @@ const char *const kCaption = "Pictoreel 3.0";
 
 void showErrorBox(QWidget *parent, const QString &text)
 {
-    QString shown = text;
-    if (!shown.isEmpty() && shown.back() > QChar('.'))
-        shown += '.';
-    QMessageBox box(QMessageBox::Critical, kCaption, shown, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, kCaption, pictoreel::errorBoxText(text), QMessageBox::Ok,
+                    parent);
     box.setObjectName("ErrorBox");
     box.exec();
 }
