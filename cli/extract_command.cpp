@@ -6,6 +6,7 @@
 #include "imaging/error.h"
 #include "player/dib_image.h"
 #include "vfw/avifile.h"
+#include "vfw/handle_ptr.h"
 
 #include <QFile>
 #include <QImage>
@@ -50,19 +51,6 @@ bool copyBgrDib(const void *packedDib, QImage &picture)
     }
     return true;
 }
-
-struct FileRelease
-{
-    void operator()(vfw::PAVIFILE file) const { vfw::AVIFileRelease(file); }
-};
-struct StreamRelease
-{
-    void operator()(vfw::PAVISTREAM stream) const { vfw::AVIStreamRelease(stream); }
-};
-struct GetFrameClose
-{
-    void operator()(vfw::PGETFRAME getFrame) const { vfw::AVIStreamGetFrameClose(getFrame); }
-};
 
 // The AVI services for the life of the object.
 class AviServices
@@ -117,9 +105,9 @@ private:
                                + " as a video: not an AVI file, or no decoder for its video");
     }
 
-    std::unique_ptr<vfw::AviFile, FileRelease> file;
-    std::unique_ptr<vfw::AviStream, StreamRelease> stream;
-    std::unique_ptr<vfw::GetFrame, GetFrameClose> decoder;
+    vfw::FilePtr file;
+    vfw::StreamPtr stream;
+    vfw::GetFramePtr decoder;
 };
 
 FrameFileFormat formatNamed(const std::string &name)

@@ -1,22 +1,14 @@
 #pragma once
 
 #include "vfw/avifile.h"
+#include "vfw/handle_ptr.h"
 
 #include <memory>
 
 namespace compose {
 
-struct StreamRelease
-{
-    void operator()(vfw::PAVISTREAM stream) const { vfw::AVIStreamRelease(stream); }
-};
-using StreamHandle = std::unique_ptr<vfw::AviStream, StreamRelease>;
-
-struct FileRelease
-{
-    void operator()(vfw::PAVIFILE file) const { vfw::AVIFileRelease(file); }
-};
-using FileHandle = std::unique_ptr<vfw::AviFile, FileRelease>;
+using StreamHandle = vfw::StreamPtr;
+using FileHandle = vfw::FilePtr;
 
 // The scratch file is released until no reference is left, so that it is finished and
 // closed at the end of every run.

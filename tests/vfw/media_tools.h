@@ -4,6 +4,7 @@
 // line tools as an independent reader and writer.
 
 #include "vfw/avifile.h"
+#include "vfw/handle_ptr.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,21 +13,9 @@
 
 namespace vfwtest {
 
-struct FileRelease
-{
-    void operator()(vfw::PAVIFILE file) const { vfw::AVIFileRelease(file); }
-};
-struct StreamRelease
-{
-    void operator()(vfw::PAVISTREAM stream) const { vfw::AVIStreamRelease(stream); }
-};
-struct GetFrameClose
-{
-    void operator()(vfw::PGETFRAME getFrame) const { vfw::AVIStreamGetFrameClose(getFrame); }
-};
-using FilePtr = std::unique_ptr<vfw::AviFile, FileRelease>;
-using StreamPtr = std::unique_ptr<vfw::AviStream, StreamRelease>;
-using GetFramePtr = std::unique_ptr<vfw::GetFrame, GetFrameClose>;
+using vfw::FilePtr;
+using vfw::GetFramePtr;
+using vfw::StreamPtr;
 
 FilePtr openFile(const std::string &path, unsigned mode = vfw::OF_READ);
 // The stream of `type` (0: any) at `index`, or null.
