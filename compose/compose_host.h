@@ -28,6 +28,10 @@ public:
     // A plain message box: caption "Pictoreel 3.0", one OK button, no icon, the text as it
     // is (no full stop added).
     virtual void showMessage(const QString &text) = 0;
+
+    // Asked between frames, possibly from the run's worker thread: true ends the run as
+    // cancelled, leaving no output behind.
+    virtual bool cancelRequested() { return false; }
 };
 
 } // namespace compose

@@ -2,6 +2,7 @@
 
 #include "compose/avi_settings.h"
 #include "compose/compose_host.h"
+#include "compose/picture_source.h"
 
 #include <QImage>
 #include <QString>
@@ -32,12 +33,12 @@ struct CompositionRun
 
 // The frames of a picture list: entry i contributes RepetitionCounts[i] copies of its
 // picture converted to pixelBits (none when the count is 0 or less). Each distinct picture
-// is converted once. Both spans have one element per list entry.
-Frames makeFrameList(std::span<const QImage> pictures,
+// is converted once. The counts have one element per picture.
+Frames makeFrameList(const PictureSource &pictures,
                      std::span<const std::int32_t> RepetitionCounts, std::int32_t pixelBits);
 
 // The run's settings copied from the project settings, and its frames; no output name yet.
-CompositionRun prepareRun(std::span<const QImage> pictures,
+CompositionRun prepareRun(const PictureSource &pictures,
                           std::span<const std::int32_t> RepetitionCounts,
                           const ProprietesAvi &settings, const QString &scratchFileName);
 
@@ -46,7 +47,7 @@ CompositionRun prepareRun(std::span<const QImage> pictures,
 // run quietly. At the end of every run, also after an error, the frames are released and
 // the progress bar is set to 0. Throws pictoreel::Error with the message of the step that
 // failed; no output file is left then.
-void BuildFrameList(std::span<const QImage> pictures,
+void BuildFrameList(const PictureSource &pictures,
                     std::span<const std::int32_t> RepetitionCounts, const ProprietesAvi &settings,
                     const QString &scratchFileName, ComposeHost &host);
 

@@ -7,10 +7,10 @@
 
 namespace compose {
 
-Frames makeFrameList(std::span<const QImage> pictures,
+Frames makeFrameList(const PictureSource &pictures,
                      std::span<const std::int32_t> RepetitionCounts, std::int32_t pixelBits)
 {
-    if (pictures.size() != RepetitionCounts.size())
+    if (std::size_t(pictures.pictureCount()) != RepetitionCounts.size())
         throw pictoreel::Error("The picture list and its repetition counts differ in length");
 
     Frames frames;
@@ -19,18 +19,18 @@ Frames makeFrameList(std::span<const QImage> pictures,
         frameCount += count > 0 ? static_cast<std::size_t>(count) : 0;
     frames.reserve(frameCount);
 
-    for (std::size_t i = 0; i < pictures.size(); ++i) {
+    for (std::size_t i = 0; i < RepetitionCounts.size(); ++i) {
         const std::int32_t count = RepetitionCounts[i];
         if (count <= 0)
             continue;
         // One conversion per entry; its copies share the converted pixels.
-        const QImage frame = imaging::convertToDepth(pictures[i], pixelBits);
+        const QImage frame = imaging::convertToDepth(pictures.picture(int(i)), pixelBits);
         frames.insert(frames.end(), static_cast<std::size_t>(count), frame);
     }
     return frames;
 }
 
-CompositionRun prepareRun(std::span<const QImage> pictures,
+CompositionRun prepareRun(const PictureSource &pictures,
                           std::span<const std::int32_t> RepetitionCounts,
                           const ProprietesAvi &settings, const QString &scratchFileName)
 {
@@ -46,7 +46,7 @@ CompositionRun prepareRun(std::span<const QImage> pictures,
     return run;
 }
 
-void BuildFrameList(std::span<const QImage> pictures,
+void BuildFrameList(const PictureSource &pictures,
                     std::span<const std::int32_t> RepetitionCounts, const ProprietesAvi &settings,
                     const QString &scratchFileName, ComposeHost &host)
 {

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QImage>
+#include <vector>
+
+namespace compose {
+
+// Where the pictures of a run come from. A composition asks for each picture when it needs
+// it, possibly from a worker thread while the caller's thread waits, so picture() must be
+// safe to call from another thread. It throws pictoreel::Error naming the file when the
+// picture can no longer be read.
+class PictureSource
+{
+public:
+    virtual ~PictureSource() = default;
+    virtual int pictureCount() const = 0;
+    virtual QImage picture(int index) const = 0;
+};
+
+// Pictures already held in memory.
+class PicturesInMemory : public PictureSource
+{
+public:
+    PicturesInMemory(const std::vector<QImage> &pictures)
+        : pictures(pictures)
+    { }
+    int pictureCount() const override { return int(pictures.size()); }
+    QImage picture(int index) const override { return pictures[std::size_t(index)]; }
+
+private:
+    const std::vector<QImage> &pictures;
+};
+
+} // namespace compose
