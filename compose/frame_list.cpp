@@ -1,14 +1,16 @@
 #include "compose/composition.h"
 
+#include "compose/stream_timing.h"
 #include "imaging/depth.h"
 #include "imaging/error.h"
 
+#include <QFileInfo>
 #include <QScopeGuard>
 
 namespace compose {
 
-Frames makeFrameList(const PictureSource &pictures,
-                     std::span<const std::int32_t> RepetitionCounts, std::int32_t pixelBits)
+Frames makeFrameList(const PictureSource &pictures, std::span<const std::int32_t> RepetitionCounts,
+                     std::int32_t pixelBits)
 {
     if (std::size_t(pictures.pictureCount()) != RepetitionCounts.size())
         throw pictoreel::Error("The picture list and its repetition counts differ in length");
@@ -46,9 +48,10 @@ CompositionRun prepareRun(const PictureSource &pictures,
     return run;
 }
 
-void BuildFrameList(const PictureSource &pictures,
-                    std::span<const std::int32_t> RepetitionCounts, const ProprietesAvi &settings,
-                    const QString &scratchFileName, ComposeHost &host)
+std::optional<RunSummary> BuildFrameList(const PictureSource &pictures,
+                                         std::span<const std::int32_t> RepetitionCounts,
+                                         const ProprietesAvi &settings,
+                                         const QString &scratchFileName, ComposeHost &host)
 {
     CompositionRun run;
     // Every run ends with no frames held and an empty progress bar, whatever happened.
@@ -63,10 +66,17 @@ void BuildFrameList(const PictureSource &pictures,
     const std::optional<QString> chosen = host.chooseSaveFileName(
         QStringLiteral("Save AVI File"), QStringLiteral("AVI Files|*.avi"));
     if (!chosen)
-        return;
+        return std::nullopt;
     // Appended even to a name that already ends in ".avi".
     run.OutputFileName = *chosen + QStringLiteral(".avi");
     ComposeAvi(run, host);
+
+    RunSummary summary;
+    summary.OutputFileName = run.OutputFileName;
+    summary.frameCount = int(run.FrameList.size());
+    summary.seconds = summary.frameCount * double(streamScale(run.FramesPerSecond)) / 1000.0;
+    summary.fileBytes = QFileInfo(run.OutputFileName).size();
+    return summary;
 }
 
 } // namespace compose
