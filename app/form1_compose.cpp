@@ -8,7 +8,8 @@ void TForm1::Btn_CreateClick()
 {
     WindowComposeHost host(this, ProgressBar1);
     reportingErrors([&] {
-        compose::BuildFrameList(pictureList.allPictures(), pictureList.RepetitionCounts(),
-                                proprietes_AVI, ScratchFileName, host);
+        compose::BuildFrameList(compose::PicturesInMemory(pictureList.allPictures()),
+                                pictureList.RepetitionCounts(), proprietes_AVI, ScratchFileName,
+                                host);
     });
 }

@@ -200,8 +200,9 @@ void composeVideo(const ComposeOptions &options)
     vfw::setCompressionProvider(&compression);
     const auto providerEnd = qScopeGuard([] { vfw::setCompressionProvider(nullptr); });
 
-    compose::CompositionRun run = compose::prepareRun(
-        pictures, counts, settings, scratchFolder.filePath(QStringLiteral("~AWTemp.avi")));
+    compose::CompositionRun run
+        = compose::prepareRun(compose::PicturesInMemory(pictures), counts, settings,
+                              scratchFolder.filePath(QStringLiteral("~AWTemp.avi")));
     run.OutputFileName = QString::fromStdString(options.output);
     // Unlike the window's list, nothing needs the pictures once their frames are made.
     pictures = {};

@@ -286,7 +286,8 @@ TEST_F(ComposeAviTest, SharedFramesWriteTheSameBytesAsSeparateCopies)
         return file.readAll();
     };
     const std::vector<QImage> pictures = {quadrantPicture(7, 5), solidPicture(7, 5, 0)};
-    const compose::Frames shared = compose::makeFrameList(pictures, std::vector {3, 2}, 8);
+    const compose::Frames shared
+        = compose::makeFrameList(compose::PicturesInMemory(pictures), std::vector {3, 2}, 8);
     compose::Frames separate;
     for (const QImage &frame : shared)
         separate.push_back(frame.copy());
@@ -349,9 +350,10 @@ TEST_F(ComposeAviTest, ASecondRunAfterAFailedOneHoldsOnlyItsOwnFrames)
 
 TEST_F(ComposeAviTest, ScratchFileThatCannotBeCreatedIsReported)
 {
-    compose::CompositionRun run = compose::prepareRun(
-        std::vector {solidPicture(8, 8, 0)}, std::vector<std::int32_t> {1}, settingsFor(8, 8),
-        folder.file(QStringLiteral("no-such-folder/~AWTemp.avi")));
+    compose::CompositionRun run
+        = compose::prepareRun(compose::PicturesInMemory(std::vector {solidPicture(8, 8, 0)}),
+                              std::vector<std::int32_t> {1}, settingsFor(8, 8),
+                              folder.file(QStringLiteral("no-such-folder/~AWTemp.avi")));
     run.OutputFileName = outputName();
 
     try {

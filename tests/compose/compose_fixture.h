@@ -30,7 +30,8 @@ protected:
     void createAvi(const std::vector<QImage> &pictures, const std::vector<std::int32_t> &counts,
                    const compose::ProprietesAvi &settings)
     {
-        compose::BuildFrameList(pictures, counts, settings, scratchName(), host);
+        compose::BuildFrameList(compose::PicturesInMemory(pictures), counts, settings,
+                                scratchName(), host);
     }
 
     // Runs and returns the message of the error that stopped the run; empty when none did.

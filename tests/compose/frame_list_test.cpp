@@ -13,7 +13,7 @@ TEST(FrameList, CountsGiveCopiesInListOrderAndSkipZeroOrLess)
            solidPicture(4, 3, qRgb(0, 0, 255)), solidPicture(4, 3, qRgb(9, 9, 9))};
     const std::vector<std::int32_t> counts = {2, 0, 3, -4};
 
-    const compose::Frames frames = makeFrameList(pictures, counts, 24);
+    const compose::Frames frames = makeFrameList(compose::PicturesInMemory(pictures), counts, 24);
 
     ASSERT_EQ(frames.size(), 5u);
     const QRgb expected[]
@@ -28,7 +28,8 @@ TEST(FrameList, CopiesOfOneEntryShareOneConvertedPicture)
 {
     const std::vector<QImage> pictures
         = {solidPicture(64, 64, qRgb(200, 10, 10)), solidPicture(64, 64, qRgb(200, 10, 10))};
-    const compose::Frames frames = makeFrameList(pictures, std::vector<std::int32_t> {1000, 2}, 8);
+    const compose::Frames frames = makeFrameList(compose::PicturesInMemory(pictures),
+                                                 std::vector<std::int32_t> {1000, 2}, 8);
 
     ASSERT_EQ(frames.size(), 1002u);
     EXPECT_EQ(frames[0].cacheKey(), frames[999].cacheKey());
@@ -56,8 +57,8 @@ TEST(FrameList, DepthsReduceTheFramesAndLeaveTheListPictureAlone)
         const std::vector<QImage> pictures = {original};
         const QImage before = original.copy();
 
-        const compose::Frames frames
-            = makeFrameList(pictures, std::vector<std::int32_t> {2}, row.bits);
+        const compose::Frames frames = makeFrameList(compose::PicturesInMemory(pictures),
+                                                     std::vector<std::int32_t> {2}, row.bits);
 
         ASSERT_EQ(frames.size(), 2u);
         EXPECT_EQ(frames[1].format(), row.format);
@@ -70,7 +71,8 @@ TEST(FrameList, DepthsReduceTheFramesAndLeaveTheListPictureAlone)
 TEST(FrameList, OneBitFramesAreBlackAndWhite)
 {
     const std::vector<QImage> pictures = {quadrantPicture(8, 8)};
-    const compose::Frames frames = makeFrameList(pictures, std::vector<std::int32_t> {1}, 1);
+    const compose::Frames frames
+        = makeFrameList(compose::PicturesInMemory(pictures), std::vector<std::int32_t> {1}, 1);
 
     ASSERT_EQ(frames.size(), 1u);
     for (int y = 0; y < 8; ++y)
@@ -84,5 +86,7 @@ TEST(FrameList, OneBitFramesAreBlackAndWhite)
 TEST(FrameList, CountsOfAnotherLengthAreRefused)
 {
     const std::vector<QImage> pictures = {solidPicture(2, 2, 0)};
-    EXPECT_THROW(makeFrameList(pictures, std::vector<std::int32_t> {1, 1}, 24), pictoreel::Error);
+    EXPECT_THROW(
+        makeFrameList(compose::PicturesInMemory(pictures), std::vector<std::int32_t> {1, 1}, 24),
+        pictoreel::Error);
 }
