@@ -40,6 +40,23 @@ QSize streamFrameSize(const vfw::AVISTREAMINFO &info)
     return QSize(info.rcFrame.right - info.rcFrame.left, info.rcFrame.bottom - info.rcFrame.top);
 }
 
+// A frame decoder giving 32-bit top-down rows, the layout of the picture drawn, so a decoded
+// frame is drawn as it is; the stream's own layout when that cannot be had.
+vfw::PGETFRAME openFrameDecoder(vfw::PAVISTREAM video)
+{
+    vfw::AVISTREAMINFO info;
+    vfw::AVIStreamInfo(video, &info, sizeof info);
+    const QSize size = streamFrameSize(info);
+    vfw::BITMAPINFOHEADER wanted;
+    wanted.biWidth = size.width();
+    wanted.biHeight = -size.height();
+    wanted.biBitCount = 32;
+    wanted.biCompression = vfw::BI_RGB;
+    if (vfw::PGETFRAME decoder = vfw::AVIStreamGetFrameOpen(video, &wanted))
+        return decoder;
+    return vfw::AVIStreamGetFrameOpen(video, nullptr);
+}
+
 } // namespace
 
 TDCAVIPlayer::TDCAVIPlayer(QWidget *owner)
@@ -234,7 +251,7 @@ void TDCAVIPlayer::OpenFile()
         ReleaseFile();
         return;
     }
-    FFrameDecoder = vfw::AVIStreamGetFrameOpen(FVideoStream, nullptr);
+    FFrameDecoder = openFrameDecoder(FVideoStream);
     if (!FFrameDecoder) {
         ReleaseFile();
         return;
@@ -262,6 +279,7 @@ void TDCAVIPlayer::OpenFile()
 // Gives up every AVI reference held, streams before the file they came from.
 void TDCAVIPlayer::ReleaseFile()
 {
+    FFrameImage = QImage(); // it may show the decoder's own memory
     if (FFrameDecoder)
         vfw::AVIStreamGetFrameClose(FFrameDecoder);
     if (FAudioStream)
@@ -376,7 +394,7 @@ const QImage *TDCAVIPlayer::DecodeCurrentFrame()
     if (!FFrameDecoder)
         return nullptr;
     const void *dib = vfw::AVIStreamGetFrame(FFrameDecoder, FPosition);
-    if (!dib || !imageFromPackedDib(dib, FFrameImage))
+    if (!dib || !(wrapDecodedFrame(dib, FFrameImage) || imageFromPackedDib(dib, FFrameImage)))
         return nullptr;
     return &FFrameImage;
 }
