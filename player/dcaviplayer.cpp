@@ -6,6 +6,7 @@
 #include "player/player_hook.h"
 #include "player/wave_block.h"
 #include "vfw/avifile.h"
+#include "vfw/frame_decoder.h"
 
 #include <QFile>
 #include <QPaintEvent>
@@ -38,23 +39,6 @@ QRect subtractRect(const QRect &from, const QRect &removed)
 QSize streamFrameSize(const vfw::AVISTREAMINFO &info)
 {
     return QSize(info.rcFrame.right - info.rcFrame.left, info.rcFrame.bottom - info.rcFrame.top);
-}
-
-// A frame decoder giving 32-bit top-down rows, the layout of the picture drawn, so a decoded
-// frame is drawn as it is; the stream's own layout when that cannot be had.
-vfw::PGETFRAME openFrameDecoder(vfw::PAVISTREAM video)
-{
-    vfw::AVISTREAMINFO info;
-    vfw::AVIStreamInfo(video, &info, sizeof info);
-    const QSize size = streamFrameSize(info);
-    vfw::BITMAPINFOHEADER wanted;
-    wanted.biWidth = size.width();
-    wanted.biHeight = -size.height();
-    wanted.biBitCount = 32;
-    wanted.biCompression = vfw::BI_RGB;
-    if (vfw::PGETFRAME decoder = vfw::AVIStreamGetFrameOpen(video, &wanted))
-        return decoder;
-    return vfw::AVIStreamGetFrameOpen(video, nullptr);
 }
 
 } // namespace
@@ -251,7 +235,8 @@ void TDCAVIPlayer::OpenFile()
         ReleaseFile();
         return;
     }
-    FFrameDecoder = openFrameDecoder(FVideoStream);
+    // 32-bit top-down rows: the layout of the picture drawn, so frames are drawn as they are.
+    FFrameDecoder = vfw::openTopDownFrames(FVideoStream, 32);
     if (!FFrameDecoder) {
         ReleaseFile();
         return;

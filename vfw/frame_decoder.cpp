@@ -381,6 +381,21 @@ const void *AVIStreamGetFrame(PGETFRAME getFrame, long position)
     }
 }
 
+PGETFRAME openTopDownFrames(PAVISTREAM stream, int bits)
+{
+    if (!stream)
+        return nullptr;
+    if (const auto format = parseDibFormat(stream->data->format)) {
+        BITMAPINFOHEADER wanted;
+        wanted.biWidth = format->width();
+        wanted.biHeight = -format->height();
+        wanted.biBitCount = std::uint16_t(bits);
+        if (PGETFRAME getFrame = AVIStreamGetFrameOpen(stream, &wanted))
+            return getFrame;
+    }
+    return AVIStreamGetFrameOpen(stream, nullptr);
+}
+
 HRESULT AVIStreamGetFrameClose(PGETFRAME getFrame)
 {
     if (!getFrame)

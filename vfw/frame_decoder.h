@@ -67,4 +67,8 @@ private:
     bool paletteSent = false;
 };
 
+// A frame decoder giving top-down rows of 24 or 32 bits at the stream's own size; one giving
+// the stream's own layout when that cannot be had; null when neither can be opened.
+PGETFRAME openTopDownFrames(PAVISTREAM stream, int bits);
+
 } // namespace vfw

@@ -1,5 +1,6 @@
 #include "tests/support/temp_folder.h"
 #include "tests/vfw/media_tools.h"
+#include "vfw/frame_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -103,11 +104,7 @@ TEST_P(ReorderedFrames, EveryFrameInScrambledOrder)
 // The layout the player draws: 32 bits, rows top-down, opaque.
 TEST_P(ReorderedFrames, ThirtyTwoBitTopDownFramesHaveTheSamePixels)
 {
-    BITMAPINFOHEADER wanted;
-    wanted.biWidth = width;
-    wanted.biHeight = -height;
-    wanted.biBitCount = 32;
-    GetFramePtr frames(AVIStreamGetFrameOpen(video.get(), &wanted));
+    GetFramePtr frames(openTopDownFrames(video.get(), 32));
     ASSERT_TRUE(frames);
     for (long i : {0L, 1L, 2L, 20L, 13L, 14L}) {
         const void *dib = AVIStreamGetFrame(frames.get(), i);
