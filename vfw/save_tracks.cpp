@@ -178,7 +178,7 @@ double SaveTrack::progress() const
 HRESULT FrameTrack::make(const AVISTREAMINFO &sourceInfo,
                          const std::vector<std::uint8_t> &dibFormat,
                          const AVICOMPRESSOPTIONS *options, AviWriter &writer,
-                         std::unique_ptr<FrameTrack> &track)
+                         BeforePacket beforePacket, std::unique_ptr<FrameTrack> &track)
 {
     const auto dib = parseDibFormat(dibFormat);
     if (!dib || !dib->isPlainRgb())
@@ -206,24 +206,25 @@ HRESULT FrameTrack::make(const AVISTREAMINFO &sourceInfo,
     const std::size_t index = writer.streamCount() - 1;
     if (const HRESULT result = writer.setFormat(index, format.data(), format.size()))
         return result;
-    track.reset(new FrameTrack(info, writer, index, std::move(encoder)));
+    track.reset(new FrameTrack(info, writer, index, std::move(encoder), std::move(beforePacket)));
     return AVIERR_OK;
 }
 
 FrameTrack::FrameTrack(const AVISTREAMINFO &info, AviWriter &writer, std::size_t index,
-                       std::unique_ptr<VideoEncoder> encoder)
+                       std::unique_ptr<VideoEncoder> encoder, BeforePacket beforePacket)
     : info(info)
     , writer(writer)
     , index(index)
     , encoder(std::move(encoder))
+    , beforePacket(std::move(beforePacket))
 { }
 
 HRESULT FrameTrack::write(const PackedDib &frame, bool sameAsBefore)
 {
-    ++written;
+    ++framesIn;
     if (!encoder)
         return sink()(frame.bytes.data() + frame.pixelOffset, frame.header().biSizeImage, true);
-    if (sameAsBefore && encoder->reusesPackets() && written > 1)
+    if (sameAsBefore && encoder->reusesPackets() && framesIn > 1)
         return encoder->repeatLast(sink());
     return encoder->encode(frame, sink());
 }
@@ -233,14 +234,15 @@ HRESULT FrameTrack::finish()
     return encoder ? encoder->flush(sink()) : AVIERR_OK;
 }
 
-long double FrameTrack::timeOf(std::int64_t frame) const
-{
-    return (long double)frame * info.dwScale * 1000 / info.dwRate;
-}
-
 PacketSink FrameTrack::sink()
 {
     return [this](const std::uint8_t *data, std::size_t size, bool key) {
+        // Packets come out in frame order, one per frame.
+        const long double start = (long double)packetsOut * info.dwScale * 1000 / info.dwRate;
+        if (beforePacket)
+            if (const HRESULT result = beforePacket(start))
+                return result;
+        ++packetsOut;
         std::int64_t samples = 0;
         return writer.writeSample(index, -1, data, std::uint32_t(size), key, samples);
     };

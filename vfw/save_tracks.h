@@ -4,6 +4,7 @@
 #include "vfw/frame_decoder.h"
 #include "vfw/video_encoder.h"
 
+#include <functional>
 #include <memory>
 
 namespace vfw {
@@ -47,31 +48,33 @@ protected:
 class FrameTrack
 {
 public:
+    // Called with the start of a frame, in milliseconds, before its packet is written.
+    using BeforePacket = std::function<HRESULT(long double milliseconds)>;
+
     // Adds the video stream to the writer: `info` and `dibFormat` describe the frames; options
     // null or without a compressor, or the uncompressed one, store them as they are.
     static HRESULT make(const AVISTREAMINFO &info, const std::vector<std::uint8_t> &dibFormat,
                         const AVICOMPRESSOPTIONS *options, AviWriter &writer,
-                        std::unique_ptr<FrameTrack> &track);
+                        BeforePacket beforePacket, std::unique_ptr<FrameTrack> &track);
 
     // Writes `frame`; `sameAsBefore` says it equals the frame written last, which then costs no
     // second encode where the compressor's packets stand alone.
     HRESULT write(const PackedDib &frame, bool sameAsBefore);
     // Hands out what the encoder still holds.
     HRESULT finish();
-    std::int64_t framesWritten() const { return written; }
-    // Start of frame `frame`, in milliseconds.
-    long double timeOf(std::int64_t frame) const;
 
 private:
     FrameTrack(const AVISTREAMINFO &info, AviWriter &writer, std::size_t index,
-               std::unique_ptr<VideoEncoder> encoder);
+               std::unique_ptr<VideoEncoder> encoder, BeforePacket beforePacket);
     PacketSink sink();
 
     AVISTREAMINFO info;
     AviWriter &writer;
     std::size_t index;
     std::unique_ptr<VideoEncoder> encoder;
-    std::int64_t written = 0;
+    BeforePacket beforePacket;
+    std::int64_t framesIn = 0; // frames handed in
+    std::int64_t packetsOut = 0; // packets written: encoders with threads hold some back
 };
 
 // Builds the track for `source` with `options` (null or without a compressor: copied as it

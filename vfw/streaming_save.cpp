@@ -33,8 +33,11 @@ HRESULT StreamingSave::open(const std::string &target, const AVISTREAMINFO &vide
         if (!made->storage)
             return AVIERR_FILEOPEN;
         made->writer = std::make_unique<AviWriter>(made->storage);
-        if (const HRESULT result
-            = FrameTrack::make(videoInfo, dibFormat, options, *made->writer, made->video))
+        StreamingSave *self = made.get();
+        const auto beforePacket
+            = [self](long double start) { return self->closeSlicesBefore(start); };
+        if (const HRESULT result = FrameTrack::make(videoInfo, dibFormat, options, *made->writer,
+                                                    beforePacket, made->video))
             return result;
         if (sound) {
             if (const HRESULT result
@@ -59,20 +62,22 @@ HRESULT StreamingSave::writeSoundUntil(long double milliseconds)
     return sound ? sound->writeUntil(milliseconds) : AVIERR_OK;
 }
 
+HRESULT StreamingSave::closeSlicesBefore(long double frameStart)
+{
+    while (frameStart >= sliceEnd) {
+        const long double soundNext = sound && !sound->done()
+            ? sound->nextTime()
+            : std::numeric_limits<long double>::infinity();
+        sliceEnd = followingSliceEnd(sliceEnd, std::min(frameStart, soundNext));
+        if (const HRESULT result = writeSoundUntil(sliceEnd))
+            return result;
+    }
+    return AVIERR_OK;
+}
+
 HRESULT StreamingSave::writeFrame(const PackedDib &frame, bool sameAsBefore)
 {
     try {
-        // A frame past the slice closes it: the next slice that has anything opens with its
-        // sound.
-        const long double start = video->timeOf(video->framesWritten());
-        while (start >= sliceEnd) {
-            const long double soundNext = sound && !sound->done()
-                ? sound->nextTime()
-                : std::numeric_limits<long double>::infinity();
-            sliceEnd = followingSliceEnd(sliceEnd, std::min(start, soundNext));
-            if (const HRESULT result = writeSoundUntil(sliceEnd))
-                return result;
-        }
         return video->write(frame, sameAsBefore);
     } catch (const std::bad_alloc &) {
         return AVIERR_MEMORY;
@@ -82,14 +87,14 @@ HRESULT StreamingSave::writeFrame(const PackedDib &frame, bool sameAsBefore)
 HRESULT StreamingSave::finish()
 {
     try {
+        if (const HRESULT result = video->finish())
+            return result;
         // The slices after the last frame hold the rest of the sound.
         while (sound && !sound->done()) {
             sliceEnd = followingSliceEnd(sliceEnd, sound->nextTime());
             if (const HRESULT result = writeSoundUntil(sliceEnd))
                 return result;
         }
-        if (const HRESULT result = video->finish())
-            return result;
         if (sound) {
             if (const HRESULT result = sound->finish())
                 return result;

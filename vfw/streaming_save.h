@@ -50,6 +50,9 @@ public:
 private:
     StreamingSave() = default;
     HRESULT writeSoundUntil(long double milliseconds);
+    // Closes the slices that end at or before `frameStart`: the next slice that has anything
+    // opens with its sound.
+    HRESULT closeSlicesBefore(long double frameStart);
 
     std::string target;
     std::unique_ptr<TemporaryOutput> output;

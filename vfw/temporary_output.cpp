@@ -12,10 +12,10 @@ namespace vfw {
 TemporaryOutput::TemporaryOutput(const std::string &target)
 {
     const std::filesystem::path path(target);
-    const std::string base = (path.parent_path()
-                              / ("." + path.filename().string() + ".partial-"
-                                 + std::to_string(::getpid())))
-                                 .string();
+    const std::string base
+        = (path.parent_path()
+           / ("." + path.filename().string() + ".partial-" + std::to_string(::getpid())))
+              .string();
     // Another run of this process may hold the plain name; a suffix keeps them apart.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate = attempt ? base + "-" + std::to_string(attempt) : base;

@@ -9,9 +9,11 @@
 
 // The files a table of runs writes, over every depth, every compressor of the registry,
 // stretched or not, silent or with sound, from pictures of mixed sizes. The checksums were
-// taken from the frames-then-save composition that came before the single pass, so they
-// hold its output byte for byte. Compressors whose output depends on the number of encoder
-// threads (and so on the machine) are checked by decoding instead.
+// taken from the composition that wrote a scratch copy first and saved it afterwards, so they
+// hold its output byte for byte. The exception are the sound runs of compressors with threads:
+// that save placed the sound by when packets happened to leave the encoder, which changed from
+// run to run; their checksums are of the placement by frame time written now. Compressors whose
+// bytes depend on the number of encoder threads (and so on the machine) are checked by decoding.
 namespace {
 
 // A picture whose every pixel differs from its neighbours.
@@ -20,8 +22,9 @@ QImage patternPicture(int width, int height)
     QImage picture(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            picture.setPixel(x, y, qRgb((x * 37 + y * 11) & 255, (x * 5 + y * 29) & 255,
-                                        (x * y * 3 + 60) & 255));
+            picture.setPixel(
+                x, y,
+                qRgb((x * 37 + y * 11) & 255, (x * 5 + y * 29) & 255, (x * y * 3 + 60) & 255));
     return picture;
 }
 
@@ -97,8 +100,8 @@ protected:
     QString wave;
     // Exactly the frame size, larger, smaller, odd, and a second exact one.
     const std::vector<QImage> pictures
-        = {patternPicture(32, 24), quadrantPicture(40, 30),  solidPicture(20, 10, qRgb(200, 0, 0)),
-           patternPicture(17, 13), solidPicture(9, 9, 0),    solidPicture(32, 24, qRgb(0, 0, 190))};
+        = {patternPicture(32, 24), quadrantPicture(40, 30), solidPicture(20, 10, qRgb(200, 0, 0)),
+           patternPicture(17, 13), solidPicture(9, 9, 0),   solidPicture(32, 24, qRgb(0, 0, 190))};
 };
 
 std::vector<TableRun> allRuns()
