@@ -17,7 +17,7 @@ EffectRender::EffectRender(const QImage &incoming)
     , base_(toEffectPicture(incoming))
 { }
 
-QImage EffectRender::render(int index, int s, int e)
+QImage EffectRender::render(int index, int s, int e, imaging::RandomGenerator &random)
 {
     if (index < 0 || index >= kEffectCount)
         throw pictoreel::Error("There is no effect number " + std::to_string(index));
@@ -28,7 +28,7 @@ QImage EffectRender::render(int index, int s, int e)
     target_.fill(Qt::white);
 
     const Pictures pictures {imaging::rowView(source_), imaging::rowView(map_),
-                             imaging::rowView(working_), imaging::rowView(target_)};
+                             imaging::rowView(working_), imaging::rowView(target_), &random};
     entry.routine(pictures, s, e);
     return entry.writes == Writes::Target ? target_ : working_;
 }
