@@ -2,7 +2,9 @@
 // large picture: a slider step every 15 ms (renders keep running and being superseded) and
 // a 5 ms timer whose ticks can only come as often as the event loop is free: the longest
 // gap between two ticks is the longest an input would wait.
-// Usage: fx_dialog_latency [EFFECT] [WIDTH HEIGHT] [SECONDS]
+// Usage: fx_dialog_latency [EFFECT] [WIDTH HEIGHT] [SECONDS]; an EFFECT that is no list
+// text ("none") selects nothing, so the same drag renders nothing: the baseline of a busy
+// machine.
 #include "fx/effect_table.h"
 #include "fx/effects_dialog.h"
 #include "fx/fx_picture_list.h"
