@@ -85,6 +85,9 @@ void PreviewRenderer::work()
             random.setSeed(request.randomSeed);
             outcome.picture = render_.render(request.index, request.s, request.e, random);
             outcome.randomSeedAfter = random.seed();
+            // QImage reports a failed allocation with a null picture rather than an error.
+            if (outcome.picture.isNull() && !render_.base().isNull())
+                outcome.error = "Out of memory";
         } catch (const RenderCancelled &) {
             cancelled = true;
         } catch (const std::exception &error) {
