@@ -15,12 +15,12 @@ echo "== routines, wall time (they may use both cores), ratio to memcpy beside t
     function goal(name) {
         if (name ~ /^(fisheye|mandelbrot|julia)/) return 40
         if (name ~ /^(wave|wings|squeeze|split(round|waste)|shear|plasma|triangles|ripple|texturize|map)/) return 15
-        if (name ~ /^(gaussian|split_blur|seamless|mosaic)/) return 0
+        if (name ~ /^(BM_memcpy|gaussian|split_blur|seamless|mosaic)/) return 0
         return 8
     }
     /^name/ { next }
     /^"/ {
-        name = $1; gsub(/"/, "", name); real = $3
+        name = $1; gsub(/"/, "", name); sub(/^benchEntry\//, "", name); real = $3
         if (name == "BM_memcpy") base = real
         names[++n] = name; reals[n] = real
     }
