@@ -82,7 +82,7 @@ void smooth(const imaging::RowView &working, int radius)
                 for (int c = 0; c < 3; ++c)
                     sum[c] += columns[3 * x + c];
             std::uint8_t *out = working.row(y);
-            for (int x = 0; x < width; ++x) {
+            const auto edgePixel = [&](int x) {
                 if (x + radius < width)
                     for (int c = 0; c < 3; ++c)
                         sum[c] += columns[3 * (x + radius) + c];
@@ -93,7 +93,24 @@ void smooth(const imaging::RowView &working, int radius)
                 const auto count = static_cast<std::uint32_t>(rows * cols);
                 for (int c = 0; c < 3; ++c)
                     out[3 * x + c] = divider.mean(sum[c], count);
+            };
+            // Between the edges the window is whole: one column in, one out, a fixed count.
+            const int middleFirst = std::min(radius + 1, width);
+            const int middleEnd = std::max(width - radius, middleFirst);
+            int x = 0;
+            for (; x < middleFirst; ++x)
+                edgePixel(x);
+            const auto wholeCount = static_cast<std::uint32_t>(rows * side);
+            for (; x < middleEnd; ++x) {
+                const std::uint32_t *in = &columns[3 * (x + radius)];
+                const std::uint32_t *gone = &columns[3 * (x - radius - 1)];
+                for (int c = 0; c < 3; ++c) {
+                    sum[c] += in[c] - gone[c];
+                    out[3 * x + c] = divider.mean(sum[c], wholeCount);
+                }
             }
+            for (; x < width; ++x)
+                edgePixel(x);
         }
     });
 }
