@@ -55,7 +55,7 @@ void TOKBottomDlg2::showFinishedRender()
     std::optional<PreviewRenderer::Outcome> outcome = renderer_->takeFinished();
     if (!outcome)
         return;
-    if (outcome->picture.isNull()) {
+    if (!outcome->error.isEmpty()) {
         // The preview and the labels stay as they were.
         showMessage(this, outcome->error);
         return;

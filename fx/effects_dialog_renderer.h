@@ -40,8 +40,8 @@ public:
     struct Outcome
     {
         Request request;
-        QImage picture; // null when the render failed
-        QString error;
+        QImage picture;
+        QString error; // empty unless the render failed
         std::uint32_t randomSeedAfter = 0;
     };
 
