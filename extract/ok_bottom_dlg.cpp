@@ -18,7 +18,6 @@
 #include <QSlider>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include <algorithm>
 #include <utility>
@@ -210,11 +209,8 @@ void TOKBottomDlg::FormShow()
         return;
     }
     player->SetFileName(fileName);
-    // Beside the dialog and on top: kept above the dialog (and so above the main window) by
-    // the window manager, so neither hides the video.
+    // Beside the dialog and on top, so neither the dialog nor the main window hides the video.
     captureWindow->move(placeBeside(captureWindow, this));
-    captureWindow->winId();
-    captureWindow->windowHandle()->setTransientParent(windowHandle());
     captureWindow->show();
     captureWindow->raise();
     Track->setMaximum(player->FrameCount());

@@ -157,7 +157,6 @@ TEST_F(ExtractorTest, OpenedFileShowsTheCaptureWindowAndSetsTheTrack)
     // Beside the dialog, not over it, and on the screen.
     EXPECT_FALSE(window.frameGeometry().intersects(dialog->frameGeometry()));
     EXPECT_TRUE(dialog->screen()->availableGeometry().contains(window.geometry()));
-    EXPECT_EQ(window.windowHandle()->transientParent(), dialog->windowHandle());
 }
 
 TEST_F(ExtractorTest, BothEditBoxesFollowTheTrackAndTheStepButtons)
