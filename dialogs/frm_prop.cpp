@@ -67,6 +67,10 @@ void TFrm_Prop::createControls()
     Edit1 = placed(new QLineEdit(this), "Edit1", {302, 179, 173, 21});
     Edit1->setEnabled(false);
     Stret = placed(new QCheckBox(QStringLiteral("Stretch"), this), "Stret", {48, 208, 97, 17});
+    GifTiming = placed(new QCheckBox(QStringLiteral("GIF frames keep their own timing"), this),
+                       "GifTiming", {48, 228, 250, 17});
+    MatchSound = placed(new QCheckBox(QStringLiteral("Match the sound's length"), this),
+                        "MatchSound", {302, 228, 173, 17});
     OKBtn = placed(new QPushButton(QStringLiteral("OK"), this), "OKBtn", {359, 262, 75, 25});
     OKBtn->setDefault(true);
     CancelBtn
@@ -75,8 +79,8 @@ void TFrm_Prop::createControls()
     CancelBtn->setAutoDefault(false);
     Button1->setAutoDefault(false);
 
-    QWidget *tabOrder[]
-        = {OKBtn, FPs, Wave, Wid, Heig, Choix, AllF, Edit1, Stret, CancelBtn, Button1};
+    QWidget *tabOrder[] = {OKBtn, FPs,   Wave,      Wid,        Heig,      Choix,  AllF,
+                           Edit1, Stret, GifTiming, MatchSound, CancelBtn, Button1};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -94,6 +98,8 @@ void TFrm_Prop::connectControls()
     connect(OKBtn, &QPushButton::clicked, this, &TFrm_Prop::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     Wave->installEventFilter(this);
+    connect(Wave, &QLineEdit::textChanged, this,
+            [this](const QString &text) { MatchSound->setEnabled(!text.isEmpty()); });
 }
 
 void TFrm_Prop::LoadControls()
@@ -102,6 +108,7 @@ void TFrm_Prop::LoadControls()
     Wid->setText(QString::number(record.AviWidth));
     Heig->setText(QString::number(record.AviHeight));
     Wave->setText(record.WaveFile);
+    MatchSound->setEnabled(!record.WaveFile.isEmpty());
 
     AllF->setChecked(record.AllSame);
     if (record.AllSame)
@@ -114,6 +121,9 @@ void TFrm_Prop::LoadControls()
     Stret->setChecked(record.StretchToFrame);
     if (record.StretchToFrame)
         StretClick();
+
+    GifTiming->setChecked(record.GifOwnTiming);
+    MatchSound->setChecked(record.MatchSoundLength);
 
     const auto *choice
         = std::find(std::begin(pixelBitsChoices), std::end(pixelBitsChoices), record.PixelBits);
@@ -173,6 +183,8 @@ void TFrm_Prop::readFields()
     const int picked = Choix->findText(Choix->currentText(), Qt::MatchExactly);
     if (picked >= 0)
         record.PixelBits = pixelBitsChoices[picked];
+    record.GifOwnTiming = GifTiming->isChecked();
+    record.MatchSoundLength = MatchSound->isChecked();
 }
 
 std::int32_t TFrm_Prop::readInteger(const QLineEdit *field) const
