@@ -42,9 +42,12 @@ void CompressionDialog::createControls(const std::optional<Frame> &frame)
             Compressors->addItem(QString::fromStdString(codec.name));
             continue;
         }
-        // Shown, so that the user learns what size would do, but not choosable.
+        // Shown, so that the user learns what would do, but not choosable: the rule on the
+        // entry, the whole reason with the sizes that work as its tool tip.
         const QString reason = QString::fromStdString(*problem);
-        Compressors->addItem(QString::fromStdString(codec.name) + QStringLiteral(" - ") + reason);
+        const qsizetype needs = reason.indexOf(QStringLiteral(" needs "));
+        const QString rule = needs < 0 ? reason : reason.mid(needs + 1).section(u':', 0, 0);
+        Compressors->addItem(QString::fromStdString(codec.name) + QStringLiteral(" - ") + rule);
         QStandardItem *item = items->item(Compressors->count() - 1);
         item->setEnabled(false);
         item->setToolTip(reason);

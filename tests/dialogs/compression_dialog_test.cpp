@@ -141,7 +141,9 @@ TEST(CompressionDialog, DisablesCompressorsThatCannotTakeTheFrame)
                 const auto problem = vfw::frameSizeProblem(codecs[i], c.frame.width, c.frame.height,
                                                            c.frame.pixelBits);
                 ASSERT_TRUE(problem);
-                EXPECT_TRUE(item->text().endsWith(QString::fromStdString(*problem)));
+                EXPECT_EQ(item->text(),
+                          QString::fromStdString(codecs[i].name + " - needs "
+                                                 + vfw::ruleText(codecs[i].sizeRule)));
                 EXPECT_EQ(item->toolTip(), QString::fromStdString(*problem));
             } else {
                 EXPECT_EQ(item->text(), QString::fromStdString(codecs[i].name));
