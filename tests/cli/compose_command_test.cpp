@@ -44,6 +44,16 @@ bool writeSolidGif(const QString &path, int width, int height, const std::vector
     return EGifCloseFile(gif, &error) == GIF_OK && written;
 }
 
+// A 440 Hz tone of the given length, 8000 samples a second, made by ffmpeg.
+bool writeTone(const QString &path, const QString &seconds)
+{
+    QProcess tone;
+    tone.start("ffmpeg",
+               {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=" + seconds, "-ar",
+                "8000", "-c:a", "pcm_s16le", path});
+    return tone.waitForFinished(30000) && tone.exitCode() == 0;
+}
+
 struct CliResult
 {
     int exitCode = -1;
@@ -158,12 +168,7 @@ TEST_F(ComposeCommandTest, OptionsSetTheRunAndTheCompression)
 
 TEST_F(ComposeCommandTest, CodecNoneAndASoundFile)
 {
-    QProcess tone;
-    tone.start("ffmpeg",
-               {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=0.2", "-ar",
-                "8000", "-c:a", "pcm_s16le", file("tone.wav")});
-    ASSERT_TRUE(tone.waitForFinished(30000));
-    ASSERT_EQ(tone.exitCode(), 0);
+    ASSERT_TRUE(writeTone(file("tone.wav"), "0.2"));
     const QString output = file("sound.avi");
 
     const CliResult result = runCli(
@@ -290,12 +295,7 @@ TEST_F(ComposeCommandTest, SecondsAndGifDelaysBecomeFrameCounts)
 
 TEST_F(ComposeCommandTest, MatchSoundSharesTheFramesOverTheSoundsLength)
 {
-    QProcess tone;
-    tone.start("ffmpeg",
-               {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=1.3", "-ar",
-                "8000", "-c:a", "pcm_s16le", file("tone.wav")});
-    ASSERT_TRUE(tone.waitForFinished(30000));
-    ASSERT_EQ(tone.exitCode(), 0);
+    ASSERT_TRUE(writeTone(file("tone.wav"), "1.3"));
     const QString output = file("matched.avi");
 
     // 1.3 s at 10 frames a second: 13 frames shared 1 : 1 : 1 -> 5, 4, 4.
