@@ -12,6 +12,6 @@ void TForm1::Btn_CreateClick()
         compose::BuildFrameList(
             compose::PicturesInMemory(pictureList.allPictures()),
             compose::countsForRun(pictureList.RepetitionCounts(), proprietes_AVI), proprietes_AVI,
-            ScratchFileName, host);
+            host);
     });
 }

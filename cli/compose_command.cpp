@@ -1,7 +1,8 @@
 #include "cli/compose_command.h"
 
 #include "cli/picture_arguments.h"
-
+#include "cli/picture_files.h"
+#include "cli/progress_bar.h"
 #include "compose/composition.h"
 #include "compose/run_counts.h"
 #include "compose/stream_timing.h"
@@ -17,14 +18,13 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 #include <algorithm>
-#include <cstdio>
+#include <csignal>
 #include <iostream>
 #include <limits>
+#include <malloc.h>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 
 namespace {
 
@@ -90,18 +90,47 @@ private:
     const ComposeOptions &options;
 };
 
-// Progress as a bar on stderr; the message of a failed final save is kept for the exit.
+// Ctrl+C and SIGTERM during a run: the number of the signal that asked to stop, or 0.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void askToStop(int signal)
+{
+    stopSignal = signal;
+}
+
+// Catches Ctrl+C and SIGTERM for its lifetime, so that the run ends cleanly between frames.
+class StopSignals
+{
+public:
+    StopSignals()
+    {
+        stopSignal = 0;
+        struct sigaction action = {};
+        action.sa_handler = askToStop;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &previousInterrupt);
+        sigaction(SIGTERM, &action, &previousTerminate);
+    }
+    ~StopSignals()
+    {
+        sigaction(SIGINT, &previousInterrupt, nullptr);
+        sigaction(SIGTERM, &previousTerminate, nullptr);
+    }
+    StopSignals(const StopSignals &) = delete;
+    StopSignals &operator=(const StopSignals &) = delete;
+
+private:
+    struct sigaction previousInterrupt = {};
+    struct sigaction previousTerminate = {};
+};
+
+// The progress line on stderr, and cancelling by signal.
 class TerminalHost : public compose::ComposeHost
 {
 public:
     explicit TerminalHost(bool showProgress)
         : showProgress(showProgress)
     { }
-    ~TerminalHost() override
-    {
-        if (barShown)
-            std::fputc('\n', stderr);
-    }
 
     // The command line names its output itself and never asks.
     std::optional<QString> chooseSaveFileName(const QString &, const QString &) override
@@ -109,33 +138,27 @@ public:
         return std::nullopt;
     }
 
-    void setProgressMaximum(int value) override { maximum = value; }
+    void setProgressMaximum(int value) override
+    {
+        if (showProgress)
+            progress.emplace(value);
+    }
 
     void setProgressPosition(int position) override
     {
-        if (!showProgress || maximum <= 0 || position == 0)
-            return;
-        constexpr int barWidth = 40;
-        const int filled = int(qint64(position) * barWidth / maximum);
-        const int percent = int(qint64(position) * 100 / maximum);
-        if (barShown && percent == lastPercent)
-            return;
-        lastPercent = percent;
-        barShown = true;
-        std::fprintf(stderr, "\r[%s%s] %3d%% %d/%d frames", std::string(filled, '#').c_str(),
-                     std::string(barWidth - filled, ' ').c_str(), percent, position, maximum);
-        std::fflush(stderr);
+        if (progress)
+            progress->update(position);
     }
 
-    void showMessage(const QString &text) override { failure = text; }
+    void showMessage(const QString &text) override { std::cerr << text.toStdString() << '\n'; }
 
-    std::optional<QString> failure;
+    bool cancelRequested() override { return stopSignal != 0; }
+
+    void endProgress() { progress.reset(); }
 
 private:
     bool showProgress;
-    bool barShown = false;
-    int maximum = 0;
-    int lastPercent = -1;
+    std::optional<ProgressBar> progress;
 };
 
 void checkCodec(const std::string &codec)
@@ -196,20 +219,39 @@ void composeVideo(const ComposeOptions &options)
             return imaging::naturalLess(a.path, b.path);
         });
 
-    // Pictures are read as "Add Images" reads them: every GIF frame is its own entry.
-    std::vector<QImage> pictures;
+    // Every frame needs a few buffers of megabytes; kept in the heap they are reused instead
+    // of being mapped and faulted in afresh for every picture.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+
+    // Pictures are read at their turn; every GIF frame is its own entry, as "Add Images" makes.
+    std::vector<QString> paths;
+    for (const PictureArgument &argument : arguments)
+        paths.push_back(argument.path);
+    const PictureFiles pictures(paths);
     std::vector<std::int32_t> counts;
-    for (const PictureArgument &argument : arguments) {
-        for (imaging::NamedPicture &entry : imaging::readPictureFile(argument.path)) {
-            pictures.push_back(std::move(entry.picture));
-            counts.push_back(countOf(argument, entry, options));
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const PictureArgument &argument = arguments[i];
+        const std::size_t entries = std::size_t(pictures.entriesOfFile(i));
+        // Frames that keep their own timing need their delays: the file is read for them.
+        if (options.gifTiming && !options.repeat && !argument.count && !argument.microseconds) {
+            const std::vector<imaging::NamedPicture> frames
+                = imaging::readPictureFile(argument.path);
+            if (frames.size() == entries && frames.front().animationFrame) {
+                for (const imaging::NamedPicture &frame : frames)
+                    counts.push_back(countOf(argument, frame, options));
+                continue;
+            }
         }
+        counts.insert(counts.end(), entries, countOf(argument, {}, options));
     }
 
     compose::ProprietesAvi settings;
     settings.FramesPerSecond = options.framesPerSecond;
-    settings.AviWidth = frameSize ? frameSize->first : pictures.back().width();
-    settings.AviHeight = frameSize ? frameSize->second : pictures.back().height();
+    const QSize size
+        = frameSize ? QSize(frameSize->first, frameSize->second) : pictures.lastPictureSize();
+    settings.AviWidth = size.width();
+    settings.AviHeight = size.height();
     settings.WaveFile = QString::fromStdString(options.waveFile);
     settings.StretchToFrame = !options.noStretch;
     settings.PixelBits = options.pixelBits;
@@ -221,29 +263,31 @@ void composeVideo(const ComposeOptions &options)
         checkFrameSize(options, settings.AviWidth, settings.AviHeight);
     counts = compose::countsForRun(counts, settings);
 
-    // The scratch file lives in a folder of this process alone (mode 0700).
-    const QTemporaryDir scratchFolder;
-    if (!scratchFolder.isValid())
-        throw pictoreel::Error("Unable to make a private folder for the scratch file: "
-                               + scratchFolder.errorString().toStdString());
-
     vfw::AVIFileInit();
     const auto servicesEnd = qScopeGuard([] { vfw::AVIFileExit(); });
     OptionsCompression compression(options);
     vfw::setCompressionProvider(&compression);
     const auto providerEnd = qScopeGuard([] { vfw::setCompressionProvider(nullptr); });
 
-    compose::CompositionRun run
-        = compose::prepareRun(compose::PicturesInMemory(pictures), counts, settings,
-                              scratchFolder.filePath(QStringLiteral("~AWTemp.avi")));
+    compose::CompositionRun run = compose::prepareRun(pictures, counts, settings);
     run.OutputFileName = QString::fromStdString(options.output);
-    // Unlike the window's list, nothing needs the pictures once their frames are made.
-    pictures = {};
 
-    TerminalHost host(!options.quiet && isatty(STDERR_FILENO));
+    const StopSignals stopSignals;
+    TerminalHost host(!options.quiet);
     compose::ComposeAvi(run, host);
-    if (host.failure)
-        throw pictoreel::Error(host.failure->toStdString());
+    host.endProgress();
+    if (!options.quiet) {
+        const QFileInfo written(run.OutputFileName);
+        const int frames = compose::frameCount(run.FrameList);
+        std::cout << QStringLiteral("Wrote %1: %2 frames, %3 seconds, %4 bytes")
+                         .arg(run.OutputFileName)
+                         .arg(frames)
+                         .arg(frames * double(compose::streamScale(run.FramesPerSecond)) / 1000.0,
+                              0, 'f', 2)
+                         .arg(written.size())
+                         .toStdString()
+                  << '\n';
+    }
 }
 
 } // namespace
@@ -283,7 +327,7 @@ void addComposeCommand(CLI::App &cli)
         ->add_option("--sort", options->sort,
                      "Order of the pictures: given (default) or natural (img2 before img10)")
         ->check(CLI::IsMember({"given", "natural"}));
-    command->add_flag("--quiet", options->quiet, "No progress bar");
+    command->add_flag("--quiet", options->quiet, "No progress line and no summary");
     command->add_option("-o,--output", options->output, "The AVI file to write, exactly this name")
         ->required();
     command
@@ -291,9 +335,20 @@ void addComposeCommand(CLI::App &cli)
                      "BMP, JPEG, GIF, PNG, WebP or TIFF pictures, each with an optional "
                      "repetition count or a time in seconds (a.jpg@2.5)")
         ->required();
+    command->footer(
+        "Pictures are read one at a time, when their turn comes; a picture file that changes or "
+        "goes away before then stops the run. The video is written as .NAME.partial-PID beside "
+        "the output and renamed at the end. Ctrl+C or SIGTERM stops the run between frames: "
+        "nothing is written, and the exit code is 130 or 143. A run killed outright leaves only "
+        "that .partial file behind, which may be deleted.");
     command->callback([options] {
         try {
             composeVideo(*options);
+        } catch (const compose::RunCancelled &cancelled) {
+            std::cerr << pictoreel::errorBoxText(QString::fromUtf8(cancelled.what())).toStdString()
+                      << '\n';
+            // As a shell reports a process ended by that signal.
+            throw CLI::RuntimeError(128 + int(stopSignal ? stopSignal : SIGINT));
         } catch (const pictoreel::Error &error) {
             std::cerr << pictoreel::errorBoxText(QString::fromUtf8(error.what())).toStdString()
                       << '\n';
