@@ -3,12 +3,15 @@
 #include "app/window_compose_host.h"
 
 #include "compose/composition.h"
+#include "compose/run_counts.h"
 
 void TForm1::Btn_CreateClick()
 {
     WindowComposeHost host(this, ProgressBar1);
     reportingErrors([&] {
-        compose::BuildFrameList(compose::PicturesInMemory(pictureList.allPictures()),
-                                pictureList.RepetitionCounts(), proprietes_AVI, host);
+        compose::BuildFrameList(
+            compose::PicturesInMemory(pictureList.allPictures()),
+            compose::countsForRun(pictureList.RepetitionCounts(), proprietes_AVI), proprietes_AVI,
+            host);
     });
 }

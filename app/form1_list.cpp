@@ -2,9 +2,12 @@
 #include "app/form1.h"
 #include "app/preview_image.h"
 
+#include "compose/stream_timing.h"
+#include "compose/timing.h"
 #include "dialogs/integer_text.h"
 #include "dialogs/picture_file_dialog.h"
 #include "imaging/error.h"
+#include "imaging/natural_order.h"
 #include "imaging/picture_reader.h"
 
 #include <QDragEnterEvent>
@@ -18,7 +21,8 @@ namespace {
 const char *const pictureFilter
     = "All (*.gif;*.jpg;*.jpeg;*.bmp)|*.gif;*.jpg;*.jpeg;*.bmp|CompuServe GIF Image "
       "(*.gif)|*.gif|Fichier image JPEG (*.jpg)|*.jpg|Fichier image JPEG (*.jpeg)|*.jpeg|"
-      "Bitmaps (*.bmp)|*.bmp";
+      "Bitmaps (*.bmp)|*.bmp|Other pictures (*.png;*.webp;*.tif;*.tiff)|"
+      "*.png;*.webp;*.tif;*.tiff";
 
 QStringList localFiles(const QMimeData *data)
 {
@@ -77,8 +81,16 @@ void TForm1::addPictureFiles(const QStringList &paths)
         if (pictures.empty())
             continue;
         Image1->showPicture(pictures.front().picture);
-        for (const imaging::NamedPicture &entry : pictures)
+        const int rate = proprietes_AVI.FramesPerSecond;
+        const bool ownTiming = proprietes_AVI.GifOwnTiming
+            && rate >= compose::minimumFramesPerSecond && rate <= compose::maximumFramesPerSecond;
+        for (const imaging::NamedPicture &entry : pictures) {
             appendEntry(entry.name, entry.picture);
+            if (ownTiming && entry.animationFrame)
+                pictureList.setCount(pictureList.size() - 1,
+                                     compose::framesForGifDelay(entry.delayMilliseconds,
+                                                                compose::streamScale(rate)));
+        }
     }
 }
 
@@ -190,7 +202,8 @@ void TForm1::dropEvent(QDropEvent *event)
         [this, files] {
             bool added = false;
             reportingErrors([&] {
-                addPictureFiles(files);
+                // Files dropped together come in the natural order of their names.
+                addPictureFiles(imaging::naturallySorted(files));
                 added = true;
             });
             if (added)

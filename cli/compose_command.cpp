@@ -1,11 +1,16 @@
 #include "cli/compose_command.h"
 
+#include "cli/picture_arguments.h"
 #include "cli/picture_files.h"
 #include "cli/progress_bar.h"
 #include "compose/composition.h"
+#include "compose/run_counts.h"
 #include "compose/stream_timing.h"
+#include "compose/timing.h"
 #include "imaging/error.h"
 #include "imaging/error_text.h"
+#include "imaging/natural_order.h"
+#include "imaging/picture_reader.h"
 #include "vfw/avifile.h"
 #include "vfw/codecs.h"
 
@@ -13,6 +18,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <algorithm>
 #include <csignal>
 #include <iostream>
 #include <limits>
@@ -34,33 +40,13 @@ struct ComposeOptions
     std::optional<int> quality;
     std::optional<int> keyFrames;
     std::optional<int> dataRate;
+    bool gifTiming = false;
+    bool matchSound = false;
+    std::string sort = "given";
     bool quiet = false;
     std::string output;
     std::vector<std::string> pictures;
 };
-
-// PICTURE[:COUNT]: a sign and digits after the last colon are a count, unless the whole
-// argument names an existing file.
-struct PictureArgument
-{
-    QString path;
-    std::int32_t count = 1;
-};
-
-PictureArgument parsePictureArgument(const std::string &argument)
-{
-    const QString text = QString::fromStdString(argument);
-    static const QRegularExpression withCount(QStringLiteral("^(.*):([+-]?[0-9]+)$"));
-    const QRegularExpressionMatch match = withCount.match(text);
-    if (QFileInfo::exists(text) || !match.hasMatch())
-        return {text, 1};
-    bool inRange = false;
-    const qlonglong count = match.captured(2).toLongLong(&inRange);
-    if (!inRange || count < std::numeric_limits<std::int32_t>::min()
-        || count > std::numeric_limits<std::int32_t>::max())
-        throw CLI::ValidationError("PICTURE", "the count of " + argument + " is out of range");
-    return {match.captured(1), std::int32_t(count)};
-}
 
 // "WxH" -> width and height.
 std::pair<std::int32_t, std::int32_t> parseFrameSize(const std::string &size)
@@ -182,15 +168,56 @@ void checkCodec(const std::string &codec)
                                    "unknown codec " + codec + " (see pictoreel-cli codecs)");
 }
 
+// Refuses a frame that the compressor cannot take before any work is done.
+void checkFrameSize(const ComposeOptions &options, std::int32_t width, std::int32_t height)
+{
+    if (options.codec == "none")
+        return;
+    if (const auto problem = vfw::frameSizeProblem(*vfw::findCompressor(options.codec), width,
+                                                   height, options.pixelBits))
+        throw pictoreel::Error(*problem);
+}
+
+// The stream scale that seconds and GIF delays are counted in.
+std::uint32_t scaleOf(const ComposeOptions &options)
+{
+    if (options.framesPerSecond < compose::minimumFramesPerSecond
+        || options.framesPerSecond > compose::maximumFramesPerSecond)
+        throw CLI::ValidationError("--fps",
+                                   "must be 1 to 1999 with @SECONDS, --gif-timing or "
+                                   "--match-sound");
+    return compose::streamScale(options.framesPerSecond);
+}
+
+std::int32_t countOf(const PictureArgument &argument, const imaging::NamedPicture &entry,
+                     const ComposeOptions &options)
+{
+    if (options.repeat)
+        return *options.repeat;
+    if (argument.count)
+        return *argument.count;
+    if (argument.microseconds)
+        return std::int32_t(compose::framesForDuration(*argument.microseconds, scaleOf(options)));
+    if (options.gifTiming && entry.animationFrame)
+        return compose::framesForGifDelay(entry.delayMilliseconds, scaleOf(options));
+    return 1;
+}
+
 void composeVideo(const ComposeOptions &options)
 {
     checkCodec(options.codec);
     std::optional<std::pair<std::int32_t, std::int32_t>> frameSize;
-    if (!options.size.empty())
+    if (!options.size.empty()) {
         frameSize = parseFrameSize(options.size);
+        checkFrameSize(options, frameSize->first, frameSize->second);
+    }
     std::vector<PictureArgument> arguments;
     for (const std::string &argument : options.pictures)
         arguments.push_back(parsePictureArgument(argument));
+    if (options.sort == "natural")
+        std::stable_sort(arguments.begin(), arguments.end(), [](const auto &a, const auto &b) {
+            return imaging::naturalLess(a.path, b.path);
+        });
 
     // Every frame needs a few buffers of megabytes; kept in the heap they are reused instead
     // of being mapped and faulted in afresh for every picture.
@@ -203,9 +230,21 @@ void composeVideo(const ComposeOptions &options)
         paths.push_back(argument.path);
     const PictureFiles pictures(paths);
     std::vector<std::int32_t> counts;
-    for (std::size_t i = 0; i < arguments.size(); ++i)
-        counts.insert(counts.end(), std::size_t(pictures.entriesOfFile(i)),
-                      options.repeat ? *options.repeat : arguments[i].count);
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const PictureArgument &argument = arguments[i];
+        const std::size_t entries = std::size_t(pictures.entriesOfFile(i));
+        // Frames that keep their own timing need their delays: the file is read for them.
+        if (options.gifTiming && !options.repeat && !argument.count && !argument.microseconds) {
+            const std::vector<imaging::NamedPicture> frames
+                = imaging::readPictureFile(argument.path);
+            if (frames.size() == entries && frames.front().animationFrame) {
+                for (const imaging::NamedPicture &frame : frames)
+                    counts.push_back(countOf(argument, frame, options));
+                continue;
+            }
+        }
+        counts.insert(counts.end(), entries, countOf(argument, {}, options));
+    }
 
     compose::ProprietesAvi settings;
     settings.FramesPerSecond = options.framesPerSecond;
@@ -218,6 +257,11 @@ void composeVideo(const ComposeOptions &options)
     settings.PixelBits = options.pixelBits;
     settings.AllSame = options.repeat.has_value();
     settings.SameCount = options.repeat.value_or(1);
+    settings.GifOwnTiming = options.gifTiming;
+    settings.MatchSoundLength = options.matchSound;
+    if (!frameSize)
+        checkFrameSize(options, settings.AviWidth, settings.AviHeight);
+    counts = compose::countsForRun(counts, settings);
 
     vfw::AVIFileInit();
     const auto servicesEnd = qScopeGuard([] { vfw::AVIFileExit(); });
@@ -262,7 +306,8 @@ void addComposeCommand(CLI::App &cli)
                       "Place pictures unscaled at the top-left corner instead of stretching");
     command->add_option("--repeat", options->repeat,
                         "Every picture appears N times, whatever its own count");
-    command->add_option("--wave", options->waveFile, "Sound file whose first stream is added");
+    auto *wave = command->add_option("--wave", options->waveFile,
+                                     "Sound file whose first stream is added");
     command->add_option("--codec", options->codec,
                         "Compressor id of `pictoreel-cli codecs` (default raw); none saves "
                         "without compression options");
@@ -271,12 +316,24 @@ void addComposeCommand(CLI::App &cli)
         ->check(CLI::NonNegativeNumber);
     command->add_option("--datarate", options->dataRate, "Data rate in kilobytes per second")
         ->check(CLI::Range(0, 4194303));
+    command->add_flag("--gif-timing", options->gifTiming,
+                      "GIF frames keep their own timing: each shows as long as its delay "
+                      "(0 counts as 0.1 s), unless a count or seconds are given");
+    command
+        ->add_flag("--match-sound", options->matchSound,
+                   "Share the frames out so that the video lasts as long as the sound")
+        ->needs(wave);
+    command
+        ->add_option("--sort", options->sort,
+                     "Order of the pictures: given (default) or natural (img2 before img10)")
+        ->check(CLI::IsMember({"given", "natural"}));
     command->add_flag("--quiet", options->quiet, "No progress line and no summary");
     command->add_option("-o,--output", options->output, "The AVI file to write, exactly this name")
         ->required();
     command
-        ->add_option("PICTURE[:COUNT]", options->pictures,
-                     "BMP, JPEG or GIF pictures, each with an optional repetition count")
+        ->add_option("PICTURE[:COUNT|@SECONDS]", options->pictures,
+                     "BMP, JPEG, GIF, PNG, WebP or TIFF pictures, each with an optional "
+                     "repetition count or a time in seconds (a.jpg@2.5)")
         ->required();
     command->footer(
         "Pictures are read one at a time, when their turn comes; a picture file that changes or "

@@ -27,7 +27,18 @@ struct ExtractOptions
     std::string to;
     std::string format;
     std::string outBase;
+    int digits = 0; // frame numbers padded with zeros to this width; 0 leaves them as they are
 };
+
+// With --digits, "walk_007.gif" rather than "walk_7.gif", so that the names sort.
+QString paddedFrameFileName(const ExtractOptions &options, int place, FrameFileFormat format)
+{
+    const QString outBase = QString::fromStdString(options.outBase);
+    if (options.digits == 0)
+        return frameFileName(outBase, place, format);
+    return outBase + u'_' + QStringLiteral("%1").arg(place, options.digits, 10, QLatin1Char('0'))
+        + frameFileExtension(format);
+}
 
 // A decoded 24-bit frame as a 24-bit picture, which every saver writes without converting
 // it again; false for frames of other depths. A top-down frame is not copied: the picture
@@ -138,13 +149,12 @@ void runExtract(const ExtractOptions &options)
     if (!isValidFrameRange(first, end, source.frameCount()))
         throw pictoreel::Error(frameRangeMessage);
 
-    const QString outBase = QString::fromStdString(options.outBase);
     const FrameFileFormat format = formatNamed(options.format);
     ProgressBar progress(end - first);
     QImage picture;
     for (int i = 0; i < end - first; ++i) {
         source.frame(first + i, picture);
-        saveFrameFile(picture, frameFileName(outBase, i + 1, format), format);
+        saveFrameFile(picture, paddedFrameFileName(options, i + 1, format), format);
         progress.update(i + 1);
     }
 }
@@ -164,6 +174,10 @@ void addExtractCommand(CLI::App &cli)
     command->add_option("--format", options->format, "Picture format: gif, jpg or bmp")
         ->required()
         ->check(CLI::IsMember({"gif", "jpg", "bmp"}));
+    command
+        ->add_option("--digits", options->digits,
+                     "Pad the frame numbers with zeros to N digits (walk_001.gif)")
+        ->check(CLI::Range(1, 9));
     command->add_option("OUTBASE", options->outBase, "Start of the names of the files written")
         ->required();
     command->callback([options] {

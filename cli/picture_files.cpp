@@ -7,9 +7,11 @@
 
 namespace {
 
-bool isGif(const QString &path)
+// GIF and WebP files may hold several frames, each an entry of its own.
+bool mayHoldFrames(const QString &path)
 {
-    return path.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive);
+    return path.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive)
+        || path.endsWith(QStringLiteral(".webp"), Qt::CaseInsensitive);
 }
 
 std::filesystem::path nativePath(const QString &path)
@@ -28,7 +30,7 @@ PictureFiles::PictureFiles(const std::vector<QString> &paths)
         // A file that cannot be looked at is named by its reader.
         if (noSize || noTime)
             imaging::readPictureFile(path);
-        const int count = isGif(path) ? int(imaging::readPictureFile(path).size()) : 1;
+        const int count = mayHoldFrames(path) ? int(imaging::readPictureFile(path).size()) : 1;
         for (int frame = 0; frame < count; ++frame)
             entries.push_back({files.size(), frame});
         files.push_back({path, size, modified, count});

@@ -5,6 +5,11 @@
 
 namespace compose {
 
+// How a stretched picture fills the frame: No stretches it to the frame whatever its shape;
+// Bars shows it whole, scaled to fit, on black; BlurredBars the same over a blurred, darkened
+// copy filling the frame; Crop fills the frame and shows the middle.
+enum class KeepProportions { No, Bars, BlurredBars, Crop };
+
 // The project settings that one composition run starts from; the window keeps one
 // record from start to exit and the properties dialog edits a copy of it.
 struct ProprietesAvi
@@ -17,6 +22,9 @@ struct ProprietesAvi
     std::int32_t SameCount = 1;
     std::int32_t PixelBits = 24;
     bool AllSame = false; // "All Frames will appear the same number of times"
+    KeepProportions Proportions = KeepProportions::No; // used while StretchToFrame is on
+    bool GifOwnTiming = false; // "GIF frames keep their own timing", for GIFs added while on
+    bool MatchSoundLength = false; // "Match the sound's length"
 
     bool operator==(const ProprietesAvi &) const = default;
 };

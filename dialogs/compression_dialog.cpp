@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStandardItemModel>
 
 namespace {
 constexpr int startQuality = 75; // percent
@@ -16,24 +17,41 @@ constexpr int startKeyFrameEvery = 15;
 constexpr int startKilobytesPerSecond = 300;
 } // namespace
 
-CompressionDialog::CompressionDialog(unsigned flags, QWidget *owner)
+CompressionDialog::CompressionDialog(unsigned flags, QWidget *owner, std::optional<Frame> frame)
     : QDialog(owner)
     , codecs(vfw::availableCompressors())
     , offeredChoices(flags)
 {
     setObjectName(QStringLiteral("CompressionDialog"));
     setWindowTitle(QStringLiteral("Video Compression"));
-    createControls();
+    createControls(frame);
     connectControls();
     updateEnabledStates();
 }
 
-void CompressionDialog::createControls()
+void CompressionDialog::createControls(const std::optional<Frame> &frame)
 {
     Compressors = new QComboBox;
     Compressors->setObjectName(QStringLiteral("Compressors"));
-    for (const vfw::CodecInfo &codec : codecs)
-        Compressors->addItem(QString::fromStdString(codec.name));
+    auto *items = qobject_cast<QStandardItemModel *>(Compressors->model());
+    for (const vfw::CodecInfo &codec : codecs) {
+        const auto problem = frame
+            ? vfw::frameSizeProblem(codec, frame->width, frame->height, frame->pixelBits)
+            : std::nullopt;
+        if (!problem) {
+            Compressors->addItem(QString::fromStdString(codec.name));
+            continue;
+        }
+        // Shown, so that the user learns what would do, but not choosable: the rule on the
+        // entry, the whole reason with the sizes that work as its tool tip.
+        const QString reason = QString::fromStdString(*problem);
+        const qsizetype needs = reason.indexOf(QStringLiteral(" needs "));
+        const QString rule = needs < 0 ? reason : reason.mid(needs + 1).section(u':', 0, 0);
+        Compressors->addItem(QString::fromStdString(codec.name) + QStringLiteral(" - ") + rule);
+        QStandardItem *item = items->item(Compressors->count() - 1);
+        item->setEnabled(false);
+        item->setToolTip(reason);
+    }
 
     Quality = new QSlider(Qt::Horizontal);
     Quality->setObjectName(QStringLiteral("Quality"));
@@ -127,10 +145,31 @@ vfw::AVICOMPRESSOPTIONS CompressionDialog::chosenOptions() const
     return options;
 }
 
-bool DialogCompressionProvider::chooseOptions(vfw::PAVISTREAM, unsigned flags,
+namespace {
+
+// The frame size of the stream to compress from its header, and its depth from its format
+// once one is set (24 bits until then, which every compressor takes).
+std::optional<CompressionDialog::Frame> frameOf(vfw::PAVISTREAM stream)
+{
+    vfw::AVISTREAMINFO info;
+    if (vfw::AVIStreamInfo(stream, &info, sizeof info) != vfw::AVIERR_OK)
+        return std::nullopt;
+    CompressionDialog::Frame frame {info.rcFrame.right - info.rcFrame.left,
+                                    info.rcFrame.bottom - info.rcFrame.top, 24};
+    vfw::BITMAPINFOHEADER header;
+    long size = sizeof header;
+    if (vfw::AVIStreamReadFormat(stream, 0, &header, &size) == vfw::AVIERR_OK
+        && size >= long(sizeof header))
+        frame.pixelBits = header.biBitCount;
+    return frame;
+}
+
+} // namespace
+
+bool DialogCompressionProvider::chooseOptions(vfw::PAVISTREAM stream, unsigned flags,
                                               vfw::AVICOMPRESSOPTIONS &options)
 {
-    CompressionDialog dialog(flags);
+    CompressionDialog dialog(flags, nullptr, frameOf(stream));
     if (dialog.exec() != QDialog::Accepted)
         return false;
     options = dialog.chosenOptions();

@@ -3,6 +3,7 @@
 #include "vfw/codecs.h"
 
 #include <QDialog>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -20,8 +21,18 @@ class CompressionDialog : public QDialog
     Q_OBJECT
 
 public:
+    // The frames to be compressed: a compressor that cannot take them is shown disabled, with
+    // the reason.
+    struct Frame
+    {
+        int width;
+        int height;
+        int pixelBits;
+    };
+
     // flags: ICMF_CHOOSE_KEYFRAME and ICMF_CHOOSE_DATARATE offer those two choices.
-    explicit CompressionDialog(unsigned flags, QWidget *owner = nullptr);
+    explicit CompressionDialog(unsigned flags, QWidget *owner = nullptr,
+                               std::optional<Frame> frame = std::nullopt);
 
     // The options that the controls describe.
     vfw::AVICOMPRESSOPTIONS chosenOptions() const;
@@ -37,7 +48,7 @@ public:
     QPushButton *CancelBtn;
 
 private:
-    void createControls();
+    void createControls(const std::optional<Frame> &frame);
     void connectControls();
     void updateEnabledStates();
     const vfw::CodecInfo &chosenCodec() const;

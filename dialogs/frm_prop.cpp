@@ -68,6 +68,10 @@ void TFrm_Prop::createControls()
     Edit1 = field("Edit1", 173);
     Edit1->setEnabled(false);
     Stret = sized(new QCheckBox(QStringLiteral("Stretch")), "Stret", {97, 17});
+    GifTiming = sized(new QCheckBox(QStringLiteral("GIF frames keep their own timing")),
+                      "GifTiming", {250, 17});
+    MatchSound
+        = sized(new QCheckBox(QStringLiteral("Match the sound's length")), "MatchSound", {173, 17});
     OKBtn = sized(new QPushButton(QStringLiteral("OK")), "OKBtn", {75, 25});
     OKBtn->setDefault(true);
     CancelBtn = sized(new QPushButton(QStringLiteral("Annuler")), "CancelBtn", {75, 25});
@@ -106,7 +110,12 @@ void TFrm_Prop::createControls()
     rows->addLayout(formatRow, 4, 1);
     rows->addLayout(sameRow, 5, 0, 1, 2);
     rows->addWidget(Stret, 6, 0, 1, 2, Qt::AlignLeft);
-    rows->setRowStretch(7, 1);
+    auto *timingRow = new QHBoxLayout;
+    timingRow->setSpacing(4);
+    timingRow->addWidget(GifTiming);
+    timingRow->addWidget(MatchSound, 1);
+    rows->addLayout(timingRow, 7, 0, 1, 2);
+    rows->setRowStretch(8, 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(5);
@@ -120,8 +129,8 @@ void TFrm_Prop::createControls()
     page->addWidget(bevel, 1);
     page->addLayout(buttons);
 
-    QWidget *tabOrder[]
-        = {OKBtn, FPs, Wave, Wid, Heig, Choix, AllF, Edit1, Stret, CancelBtn, Button1};
+    QWidget *tabOrder[] = {OKBtn, FPs,   Wave,      Wid,        Heig,      Choix,  AllF,
+                           Edit1, Stret, GifTiming, MatchSound, CancelBtn, Button1};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -139,6 +148,8 @@ void TFrm_Prop::connectControls()
     connect(OKBtn, &QPushButton::clicked, this, &TFrm_Prop::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     Wave->installEventFilter(this);
+    connect(Wave, &QLineEdit::textChanged, this,
+            [this](const QString &text) { MatchSound->setEnabled(!text.isEmpty()); });
 }
 
 void TFrm_Prop::LoadControls()
@@ -147,6 +158,7 @@ void TFrm_Prop::LoadControls()
     Wid->setText(QString::number(record.AviWidth));
     Heig->setText(QString::number(record.AviHeight));
     Wave->setText(record.WaveFile);
+    MatchSound->setEnabled(!record.WaveFile.isEmpty());
 
     AllF->setChecked(record.AllSame);
     if (record.AllSame)
@@ -159,6 +171,9 @@ void TFrm_Prop::LoadControls()
     Stret->setChecked(record.StretchToFrame);
     if (record.StretchToFrame)
         StretClick();
+
+    GifTiming->setChecked(record.GifOwnTiming);
+    MatchSound->setChecked(record.MatchSoundLength);
 
     const auto *choice
         = std::find(std::begin(pixelBitsChoices), std::end(pixelBitsChoices), record.PixelBits);
@@ -218,6 +233,8 @@ void TFrm_Prop::readFields()
     const int picked = Choix->findText(Choix->currentText(), Qt::MatchExactly);
     if (picked >= 0)
         record.PixelBits = pixelBitsChoices[picked];
+    record.GifOwnTiming = GifTiming->isChecked();
+    record.MatchSoundLength = MatchSound->isChecked();
 }
 
 std::int32_t TFrm_Prop::readInteger(const QLineEdit *field) const

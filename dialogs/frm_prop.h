@@ -44,6 +44,8 @@ public:
     QCheckBox *AllF;
     QLineEdit *Edit1;
     QCheckBox *Stret;
+    QCheckBox *GifTiming; // "GIF frames keep their own timing"
+    QCheckBox *MatchSound; // "Match the sound's length", while a sound file is named
     QPushButton *OKBtn;
     QPushButton *CancelBtn;
     TCustomOpenDialog *Open;

@@ -47,6 +47,7 @@ void PictureFileDialog::setFilterIndex(int index)
 void PictureFileDialog::showPreview(const QString &path)
 {
     QImageReader reader(path);
+    reader.setAutoTransform(true); // photos upright, as they are read into the list
     const QSize size = reader.size();
     if (size.isValid())
         reader.setScaledSize(

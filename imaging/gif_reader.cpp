@@ -97,7 +97,7 @@ void drawFrame(QImage &canvas, const SavedImage &frame, const ColorMapObject *ma
 
 } // namespace
 
-std::vector<QImage> decodeGifFrames(const QByteArray &data)
+std::vector<QImage> decodeGifFrames(const QByteArray &data, std::vector<int> *delays)
 {
     Source source {&data, 0};
     int error = 0;
@@ -132,6 +132,8 @@ std::vector<QImage> decodeGifFrames(const QByteArray &data)
         const QImage before = control.DisposalMode == DISPOSE_PREVIOUS ? canvas.copy() : QImage();
         drawFrame(canvas, frame, map, control.TransparentColor);
         frames.push_back(canvas.copy());
+        if (delays)
+            delays->push_back(control.DelayTime * 10);
 
         if (control.DisposalMode == DISPOSE_BACKGROUND)
             fillArea(canvas, frameArea(frame.ImageDesc, canvas), background);

@@ -11,6 +11,8 @@ namespace imaging {
 // and each frame's disposal (keep, restore to the background colour, restore to the previous
 // state) is applied before the next one. Uncovered pixels show the background colour of the
 // global colour table (black without one). A cut or malformed file throws pictoreel::Error.
-std::vector<QImage> decodeGifFrames(const QByteArray &data);
+// With `delays`, it receives each frame's delay in milliseconds (the file's hundredths x 10;
+// 0 where the file gives none).
+std::vector<QImage> decodeGifFrames(const QByteArray &data, std::vector<int> *delays = nullptr);
 
 } // namespace imaging

@@ -10,11 +10,18 @@ struct NamedPicture
 {
     QString name;
     QImage picture;
+    // For a frame of an animated file (GIF, WebP): how long the file shows it, 0 for a
+    // still picture. A GIF delay of 0 stays 0 here.
+    int delayMilliseconds = 0;
+    bool animationFrame = false;
 };
 
 // Reads a picture file; its extension (any case) chooses the reader:
-// ".jpg"/".jpeg" JPEG, ".gif" every frame composited at full size (named "file.gif_0",
-// "file.gif_1", ...), ".bmp" bitmap (1, 4, 8, 16, 24, 32 bits, RLE, top-down).
+// ".jpg"/".jpeg" JPEG turned upright by its EXIF orientation, ".gif" every frame composited
+// at full size (named "file.gif_0", "file.gif_1", ...), ".bmp" bitmap (1, 4, 8, 16, 24, 32
+// bits, RLE, top-down), ".png", ".webp", ".tif"/".tiff" through Qt's readers with
+// transparent pixels over black (an animated WebP gives one entry per frame, named as a
+// GIF's).
 // Names carry the file name without its folder. Pictures come back in the reader's own
 // format. An unknown extension or a file its reader rejects throws pictoreel::Error naming
 // the file; nothing is returned then.

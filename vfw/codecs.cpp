@@ -3,15 +3,64 @@
 #include "vfw/handles.h"
 #include "vfw/video_encoder.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace vfw {
 namespace {
 
 CompressionProvider *provider = nullptr;
 
+// What the encoders refuse, found by trying each one: 4:2:0 chroma in x264 needs even sides,
+// Cinepak and Video 1 code blocks of 4 x 4, MPEG-4 Part 2 codes sides below 8192 and JPEG
+// keeps them in 16 bits. Every depth is widened to 24 bits before encoding.
+FrameSizeRule ruleOf(const char *id)
+{
+    const struct
+    {
+        const char *id;
+        FrameSizeRule rule;
+    } rules[] = {
+        {"h264", {2, 2, 0}},     {"cinepak", {4, 4, 0}},   {"msvideo1", {4, 4, 0}},
+        {"mpeg4", {1, 1, 8191}}, {"mjpeg", {1, 1, 65535}},
+    };
+    for (const auto &row : rules)
+        if (std::strcmp(row.id, id) == 0)
+            return row.rule;
+    return {};
+}
+
 CodecInfo infoOf(const CompressorEntry &entry)
 {
-    return {entry.id,      entry.fourcc,    entry.name,    entry.lossless,
-            entry.quality, entry.keyFrames, entry.dataRate};
+    return {entry.id,      entry.fourcc,    entry.name,     entry.lossless,
+            entry.quality, entry.keyFrames, entry.dataRate, ruleOf(entry.id)};
+}
+
+// The name without its note in brackets: "H.264 (x264)" -> "H.264".
+std::string shortName(const std::string &name)
+{
+    const auto bracket = name.find(" (");
+    return bracket == std::string::npos ? name : name.substr(0, bracket);
+}
+
+bool sideFits(int side, int multiple, int maxSide)
+{
+    return side > 0 && side % multiple == 0 && (maxSide == 0 || side <= maxSide);
+}
+
+// The nearest side at or below (down) or above (up) that fits; 0 when there is none.
+int nearestSide(int side, int multiple, int maxSide, bool up)
+{
+    const int limit = maxSide > 0 ? maxSide / multiple * multiple : 0;
+    int fit = up ? (side + multiple - 1) / multiple * multiple : side / multiple * multiple;
+    if (limit > 0 && fit > limit)
+        fit = up ? 0 : limit;
+    return fit;
+}
+
+std::string sizeText(int width, int height)
+{
+    return std::to_string(width) + " x " + std::to_string(height);
 }
 
 } // namespace
@@ -49,6 +98,54 @@ const CodecInfo *findCompressor(FOURCC fourcc)
             return &codec;
     }
     return nullptr;
+}
+
+std::string ruleText(const FrameSizeRule &rule)
+{
+    std::string text;
+    if (rule.widthMultiple == 2 && rule.heightMultiple == 2)
+        text = "an even width and height";
+    else if (rule.widthMultiple > 1 && rule.widthMultiple == rule.heightMultiple)
+        text = "a width and height that are multiples of " + std::to_string(rule.widthMultiple);
+    else if (rule.widthMultiple > 1 || rule.heightMultiple > 1)
+        text = "a width that is a multiple of " + std::to_string(rule.widthMultiple)
+            + " and a height that is a multiple of " + std::to_string(rule.heightMultiple);
+    if (rule.maxSide > 0)
+        text += (text.empty() ? "a width and height of at most " : ", each at most ")
+            + std::to_string(rule.maxSide);
+    return text.empty() ? "a width and height of at least 1" : text;
+}
+
+std::optional<std::string> frameSizeProblem(const CodecInfo &codec, int width, int height,
+                                            int pixelBits)
+{
+    const FrameSizeRule &rule = codec.sizeRule;
+    const std::string name = shortName(codec.name);
+    if (std::find(rule.pixelBits.begin(), rule.pixelBits.end(), pixelBits) == rule.pixelBits.end())
+        return name + " cannot take " + std::to_string(pixelBits) + " bits per pixel.";
+    // Sizes of 0 or less are the writer's to refuse.
+    if (width <= 0 || height <= 0
+        || (sideFits(width, rule.widthMultiple, rule.maxSide)
+            && sideFits(height, rule.heightMultiple, rule.maxSide)))
+        return std::nullopt;
+    std::vector<std::string> nearest;
+    for (const bool up : {false, true}) {
+        const int w = sideFits(width, rule.widthMultiple, rule.maxSide)
+            ? width
+            : nearestSide(width, rule.widthMultiple, rule.maxSide, up);
+        const int h = sideFits(height, rule.heightMultiple, rule.maxSide)
+            ? height
+            : nearestSide(height, rule.heightMultiple, rule.maxSide, up);
+        const std::string size = sizeText(w, h);
+        if (w > 0 && h > 0 && (nearest.empty() || nearest.back() != size))
+            nearest.push_back(size);
+    }
+    std::string text
+        = name + " needs " + ruleText(rule) + ": " + sizeText(width, height) + " cannot be used";
+    if (!nearest.empty())
+        text += "; " + nearest.front() + (nearest.size() > 1 ? " or " + nearest.back() : "")
+            + " can";
+    return text + ".";
 }
 
 void setCompressionProvider(CompressionProvider *newProvider)

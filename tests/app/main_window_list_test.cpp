@@ -45,7 +45,7 @@ TEST_F(ListCommands, AddImagesDialogOffersThePictureTypes)
         EXPECT_EQ(dialog->nameFilters(),
                   (QStringList {"All (*.gif *.jpg *.jpeg *.bmp)", "CompuServe GIF Image (*.gif)",
                                 "Fichier image JPEG (*.jpg)", "Fichier image JPEG (*.jpeg)",
-                                "Bitmaps (*.bmp)"}));
+                                "Bitmaps (*.bmp)", "Other pictures (*.png *.webp *.tif *.tiff)"}));
         EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
         EXPECT_NE(dialog->findChild<QWidget *>(QStringLiteral("picturePreview")), nullptr);
         dialog->reject();
@@ -239,6 +239,21 @@ TEST_F(ListCommands, DroppedFilesAreAddedLikeChosenOnes)
     EXPECT_EQ(entryNames(), QStringList {"dropped.jpg"});
     EXPECT_EQ(form.proprietes_AVI.AviWidth, 24);
     EXPECT_TRUE(form.Btn_Fx->isEnabled());
+}
+
+TEST_F(ListCommands, FilesDroppedTogetherComeInNaturalOrder)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(writePicture("img10.jpg", {8, 8}, Qt::red)),
+                  QUrl::fromLocalFile(writePicture("img2.jpg", {8, 8}, Qt::blue)),
+                  QUrl::fromLocalFile(writePicture("img1.jpg", {8, 8}, Qt::green))});
+    const QPoint place = form.ListBox1->mapTo(&form, form.ListBox1->rect().center());
+    QDragEnterEvent enter(place, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &enter);
+    QDropEvent drop(place, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &drop);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.pictureList.size() == 3; }, 2000));
+    EXPECT_EQ(entryNames(), (QStringList {"img1.jpg", "img2.jpg", "img10.jpg"}));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "tests/compose/pictures.h"
 #include "tests/support/temp_folder.h"
 
+#include "vfw/codecs.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,11 +11,14 @@
 #include <functional>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
-// A GIF file of full-size frames, one solid colour each, on one global colour map.
-bool writeSolidGif(const QString &path, int width, int height, const std::vector<QRgb> &colours)
+// A GIF file of full-size frames, one solid colour each, on one global colour map; with
+// delays, each frame gets its delay in hundredths of a second.
+bool writeSolidGif(const QString &path, int width, int height, const std::vector<QRgb> &colours,
+                   const std::vector<int> &delays = {})
 {
     int error = 0;
     GifFileType *gif = EGifOpenFileName(QFile::encodeName(path).constData(), false, &error);
@@ -28,13 +32,30 @@ bool writeSolidGif(const QString &path, int width, int height, const std::vector
     bool written = EGifPutScreenDesc(gif, width, height, 2, 0, map) == GIF_OK;
     std::vector<GifPixelType> row(static_cast<size_t>(width));
     for (size_t frame = 0; written && frame < colours.size(); ++frame) {
-        written = EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
+        if (frame < delays.size()) {
+            GraphicsControlBlock control {DISPOSAL_UNSPECIFIED, false, delays[frame],
+                                          NO_TRANSPARENT_COLOR};
+            GifByteType extension[4];
+            EGifGCBToExtension(&control, extension);
+            written = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK;
+        }
+        written = written && EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_OK;
         std::fill(row.begin(), row.end(), GifPixelType(frame));
         for (int y = 0; written && y < height; ++y)
             written = EGifPutLine(gif, row.data(), width) == GIF_OK;
     }
     GifFreeMapObject(map);
     return EGifCloseFile(gif, &error) == GIF_OK && written;
+}
+
+// A 440 Hz tone of the given length, 8000 samples a second, made by ffmpeg.
+bool writeTone(const QString &path, const QString &seconds)
+{
+    QProcess tone;
+    tone.start("ffmpeg",
+               {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=" + seconds, "-ar",
+                "8000", "-c:a", "pcm_s16le", path});
+    return tone.waitForFinished(30000) && tone.exitCode() == 0;
 }
 
 struct CliResult
@@ -151,12 +172,7 @@ TEST_F(ComposeCommandTest, OptionsSetTheRunAndTheCompression)
 
 TEST_F(ComposeCommandTest, CodecNoneAndASoundFile)
 {
-    QProcess tone;
-    tone.start("ffmpeg",
-               {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=0.2", "-ar",
-                "8000", "-c:a", "pcm_s16le", file("tone.wav")});
-    ASSERT_TRUE(tone.waitForFinished(30000));
-    ASSERT_EQ(tone.exitCode(), 0);
+    ASSERT_TRUE(writeTone(file("tone.wav"), "0.2"));
     const QString output = file("sound.avi");
 
     const CliResult result = runCli(
@@ -229,10 +245,190 @@ TEST_F(ComposeCommandTest, BadArgumentsExitTwoWithUsage)
         const CliResult result = runCli(arguments);
 
         EXPECT_EQ(result.exitCode, 2);
-        EXPECT_TRUE(result.standardError.contains("PICTURE[:COUNT]"))
+        EXPECT_TRUE(result.standardError.contains("PICTURE[:COUNT|@SECONDS]"))
             << result.standardError.toStdString();
         EXPECT_FALSE(QFile::exists(file("x.avi")));
     }
+}
+
+// Frames counted from seconds at the stream's real rate, or from each GIF frame's delay.
+TEST_F(ComposeCommandTest, SecondsAndGifDelaysBecomeFrameCounts)
+{
+    ASSERT_TRUE(writeSolidGif(
+        file("timed.gif"), 6, 4,
+        {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)}, {0, 3, 10, 100}));
+    struct Row
+    {
+        QStringList arguments;
+        std::vector<int> runs; // frames of each picture in turn
+    };
+    const std::vector<Row> rows = {
+        // 0.5 s at 25: 12.5 -> 12 (even); @0 gives no frame; 1 s: 25.
+        {{"--fps", "25", file("quad.bmp") + "@0.5", file("red.bmp") + "@0", file("red.bmp") + "@1"},
+         {12, 25}},
+        // Delays 0 (0.1 s), 0.03, 0.1 and 1 s at 30 (scale 33): 3, 1, 3, 30.
+        {{"--fps", "30", "--gif-timing", file("timed.gif")}, {3, 1, 3, 30}},
+        // A count or seconds given with the GIF stand over its delays.
+        {{"--fps", "30", "--gif-timing", file("timed.gif") + ":2"}, {2, 2, 2, 2}},
+        {{"--fps", "24", file("timed.gif")}, {1, 1, 1, 1}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.arguments.join(' ').toStdString());
+        const QString output = file("timed.avi");
+        const CliResult result
+            = runCli(QStringList {"compose", "--size", "6x4", "-o", output} + row.arguments);
+        ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+        const std::vector<QImage> frames = decodeFrames(output, 6, 4);
+        int expected = 0;
+        for (const int run : row.runs)
+            expected += run;
+        ASSERT_EQ(int(frames.size()), expected);
+        // Each run is one picture: a change of picture only where a run ends.
+        int start = 0;
+        for (const int run : row.runs) {
+            for (int i = start + 1; i < start + run; ++i) {
+                EXPECT_EQ(largestDifference(frames[i], frames[start]), 0) << i;
+            }
+            if (start > 0) {
+                EXPECT_GT(largestDifference(frames[start], frames[start - 1]), 0) << start;
+            }
+            start += run;
+        }
+    }
+}
+
+TEST_F(ComposeCommandTest, MatchSoundSharesTheFramesOverTheSoundsLength)
+{
+    ASSERT_TRUE(writeTone(file("tone.wav"), "1.3"));
+    const QString output = file("matched.avi");
+
+    // 1.3 s at 10 frames a second: 13 frames shared 1 : 1 : 1 -> 5, 4, 4.
+    const CliResult result = runCli({"compose", "--fps", "10", "--size", "6x4", "--match-sound",
+                                     "--wave", file("tone.wav"), "-o", output, file("red.bmp"),
+                                     file("quad.bmp"), file("red.bmp") + ":1"});
+
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    const std::vector<QImage> frames = decodeFrames(output, 6, 4);
+    ASSERT_EQ(frames.size(), 13u);
+    const QImage red = solidPicture(6, 4, qRgb(255, 0, 0));
+    for (int i = 0; i < 13; ++i)
+        EXPECT_EQ(largestDifference(frames[size_t(i)], red) == 0, i < 5 || i >= 9) << i;
+}
+
+TEST_F(ComposeCommandTest, NaturalSortOrdersThePictures)
+{
+    ASSERT_TRUE(solidPicture(6, 4, qRgb(0, 0, 255)).save(file("img2.bmp")));
+    ASSERT_TRUE(solidPicture(6, 4, qRgb(0, 255, 0)).save(file("img10.bmp")));
+    for (const bool natural : {true, false}) {
+        const QString output = file("sorted.avi");
+        QStringList arguments = {"compose", "-o", output, file("img10.bmp"), file("img2.bmp")};
+        if (natural)
+            arguments << "--sort"
+                      << "natural";
+        const CliResult result = runCli(arguments);
+        ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+        const std::vector<QImage> frames = decodeFrames(output, 6, 4);
+        ASSERT_EQ(frames.size(), 2u);
+        EXPECT_EQ(largestDifference(
+                      frames[0], solidPicture(6, 4, natural ? qRgb(0, 0, 255) : qRgb(0, 255, 0))),
+                  0);
+    }
+}
+
+TEST_F(ComposeCommandTest, NewPictureFormatsAreRead)
+{
+    QImage withAlpha(6, 4, QImage::Format_ARGB32);
+    withAlpha.fill(qRgba(255, 255, 255, 0));
+    ASSERT_TRUE(withAlpha.save(file("clear.png")));
+    ASSERT_TRUE(solidPicture(6, 4, qRgb(0, 255, 0)).save(file("green.webp"), "webp", 100));
+    ASSERT_TRUE(solidPicture(6, 4, qRgb(0, 0, 255)).save(file("blue.tif")));
+    const QString output = file("formats.avi");
+
+    const CliResult result = runCli(
+        {"compose", "-o", output, file("clear.png"), file("green.webp"), file("blue.tif")});
+
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    const std::vector<QImage> frames = decodeFrames(output, 6, 4);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(largestDifference(frames[0], solidPicture(6, 4, qRgb(0, 0, 0))), 0) << "over black";
+    EXPECT_LE(largestDifference(frames[1], solidPicture(6, 4, qRgb(0, 255, 0))), 2);
+    EXPECT_EQ(largestDifference(frames[2], solidPicture(6, 4, qRgb(0, 0, 255))), 0);
+}
+
+TEST_F(ComposeCommandTest, ACodecThatCannotTakeTheSizeIsRefusedBeforeAnyWork)
+{
+    const QString output = file("odd.avi");
+    for (const QStringList &size : {QStringList {"--size", "321x241"}, QStringList {}}) {
+        ASSERT_TRUE(solidPicture(321, 241, qRgb(1, 2, 3)).save(file("odd.bmp")));
+        const CliResult result = runCli(QStringList {"compose", "--codec", "h264", "-o", output}
+                                        + size + QStringList {file("odd.bmp")});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.standardError,
+                  "H.264 needs an even width and height: 321 x 241 cannot be used; 320 x 240 or "
+                  "322 x 242 can.\n");
+        EXPECT_FALSE(QFile::exists(output));
+    }
+}
+
+TEST_F(ComposeCommandTest, BadSecondsAndMixedArgumentsExitTwoNamingThem)
+{
+    const QString red = file("red.bmp");
+    const std::vector<QStringList> rows = {
+        {red + "@-1"},      {red + "@abc"},         {red + "@1e9"},
+        {red + "@1000001"}, {red + "@0.1234567"},   {red + ":2@1"},
+        {red + "@1:2"},     {"--match-sound", red}, // needs --wave
+    };
+    for (const QStringList &arguments : rows) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const CliResult result = runCli(QStringList {"compose", "-o", file("x.avi")} + arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        const QString named = arguments.last() == red ? QStringLiteral("--wave") : arguments.last();
+        EXPECT_TRUE(result.standardError.contains(named)) << result.standardError.toStdString();
+        EXPECT_FALSE(QFile::exists(file("x.avi")));
+    }
+}
+
+TEST_F(ComposeCommandTest, CodecsJsonListsEachCompressorsRules)
+{
+    QProcess process;
+    process.start(QStringLiteral(PICTOREEL_BINARY_DIR "/cli/pictoreel-cli"), {"codecs", "--json"});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    ASSERT_EQ(process.exitCode(), 0);
+    const auto list = nlohmann::json::parse(process.readAllStandardOutput().toStdString());
+    ASSERT_TRUE(list.is_array());
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list[0]["id"], "raw");
+    bool sawH264 = false;
+    for (const auto &codec : list) {
+        ASSERT_TRUE(codec.contains("frameSize")) << codec.dump();
+        EXPECT_EQ(codec["frameSize"]["pixelBits"], nlohmann::json({1, 4, 8, 24}));
+        if (codec["id"] == "h264") {
+            sawH264 = true;
+            EXPECT_EQ(codec["frameSize"]["widthMultiple"], 2);
+            EXPECT_EQ(codec["frameSize"]["heightMultiple"], 2);
+            EXPECT_EQ(codec["frameSize"]["needs"], "an even width and height");
+        }
+    }
+    EXPECT_TRUE(sawH264 || !vfw::findCompressor("h264"));
+}
+
+TEST_F(ComposeCommandTest, ExtractDigitsPadsTheFrameNumbers)
+{
+    const QString video = file("three.avi");
+    ASSERT_EQ(runCli({"compose", "-o", video, file("red.bmp") + ":3"}).exitCode, 0);
+    for (const auto &[digits, first] : {std::pair {QStringList {"--digits", "3"}, "walk_001.bmp"},
+                                        std::pair {QStringList {}, "walk_1.bmp"}}) {
+        const CliResult result
+            = runCli(QStringList {"extract", video, "--from", "0", "--to", "3", "--format", "bmp"}
+                     + digits + QStringList {file("walk")});
+        ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+        EXPECT_TRUE(QFile::exists(file(first))) << first;
+    }
+    EXPECT_TRUE(QFile::exists(file("walk_003.bmp")));
+    EXPECT_EQ(runCli({"extract", video, "--from", "0", "--to", "3", "--format", "bmp", "--digits",
+                      "0", file("walk")})
+                  .exitCode,
+              2);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -140,3 +141,42 @@ TEST(CompressionDialog, AltWithTheMarkedLetterReachesEachControl)
 }
 
 } // namespace
+
+// A compressor that cannot take the frame is listed, disabled, with the reason on it.
+TEST(CompressionDialog, DisablesCompressorsThatCannotTakeTheFrame)
+{
+    const std::vector<vfw::CodecInfo> codecs = vfw::availableCompressors();
+    const struct
+    {
+        CompressionDialog::Frame frame;
+        std::vector<const char *> refused;
+    } cases[] = {
+        {{321, 241, 24}, {"h264", "cinepak", "msvideo1"}},
+        {{322, 242, 8}, {"cinepak", "msvideo1"}},
+        {{320, 240, 1}, {}},
+        {{8192, 64, 24}, {"mpeg4"}},
+    };
+    for (const auto &c : cases) {
+        CompressionDialog dialog(bothChoices, nullptr, c.frame);
+        const auto *items = qobject_cast<QStandardItemModel *>(dialog.Compressors->model());
+        ASSERT_EQ(dialog.Compressors->count(), int(codecs.size()));
+        for (std::size_t i = 0; i < codecs.size(); ++i) {
+            const bool refused = std::count(c.refused.begin(), c.refused.end(), codecs[i].id) > 0;
+            const QStandardItem *item = items->item(int(i));
+            SCOPED_TRACE(codecs[i].id + " at " + std::to_string(c.frame.width));
+            EXPECT_EQ(item->isEnabled(), !refused);
+            if (refused) {
+                const auto problem = vfw::frameSizeProblem(codecs[i], c.frame.width, c.frame.height,
+                                                           c.frame.pixelBits);
+                ASSERT_TRUE(problem);
+                EXPECT_EQ(item->text(),
+                          QString::fromStdString(codecs[i].name + " - needs "
+                                                 + vfw::ruleText(codecs[i].sizeRule)));
+                EXPECT_EQ(item->toolTip(), QString::fromStdString(*problem));
+            } else {
+                EXPECT_EQ(item->text(), QString::fromStdString(codecs[i].name));
+            }
+        }
+        EXPECT_EQ(dialog.Compressors->currentIndex(), 0);
+    }
+}

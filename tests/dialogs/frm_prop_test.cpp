@@ -65,13 +65,15 @@ TEST(PropertiesDialog, TabRunsFromOkToTheBrowseButton)
 {
     ProprietesAvi settings = someSettings();
     settings.AllSame = true; // so that the common count field takes part
+    settings.WaveFile = QStringLiteral("sound.wav"); // so that "Match the sound's length" does
     TFrm_Prop dialog(settings, {});
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     dialog.OKBtn->setFocus();
     const std::vector<QWidget *> order
-        = {dialog.FPs,   dialog.Wave,  dialog.Wid,       dialog.Heig,    dialog.Choix, dialog.AllF,
-           dialog.Edit1, dialog.Stret, dialog.CancelBtn, dialog.Button1, dialog.OKBtn};
+        = {dialog.FPs,       dialog.Wave,    dialog.Wid,   dialog.Heig,      dialog.Choix,
+           dialog.AllF,      dialog.Edit1,   dialog.Stret, dialog.GifTiming, dialog.MatchSound,
+           dialog.CancelBtn, dialog.Button1, dialog.OKBtn};
     for (QWidget *expected : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget *focused = QApplication::focusWidget();
@@ -153,6 +155,38 @@ TEST(PropertiesDialog, OkReadsEveryField)
     expected.PixelBits = 1;
     EXPECT_EQ(outcome.settings, expected);
     EXPECT_TRUE(outcome.errors.isEmpty());
+}
+
+TEST(PropertiesDialog, TimingChoicesAreOffAtFirstAndReadByOk)
+{
+    const Outcome outcome = editProperties(someSettings(), [](TFrm_Prop *dialog) {
+        EXPECT_EQ(dialog->GifTiming->text(), QStringLiteral("GIF frames keep their own timing"));
+        EXPECT_EQ(dialog->MatchSound->text(), QStringLiteral("Match the sound's length"));
+        EXPECT_FALSE(dialog->GifTiming->isChecked());
+        EXPECT_FALSE(dialog->MatchSound->isChecked());
+        // Matching the sound needs a sound.
+        EXPECT_FALSE(dialog->MatchSound->isEnabled());
+        dialog->Wave->setText(QStringLiteral("/music/song.wav"));
+        EXPECT_TRUE(dialog->MatchSound->isEnabled());
+        dialog->GifTiming->click();
+        dialog->MatchSound->click();
+        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+    });
+    EXPECT_TRUE(outcome.settings.GifOwnTiming);
+    EXPECT_TRUE(outcome.settings.MatchSoundLength);
+
+    ProprietesAvi settings = someSettings();
+    settings.GifOwnTiming = true;
+    settings.MatchSoundLength = true;
+    settings.WaveFile = QStringLiteral("/music/song.wav");
+    const Outcome unchanged = editProperties(settings, [](TFrm_Prop *dialog) {
+        EXPECT_TRUE(dialog->GifTiming->isChecked());
+        EXPECT_TRUE(dialog->MatchSound->isChecked());
+        EXPECT_TRUE(dialog->MatchSound->isEnabled());
+        dialog->GifTiming->click();
+        dialog->reject();
+    });
+    EXPECT_EQ(unchanged.settings, settings);
 }
 
 TEST(PropertiesDialog, TextTypedIntoTheDepthListKeepsTheDepth)

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "compose/avi_settings.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace compose {
+
+// The repetition counts a run uses: the list's own, or, with MatchSoundLength and a sound
+// file, those counts shared out over as many frames as the sound lasts at the stream's real
+// rate. Reading the sound's length throws pictoreel::Error as opening the sound track does.
+std::vector<std::int32_t> countsForRun(std::span<const std::int32_t> RepetitionCounts,
+                                       const ProprietesAvi &settings);
+
+} // namespace compose

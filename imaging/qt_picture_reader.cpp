@@ -1,0 +1,111 @@
+#include "imaging/qt_picture_reader.h"
+
+#include "imaging/error.h"
+#include "imaging/tiff_tags.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <cstdint>
+
+namespace imaging {
+namespace {
+
+constexpr std::int64_t maxPixels = std::int64_t(1) << 26; // per frame
+constexpr std::int64_t maxAnimationPixels = std::int64_t(1) << 28; // all frames together
+constexpr int allocationLimitMegabytes = 512;
+
+constexpr unsigned bitsPerSampleTag = 258;
+constexpr unsigned photometricTag = 262;
+constexpr unsigned photometricSeparated = 5; // CMYK inks
+
+void refuseUnsupportedTiff(const QByteArray &data)
+{
+    const auto bits = firstTiffShort(data.constData(), data.size(), bitsPerSampleTag);
+    if (bits && *bits > 8)
+        throw pictoreel::Error("TIFF pictures with " + std::to_string(*bits)
+                               + " bits per channel are not supported; save it with 8");
+    const auto photometric = firstTiffShort(data.constData(), data.size(), photometricTag);
+    if (photometric == photometricSeparated)
+        throw pictoreel::Error("CMYK TIFF pictures are not supported; save it as RGB");
+}
+
+// A PNG ends with its IEND chunk; without it the file was cut and Qt would fill the rest.
+void refuseCutPng(const QByteArray &data)
+{
+    static const QByteArray end = QByteArray::fromHex("0000000049454e44ae426082");
+    if (!data.endsWith(end))
+        throw pictoreel::Error("the PNG file is cut short");
+}
+
+// A WebP file is a RIFF chunk whose size field counts the bytes after it.
+void refuseCutWebp(const QByteArray &data)
+{
+    if (data.size() < 12 || !data.startsWith("RIFF") || data.mid(8, 4) != "WEBP")
+        throw pictoreel::Error("not a WebP file");
+    const auto *size = reinterpret_cast<const std::uint8_t *>(data.constData() + 4);
+    const std::int64_t riffSize
+        = std::int64_t(size[0]) | size[1] << 8 | size[2] << 16 | std::int64_t(size[3]) << 24;
+    if (riffSize + 8 > data.size())
+        throw pictoreel::Error("the WebP file is cut short");
+}
+
+// Premultiplied colour is the colour over black; the alpha byte is then dropped.
+QImage overBlack(const QImage &frame)
+{
+    if (!frame.hasAlphaChannel())
+        return frame.convertToFormat(QImage::Format_RGB32);
+    QImage picture = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto *pixel = reinterpret_cast<QRgb *>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            pixel[x] |= 0xff000000u;
+    }
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+[[noreturn]] void failReader(const QImageReader &reader)
+{
+    throw pictoreel::Error(reader.errorString().toStdString());
+}
+
+} // namespace
+
+std::vector<DecodedFrame> decodeWithQtReader(const QByteArray &data, const QByteArray &format)
+{
+    if (format == "tiff")
+        refuseUnsupportedTiff(data);
+    else if (format == "png")
+        refuseCutPng(data);
+    else if (format == "webp")
+        refuseCutWebp(data);
+
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoTransform(true);
+    reader.setAllocationLimit(allocationLimitMegabytes);
+    if (!reader.canRead())
+        failReader(reader);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        throw pictoreel::Error("the picture size is invalid");
+    const std::int64_t pixels = std::int64_t(size.width()) * size.height();
+    if (pixels > maxPixels)
+        throw pictoreel::Error("the picture is too large");
+
+    const int count = std::max(1, reader.imageCount());
+    if (pixels * count > maxAnimationPixels)
+        throw pictoreel::Error("the animation is too large");
+    std::vector<DecodedFrame> frames;
+    for (int k = 0; k < count; ++k) {
+        QImage frame;
+        if (!reader.read(&frame))
+            failReader(reader);
+        const int delay = count > 1 ? std::max(0, reader.nextImageDelay()) : 0;
+        frames.push_back({overBlack(frame), delay});
+    }
+    return frames;
+}
+
+} // namespace imaging
