@@ -1,7 +1,7 @@
 #include "player/dcaviplayer.h"
 
+#include "imaging/dib_image.h"
 #include "player/audio_play.h"
-#include "player/dib_image.h"
 #include "player/frame_timer.h"
 #include "player/player_hook.h"
 #include "player/wave_block.h"
@@ -376,7 +376,7 @@ const QImage *TDCAVIPlayer::DecodeCurrentFrame()
     if (!FFrameDecoder)
         return nullptr;
     const void *dib = vfw::AVIStreamGetFrame(FFrameDecoder, FPosition);
-    if (!dib || !imageFromPackedDib(dib, FFrameImage))
+    if (!dib || !imaging::imageFromPackedDib(dib, FFrameImage))
         return nullptr;
     return &FFrameImage;
 }
