@@ -11,45 +11,36 @@ namespace {
 struct ResultRow
 {
     HRESULT result;
-    const char *texts[4];
+    const char *texts[3];
 };
 
 constexpr ResultRow resultRows[] = {
     {AVIERR_BADFORMAT,
-     {"The file couldnt be read, indicating a corrupt file or an unrecognized format",
-      "The file could not be read, indicating a corrupt file or an unrecognized format.", nullptr,
+     {"The file could not be read, indicating a corrupt file or an unrecognized format.", nullptr,
       "the file is corrupt or not in a recognised format"}},
     {AVIERR_MEMORY,
-     {"file could not be opened because of insufficient memory.",
-      "The file could not be opened because of insufficient memory.", "there is not enough memory",
+     {"The file could not be opened because of insufficient memory.", "there is not enough memory",
       "not enough memory"}},
     {AVIERR_FILEREAD,
-     {"A disk error occurred while reading the file.",
-      "A disk error occurred while reading the audio file.",
+     {"A disk error occurred while reading the audio file.",
       "a disk error occurred while reading the streams",
       "a disk error occurred while reading the file"}},
     {AVIERR_FILEOPEN,
-     {"A disk error occurred while opening the file.",
-      "A disk error occurred while opening the audio file.", "the file could not be created",
+     {"A disk error occurred while opening the audio file.", "the file could not be created",
       "the file could not be opened"}},
     {REGDB_E_CLASSNOTREG,
-     {"According to the registry, the type of file specified in AVIFileOpen does not have a "
-      "handler to process it.",
-      "According to the registry, the type of audio file specified in AVIFileOpen does not "
+     {"According to the registry, the type of audio file specified in AVIFileOpen does not "
       "have a handler to process it.",
       nullptr, "no handler for this type of file"}},
-    {AVIERR_FILEWRITE, {nullptr, nullptr, "a disk error occurred while writing it", nullptr}},
-    {AVIERR_NOCOMPRESSOR, {nullptr, nullptr, "the chosen compressor is not available", nullptr}},
-    {AVIERR_COMPRESSOR,
-     {nullptr, nullptr, "the chosen compressor could not compress the video", nullptr}},
-    {AVIERR_CANTCOMPRESS,
-     {nullptr, nullptr, "the chosen compressor could not compress the video", nullptr}},
-    {AVIERR_NODATA, {nullptr, nullptr, nullptr, "the file holds no video or audio stream"}},
+    {AVIERR_FILEWRITE, {nullptr, "a disk error occurred while writing it", nullptr}},
+    {AVIERR_NOCOMPRESSOR, {nullptr, "the chosen compressor is not available", nullptr}},
+    {AVIERR_COMPRESSOR, {nullptr, "the chosen compressor could not compress the video", nullptr}},
+    {AVIERR_CANTCOMPRESS, {nullptr, "the chosen compressor could not compress the video", nullptr}},
+    {AVIERR_NODATA, {nullptr, nullptr, "the file holds no video or audio stream"}},
 };
 
 // Any other code; null: the code in hex.
-constexpr const char *fallbackTexts[] = {"Unable to open AVI file in WRITE mode",
-                                         "Unknown error opening audio file", nullptr, nullptr};
+constexpr const char *fallbackTexts[] = {"Unknown error opening audio file", nullptr, nullptr};
 static_assert(std::size(fallbackTexts) == std::size(resultRows[0].texts));
 
 } // namespace

@@ -9,7 +9,6 @@ namespace vfw {
 // What the program was doing when an AVI call failed: each has its own wording for the
 // same result code.
 enum class FailedStep {
-    OpenVideoForWriting, // the video file the frames are written into
     OpenSound, // the WAV file of the sound track
     Save, // the final save, as the reason after "Unable to save the AVI file <name>: "
     OpenForReading, // a file opened to be described

@@ -1,0 +1,42 @@
+#include "compose/output_file.h"
+
+#include "imaging/error.h"
+#include "vfw/result_text.h"
+
+#include <QFile>
+
+namespace compose {
+OutputFile::OutputFile(const QString &OutputFileName, const vfw::AVISTREAMINFO &videoInfo,
+                       const std::vector<std::uint8_t> &frameFormat,
+                       const vfw::AVICOMPRESSOPTIONS *options, vfw::PAVISTREAM sound)
+    : OutputFileName(OutputFileName)
+{
+    if (const vfw::HRESULT result
+        = vfw::StreamingSave::open(QFile::encodeName(OutputFileName).toStdString(), videoInfo,
+                                   frameFormat, options, sound, save))
+        fail(result);
+}
+
+void OutputFile::writeFrame(const vfw::PackedDib &frame, bool sameAsBefore)
+{
+    if (const vfw::HRESULT result = save->writeFrame(frame, sameAsBefore))
+        fail(result);
+}
+
+void OutputFile::finish()
+{
+    if (const vfw::HRESULT result = save->finish())
+        fail(result);
+}
+
+void OutputFile::fail(vfw::HRESULT result) const
+{
+    const QString reason = save && save->outOfSpace()
+        ? QStringLiteral("the disk is full or the file may grow no larger")
+        : QString::fromStdString(vfw::resultText(result, vfw::FailedStep::Save));
+    throw pictoreel::Error(QStringLiteral("Unable to save the AVI file %1: %2")
+                               .arg(OutputFileName, reason)
+                               .toStdString());
+}
+
+} // namespace compose
