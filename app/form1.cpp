@@ -29,7 +29,7 @@ TForm1::TForm1(QWidget *parent)
     buildPopupMenu();
     connectControls();
     resize(905, 459);
-    // The settings and OutputFileName start from their member initialisers.
+    // The settings start from their member initialisers.
     vfw::AVIFileInit();
     ScratchFileName = scratchFile.fileName();
     vfw::setCompressionProvider(&compressionDialog);

@@ -33,7 +33,6 @@ public:
 
     compose::ProprietesAvi proprietes_AVI;
     PictureList pictureList;
-    QString OutputFileName;
     QString ScratchFileName;
 
     // Commands.
@@ -59,7 +58,7 @@ public:
     // Appends one entry to the list with the count 1.
     void appendEntry(const QString &name, const QImage &picture);
 
-    QToolBar *ToolBar1;
+    QToolBar *ToolBar1; // the eight command buttons
     QPushButton *Btn_Add;
     QPushButton *Btn_Del;
     QPushButton *Btn_Up;
@@ -68,32 +67,32 @@ public:
     QPushButton *Btn_Fx;
     QPushButton *Btn_Avi;
     QPushButton *Btn_Create;
-    QToolBar *ToolBar2;
-    QLineEdit *Edit4;
+    QToolBar *ToolBar2; // the repetition count and its button
+    QLineEdit *Edit4; // how many times the selected pictures repeat
     QPushButton *Btn_Repetition;
-    QListWidget *ListBox1;
-    QScrollArea *ScrollBox1;
-    PreviewImage *Image1;
-    QProgressBar *ProgressBar1;
+    QListWidget *ListBox1; // the pictures of the video, in order
+    QScrollArea *ScrollBox1; // scrolls the preview
+    PreviewImage *Image1; // the selected picture at its own size
+    QProgressBar *ProgressBar1; // progress of a composition
 
-    QMenu *File1;
+    QMenu *File1; // the "File" menu
     QAction *New1;
     QAction *Open1;
     QAction *CreateAVI1;
     QAction *SaveImageAs1;
     QAction *Exit1;
-    QMenu *Options1;
+    QMenu *Options1; // the "Options" menu
     QAction *SpecialEffects1;
     QAction *Properties1;
     QAction *MoveUp1;
     QAction *MoveDown1;
     QAction *RemoveImages1;
     QAction *AVIExtractor1;
-    QMenu *About1;
-    QAction *Pictoreel1;
+    QMenu *About1; // the "About" menu
+    QAction *Pictoreel1; // opens the About window
     QAction *Help1;
 
-    QMenu *PopupMenu1;
+    QMenu *PopupMenu1; // the list's context menu
     QAction *AddImages2;
     QAction *RemoveImages2;
     QAction *Up2;

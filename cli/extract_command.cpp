@@ -3,8 +3,8 @@
 #include "cli/progress_bar.h"
 #include "extract/frame_files.h"
 #include "extract/frame_range.h"
+#include "imaging/dib_image.h"
 #include "imaging/error.h"
-#include "player/dib_image.h"
 #include "vfw/avifile.h"
 #include "vfw/frame_decoder.h"
 #include "vfw/handle_ptr.h"
@@ -12,9 +12,6 @@
 #include <QFile>
 #include <QImage>
 
-#include <cstdlib>
-#include <cstring>
-#include <iostream>
 #include <malloc.h>
 #include <memory>
 
@@ -39,43 +36,6 @@ QString paddedFrameFileName(const ExtractOptions &options, int place, FrameFileF
     return outBase + u'_' + QStringLiteral("%1").arg(place, options.digits, 10, QLatin1Char('0'))
         + frameFileExtension(format);
 }
-
-// A decoded 24-bit frame as a 24-bit picture, which every saver writes without converting
-// it again; false for frames of other depths. A top-down frame is not copied: the picture
-// shows the decoder's memory until its next frame.
-bool copyBgrDib(const void *packedDib, QImage &picture)
-{
-    vfw::BITMAPINFOHEADER header;
-    std::memcpy(&header, packedDib, sizeof header);
-    if (header.biBitCount != 24 || header.biCompression != vfw::BI_RGB || header.biWidth <= 0
-        || header.biHeight == 0)
-        return false;
-    const int width = header.biWidth;
-    const int height = std::abs(header.biHeight);
-    const auto *pixels = static_cast<const std::uint8_t *>(packedDib) + header.biSize
-        + 4 * std::size_t(header.biClrUsed);
-    const std::size_t stride = (std::size_t(width) * 3 + 3) / 4 * 4;
-    if (header.biHeight < 0) {
-        picture = QImage(pixels, width, height, qsizetype(stride), QImage::Format_BGR888);
-        return true;
-    }
-    if (picture.size() != QSize(width, height) || picture.format() != QImage::Format_BGR888)
-        picture = QImage(width, height, QImage::Format_BGR888);
-    for (int y = 0; y < height; ++y) {
-        const int row = header.biHeight > 0 ? height - 1 - y : y; // bottom-up unless negative
-        std::memcpy(picture.scanLine(y), pixels + std::size_t(row) * stride,
-                    std::size_t(width) * 3);
-    }
-    return true;
-}
-
-// The AVI services for the life of the object.
-class AviServices
-{
-public:
-    AviServices() { vfw::AVIFileInit(); }
-    ~AviServices() { vfw::AVIFileExit(); }
-};
 
 // The video of an AVI file opened as the player opens it: file, first video stream, decoder.
 // Members are released in reverse order: the decoder, then the stream, then the file.
@@ -112,7 +72,10 @@ public:
     void frame(int position, QImage &picture)
     {
         const void *dib = vfw::AVIStreamGetFrame(decoder.get(), position);
-        if (!dib || !(copyBgrDib(dib, picture) || imageFromPackedDib(dib, picture)))
+        // 24-bit pictures: what every saver writes without converting them again.
+        if (!dib
+            || !(imaging::wrapDecodedFrame(dib, picture)
+                 || imaging::imageFromPackedDib(dib, picture, QImage::Format_BGR888)))
             throw pictoreel::Error("frame " + std::to_string(position) + " cannot be decoded");
     }
 
@@ -144,7 +107,6 @@ void runExtract(const ExtractOptions &options)
 
     const int first = parseFrameNumber(QString::fromStdString(options.from));
     const int end = parseFrameNumber(QString::fromStdString(options.to));
-    AviServices services;
     VideoSource source(options.input);
     if (!isValidFrameRange(first, end, source.frameCount()))
         throw pictoreel::Error(frameRangeMessage);
@@ -180,12 +142,5 @@ void addExtractCommand(CLI::App &cli)
         ->check(CLI::Range(1, 9));
     command->add_option("OUTBASE", options->outBase, "Start of the names of the files written")
         ->required();
-    command->callback([options] {
-        try {
-            runExtract(*options);
-        } catch (const pictoreel::Error &failure) {
-            std::cerr << "pictoreel-cli: " << failure.what() << '\n';
-            throw CLI::RuntimeError(1);
-        }
-    });
+    command->callback([options] { runExtract(*options); });
 }

@@ -154,15 +154,5 @@ void addFxCommand(CLI::App &cli)
     command->add_option("OUT", options->output, "Picture to write: .bmp, .jpg or .png, 24-bit")
         ->required();
     command->footer(effectList());
-    command->callback([options] {
-        try {
-            applyEffect(*options);
-        } catch (const pictoreel::Error &error) {
-            std::cerr << error.what() << '\n';
-            throw CLI::RuntimeError(1);
-        } catch (const std::bad_alloc &) {
-            std::cerr << "Out of memory\n";
-            throw CLI::RuntimeError(1);
-        }
-    });
+    command->callback([options] { applyEffect(*options); });
 }

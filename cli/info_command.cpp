@@ -1,6 +1,9 @@
 #include "cli/info_command.h"
 
+#include "imaging/error.h"
 #include "vfw/avifile.h"
+#include "vfw/handle_ptr.h"
+#include "vfw/result_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -73,41 +76,20 @@ json formatJson(vfw::PAVISTREAM stream, const vfw::AVISTREAMINFO &info)
     return json::object();
 }
 
-std::string openFailure(vfw::HRESULT result)
+void printInfo(const std::string &fileName, bool asJson)
 {
-    if (result == vfw::AVIERR_FILEOPEN)
-        return "the file could not be opened";
-    if (result == vfw::AVIERR_FILEREAD)
-        return "a disk error occurred while reading the file";
-    if (result == vfw::AVIERR_BADFORMAT)
-        return "the file is corrupt or not in a recognised format";
-    if (result == vfw::AVIERR_MEMORY)
-        return "not enough memory";
-    if (result == vfw::REGDB_E_CLASSNOTREG)
-        return "no handler for this type of file";
-    if (result == vfw::AVIERR_NODATA)
-        return "the file holds no video or audio stream";
-    char code[32];
-    std::snprintf(code, sizeof code, "error 0x%08lX", (unsigned long)(result & 0xFFFFFFFF));
-    return code;
-}
-
-int runInfo(const std::string &fileName, bool asJson)
-{
-    vfw::AVIFileInit();
-    vfw::PAVIFILE file = nullptr;
-    const vfw::HRESULT result = vfw::AVIFileOpen(&file, fileName.c_str(), vfw::OF_READ, nullptr);
-    if (result != vfw::AVIERR_OK) {
-        std::cerr << "pictoreel-cli: cannot read " << fileName << ": " << openFailure(result)
-                  << '\n';
-        vfw::AVIFileExit();
-        return 1;
-    }
+    vfw::PAVIFILE opened = nullptr;
+    const vfw::HRESULT result = vfw::AVIFileOpen(&opened, fileName.c_str(), vfw::OF_READ, nullptr);
+    if (result != vfw::AVIERR_OK)
+        throw pictoreel::Error("cannot read " + fileName + ": "
+                               + vfw::resultText(result, vfw::FailedStep::OpenForReading));
+    const vfw::FilePtr file(opened);
     json streams = json::array();
-    vfw::PAVISTREAM stream = nullptr;
-    for (long i = 0; vfw::AVIFileGetStream(file, &stream, 0, i) == vfw::AVIERR_OK; ++i) {
+    vfw::PAVISTREAM got = nullptr;
+    for (long i = 0; vfw::AVIFileGetStream(file.get(), &got, 0, i) == vfw::AVIERR_OK; ++i) {
+        const vfw::StreamPtr stream(got);
         vfw::AVISTREAMINFO info;
-        vfw::AVIStreamInfo(stream, &info, sizeof info);
+        vfw::AVIStreamInfo(stream.get(), &info, sizeof info);
         const vfw::RECT &frame = info.rcFrame;
         streams.push_back({{"index", i},
                            {"type", fourccText(info.fccType)},
@@ -118,14 +100,10 @@ int runInfo(const std::string &fileName, bool asJson)
                            {"length", info.dwLength},
                            {"samplesize", info.dwSampleSize},
                            {"frame", {frame.left, frame.top, frame.right, frame.bottom}},
-                           {"format", formatJson(stream, info)}});
-        vfw::AVIStreamRelease(stream);
+                           {"format", formatJson(stream.get(), info)}});
     }
-    vfw::AVIFileRelease(file);
-    vfw::AVIFileExit();
     const json document = {{"streams", streams}};
     std::cout << (asJson ? document.dump() : document.dump(2)) << '\n';
-    return 0;
 }
 
 } // namespace
@@ -137,8 +115,5 @@ void addInfoCommand(CLI::App &cli)
     auto asJson = std::make_shared<bool>(false);
     command->add_flag("--json", *asJson, "One JSON object on one line");
     command->add_option("FILE", *fileName, "The file to describe")->required();
-    command->callback([fileName, asJson] {
-        if (const int code = runInfo(*fileName, *asJson))
-            throw CLI::RuntimeError(code);
-    });
+    command->callback([fileName, asJson] { printInfo(*fileName, *asJson); });
 }

@@ -3,10 +3,25 @@
 #include "cli/extract_command.h"
 #include "cli/fx_command.h"
 #include "cli/info_command.h"
+#include "imaging/error.h"
+#include "imaging/error_text.h"
 
 #include <CLI/CLI.hpp>
 
 #include <iostream>
+#include <new>
+
+namespace {
+
+// Every failure of a command is said in one form: "pictoreel-cli: " and the message as the
+// window's error box words it.
+int reportFailure(const QString &message)
+{
+    std::cerr << "pictoreel-cli: " << pictoreel::errorBoxText(message).toStdString() << '\n';
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -21,6 +36,10 @@ int main(int argc, char **argv)
     addExtractCommand(cli);
     try {
         cli.parse(argc, argv);
+    } catch (const pictoreel::Error &failure) {
+        return reportFailure(QString::fromUtf8(failure.what()));
+    } catch (const std::bad_alloc &) {
+        return reportFailure(QStringLiteral("Out of memory"));
     } catch (const CLI::RuntimeError &failed) {
         // A command that failed has already said why.
         return failed.get_exit_code();

@@ -1,41 +1,18 @@
 #include "compose/sound_track.h"
 
 #include "imaging/error.h"
+#include "vfw/result_text.h"
 
 #include <QFile>
 
 namespace compose {
-namespace {
-
-QString soundOpenMessage(vfw::HRESULT result)
-{
-    switch (result) {
-    case vfw::REGDB_E_CLASSNOTREG:
-        return QStringLiteral("According to the registry, the type of audio file specified in "
-                              "AVIFileOpen does not have a handler to process it.");
-    case vfw::AVIERR_BADFORMAT:
-        return QStringLiteral("The file could not be read, indicating a corrupt file or an "
-                              "unrecognized format.");
-    case vfw::AVIERR_MEMORY:
-        return QStringLiteral("The file could not be opened because of insufficient memory.");
-    case vfw::AVIERR_FILEREAD:
-        return QStringLiteral("A disk error occurred while reading the audio file.");
-    case vfw::AVIERR_FILEOPEN:
-        return QStringLiteral("A disk error occurred while opening the audio file.");
-    default:
-        return QStringLiteral("Unknown error opening audio file");
-    }
-}
-
-} // namespace
-
 StreamHandle OpenSoundTrack(const QString &WaveFileName)
 {
     vfw::PAVIFILE openedFile = nullptr;
     const vfw::HRESULT opened = vfw::AVIFileOpen(
         &openedFile, QFile::encodeName(WaveFileName).constData(), vfw::OF_READ, nullptr);
     if (opened != vfw::AVIERR_OK)
-        throw pictoreel::Error(soundOpenMessage(opened).toStdString());
+        throw pictoreel::Error(vfw::resultText(opened, vfw::FailedStep::OpenSound));
     const FileHandle soundFile(openedFile);
 
     vfw::PAVISTREAM firstStream = nullptr;

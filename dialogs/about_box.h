@@ -22,11 +22,11 @@ public:
     // asks the user to log on.
     void Label2Click();
 
-    QLabel *Image2;
-    QLabel *Image1;
+    QLabel *Image2; // the large picture on the left
+    QLabel *Image1; // the small icon
     QLabel *ProductName;
-    QLabel *Label5;
-    QLabel *Label2;
+    QLabel *Label5; // "Version 3.0"
+    QLabel *Label2; // the publisher's link
     QPushButton *OKButton;
 
 protected:

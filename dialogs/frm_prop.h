@@ -32,23 +32,23 @@ public:
 
     void AllFClick();
     void StretClick();
-    void Button1Click();
+    void Button1Click(); // "...": chooses the sound file
     void OKBtnClick();
 
-    QLineEdit *FPs;
-    QLineEdit *Wave;
-    QPushButton *Button1;
-    QLineEdit *Wid;
-    QLineEdit *Heig;
-    QComboBox *Choix;
-    QCheckBox *AllF;
-    QLineEdit *Edit1;
-    QCheckBox *Stret;
+    QLineEdit *FPs; // frames per second
+    QLineEdit *Wave; // the sound file; empty for none
+    QPushButton *Button1; // "...": chooses the sound file
+    QLineEdit *Wid; // frame width
+    QLineEdit *Heig; // frame height
+    QComboBox *Choix; // pixel format: 1, 4, 8 or 24 bits
+    QCheckBox *AllF; // every picture the same number of times
+    QLineEdit *Edit1; // that number of times
+    QCheckBox *Stret; // stretch the pictures to the frame
     QCheckBox *GifTiming; // "GIF frames keep their own timing"
     QCheckBox *MatchSound; // "Match the sound's length", while a sound file is named
     QPushButton *OKBtn;
     QPushButton *CancelBtn;
-    TCustomOpenDialog *Open;
+    TCustomOpenDialog *Open; // the sound file chooser
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

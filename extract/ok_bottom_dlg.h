@@ -29,12 +29,12 @@ public:
     explicit TOKBottomDlg(TForm5 *captureWindow, QWidget *parent = nullptr);
     ~TOKBottomDlg() override;
 
-    QToolBar *ToolBar1;
-    QPushButton *Button1;
-    QLineEdit *Edit1;
-    QLabel *Label1;
-    QLineEdit *Edit2;
-    QLabel *Label2;
+    QToolBar *ToolBar1; // the range fields and the player buttons
+    QPushButton *Button1; // "Extract Frames"
+    QLineEdit *Edit1; // first frame of the range
+    QLabel *Label1; // "To"
+    QLineEdit *Edit2; // end of the range: the first frame not extracted
+    QLabel *Label2; // blank spacer
     QPushButton *Btn_First;
     QPushButton *Btn_prev;
     QPushButton *Btn_Stop;
@@ -42,12 +42,12 @@ public:
     QPushButton *Btn_Play;
     QPushButton *Btn_Next;
     QPushButton *Btn_Last;
-    QWidget *Panel_Control;
-    QSlider *Track;
-    QWidget *Panel_Boutons;
+    QWidget *Panel_Control; // holds Track
+    QSlider *Track; // the current frame
+    QWidget *Panel_Boutons; // holds OK and Cancel
     QPushButton *OKBtn;
     QPushButton *CancelBtn;
-    QFileDialog *openAVI;
+    QFileDialog *openAVI; // chooses the AVI file
     QFileDialog *SaveImages;
 
 protected:
@@ -66,7 +66,7 @@ private:
     void Btn_FirstClick();
     void Btn_NextClick();
     void Btn_LastClick();
-    void Button1Click();
+    void Button1Click(); // "Extract Frames"
     void CaptureWindowHidden();
 
     void UpdateButtons();

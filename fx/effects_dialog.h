@@ -60,11 +60,11 @@ private:
     void ListBox2Click();
     void SetControlRanges(int sliderMax, int sliderMin, int sliderStart, int extraMax,
                           int extraMin);
-    void TrackBar1Change();
+    void TrackBar1Change(); // renders; raised by every bar
     void ShowInPreview(const QImage &picture);
     void showFinishedRender();
     void showPositions(int s, int e, int cx, int cy);
-    void Button1Click();
+    void Button1Click(); // "Add"
     void OKBtnClick();
 
     // effects_dialog_text.cpp: the text overlay.
@@ -84,32 +84,32 @@ private:
     QFont textFont_;
     int rowBeforePress_ = -1;
 
-    QToolBar *ToolBar1 = nullptr;
+    QToolBar *ToolBar1 = nullptr; // undo, font and the text writing controls
     QToolButton *Btn_undo = nullptr;
     QToolButton *Btn_font = nullptr;
-    QCheckBox *letexte = nullptr;
-    QLineEdit *boite_texte = nullptr;
+    QCheckBox *letexte = nullptr; // "Add Text": clicks on the preview write text
+    QLineEdit *boite_texte = nullptr; // the text to write
     QToolButton *btn_addText = nullptr;
-    QLabel *Label9 = nullptr;
+    QLabel *Label9 = nullptr; // " X "
     QLineEdit *EditX = nullptr;
-    QLabel *Label10 = nullptr;
+    QLabel *Label10 = nullptr; // " Y "
     QLineEdit *EditY = nullptr;
-    QFrame *Panel1 = nullptr;
-    QScrollArea *ScrollBox1 = nullptr;
-    PreviewImage *Image1 = nullptr;
-    QListWidget *ListBox2 = nullptr;
-    QSlider *TrackBar1 = nullptr;
-    QScrollBar *extrabar = nullptr;
-    QScrollBar *cxbar = nullptr;
-    QScrollBar *cybar = nullptr;
-    QLabel *Label4 = nullptr;
-    QLabel *Label5 = nullptr;
-    QLabel *Label6 = nullptr;
-    QLabel *Label7 = nullptr;
-    QPushButton *Button1 = nullptr;
+    QFrame *Panel1 = nullptr; // holds the preview
+    QScrollArea *ScrollBox1 = nullptr; // scrolls the preview
+    PreviewImage *Image1 = nullptr; // the preview picture
+    QListWidget *ListBox2 = nullptr; // the 53 effect names
+    QSlider *TrackBar1 = nullptr; // the slider: s
+    QScrollBar *extrabar = nullptr; // the extra bar: e
+    QScrollBar *cxbar = nullptr; // feeds no routine; re-renders
+    QScrollBar *cybar = nullptr; // feeds no routine; re-renders
+    QLabel *Label4 = nullptr; // shows the slider position
+    QLabel *Label5 = nullptr; // shows the extra bar position
+    QLabel *Label6 = nullptr; // shows the cxbar position
+    QLabel *Label7 = nullptr; // shows the cybar position
+    QPushButton *Button1 = nullptr; // "Add": keeps the result and stays open
     QPushButton *OKBtn = nullptr;
     QPushButton *CancelBtn = nullptr;
-    QFontDialog *FontDialog1 = nullptr;
+    QFontDialog *FontDialog1 = nullptr; // the font of written text
 };
 
 } // namespace fx

@@ -1,5 +1,6 @@
 #include "imaging/bmp_reader.h"
 
+#include "imaging/dib_layout.h"
 #include "imaging/error.h"
 
 #include <algorithm>
@@ -185,7 +186,7 @@ struct Channel
 
 QImage decodeRows(const Bytes &in, const Header &h)
 {
-    const qint64 rowBytes = (qint64(h.width) * h.bits + 31) / 32 * 4;
+    const qint64 rowBytes = qint64(dibStride(h.width, h.bits));
     const std::uint8_t *pixels = in.span(h.pixelOffset, rowBytes * h.height);
     const auto fileRow
         = [&](int y) { return pixels + rowBytes * (h.topDown ? y : h.height - 1 - y); };

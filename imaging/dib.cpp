@@ -1,18 +1,14 @@
 #include "imaging/dib.h"
 
 #include "imaging/depth.h"
+#include "imaging/dib_layout.h"
 #include "imaging/error.h"
-#include "imaging/little_endian.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace imaging {
 namespace {
-
-qint64 rowBytes(int width, int pixelBits)
-{
-    return (qint64(width) * pixelBits + 31) / 32 * 4;
-}
 
 bool isPalettised(int pixelBits)
 {
@@ -42,16 +38,15 @@ QImage atDepth(const QImage &picture, int pixelBits)
     }
 }
 
-void fillColourTable(const QImage &picture, int pixelBits, std::uint8_t *table)
+void fillColourTable(const QImage &picture, int pixelBits, RGBQUAD *table)
 {
     const int entries = 1 << pixelBits;
-    std::memset(table, 0, size_t(entries) * 4);
+    std::fill_n(table, entries, RGBQUAD {});
     const QList<QRgb> colours = picture.colorTable();
-    for (int i = 0; i < entries && i < colours.size(); ++i) {
-        table[4 * i] = static_cast<std::uint8_t>(qBlue(colours[i]));
-        table[4 * i + 1] = static_cast<std::uint8_t>(qGreen(colours[i]));
-        table[4 * i + 2] = static_cast<std::uint8_t>(qRed(colours[i]));
-    }
+    for (int i = 0; i < entries && i < colours.size(); ++i)
+        table[i] = {static_cast<std::uint8_t>(qBlue(colours[i])),
+                    static_cast<std::uint8_t>(qGreen(colours[i])),
+                    static_cast<std::uint8_t>(qRed(colours[i])), 0};
 }
 
 // Packs one picture row into one DIB row (already zeroed up to its padded length).
@@ -92,26 +87,26 @@ void packRow(const QImage &picture, int y, int pixelBits, std::uint8_t *out)
 
 FrameSizes GetFrameSizes(const QImage &framePicture, int pixelBits)
 {
-    const qint64 image
-        = pixelBits > 0 ? rowBytes(framePicture.width(), pixelBits) * framePicture.height() : 0;
+    const qint64 image = pixelBits > 0
+        ? qint64(dibStride(framePicture.width(), pixelBits)) * framePicture.height()
+        : 0;
     if (image > INT32_MAX)
         throw pictoreel::Error("The frame is too large");
-    const int header = isPalettised(pixelBits) ? 40 + 4 * (1 << pixelBits) : 40;
+    const int header = int(sizeof(BITMAPINFOHEADER))
+        + (isPalettised(pixelBits) ? int(sizeof(RGBQUAD)) << pixelBits : 0);
     return {header, static_cast<int>(image)};
 }
 
 void FillFrameHeader(const QImage &framePicture, int pixelBits, std::uint8_t *header40)
 {
-    std::memset(header40, 0, 40);
-    putLe32(header40, 40); // biSize
-    putLe32(header40 + 4, static_cast<std::uint32_t>(framePicture.width())); // biWidth
-    putLe32(header40 + 8, static_cast<std::uint32_t>(framePicture.height())); // biHeight
-    putLe16(header40 + 12, 1); // biPlanes
-    putLe16(header40 + 14, static_cast<unsigned>(pixelBits)); // biBitCount
-    // biCompression stays BI_RGB (0)
-    putLe32(header40 + 20,
-            static_cast<std::uint32_t>(
-                GetFrameSizes(framePicture, pixelBits).imageSize)); // biSizeImage
+    BITMAPINFOHEADER header; // rows bottom-up, BI_RGB, the rest 0
+    header.biWidth = framePicture.width();
+    header.biHeight = framePicture.height();
+    header.biBitCount = static_cast<std::uint16_t>(pixelBits);
+    if (pixelBits > 0)
+        header.biSizeImage = static_cast<std::uint32_t>(dibStride(framePicture.width(), pixelBits)
+                                                        * std::size_t(framePicture.height()));
+    std::memcpy(header40, &header, sizeof header);
 }
 
 bool GetFrameBits(const QImage &framePicture, int pixelBits, std::uint8_t *headerBlock,
@@ -124,9 +119,10 @@ bool GetFrameBits(const QImage &framePicture, int pixelBits, std::uint8_t *heade
         return true;
     const QImage picture = atDepth(framePicture, pixelBits);
     if (isPalettised(pixelBits))
-        fillColourTable(picture, pixelBits, headerBlock + 40);
+        fillColourTable(picture, pixelBits,
+                        reinterpret_cast<RGBQUAD *>(headerBlock + sizeof(BITMAPINFOHEADER)));
 
-    const qint64 stride = rowBytes(picture.width(), pixelBits);
+    const qint64 stride = qint64(dibStride(picture.width(), pixelBits));
     const qint64 used = (qint64(picture.width()) * pixelBits + 7) / 8;
     const int height = picture.height();
     for (int y = 0; y < height; ++y) {

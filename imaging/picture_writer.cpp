@@ -1,5 +1,7 @@
 #include "imaging/picture_writer.h"
 
+#include "imaging/dib.h"
+#include "imaging/dib_layout.h"
 #include "imaging/error.h"
 #include "imaging/jpeg_codec.h"
 #include "imaging/little_endian.h"
@@ -27,7 +29,7 @@ namespace {
 // A name beside the target that no other writer of this process or another one uses.
 QByteArray temporaryNameBeside(const QByteArray &target)
 {
-    static std::atomic<unsigned> counter{0};
+    static std::atomic<unsigned> counter {0};
     return target + ".tmp-" + QByteArray::number(getpid()) + "-" + QByteArray::number(++counter);
 }
 
@@ -74,9 +76,9 @@ void writeWholeFile(const QString &fileName, const QByteArray &bytes)
 QByteArray encodeBmp24(const QImage &picture)
 {
     const QImage source = picture.convertToFormat(QImage::Format_BGR888);
-    const qsizetype rowBytes = (qsizetype(source.width()) * 3 + 3) / 4 * 4;
-    const qsizetype imageSize = rowBytes * source.height();
-    const qsizetype headerSize = 14 + 40;
+    const qsizetype imageSize = qsizetype(dibStride(source.width(), 24)) * source.height();
+    const qsizetype fileHeaderSize = 14;
+    const qsizetype headerSize = fileHeaderSize + qsizetype(sizeof(BITMAPINFOHEADER));
     if (headerSize + imageSize > 0xffffffffLL)
         failSaving();
     QByteArray bytes(headerSize + imageSize, '\0');
@@ -86,17 +88,7 @@ QByteArray encodeBmp24(const QImage &picture)
     out[1] = 'M';
     putLe32(out + 2, static_cast<std::uint32_t>(bytes.size())); // bfSize
     putLe32(out + 10, static_cast<std::uint32_t>(headerSize)); // bfOffBits
-    // BITMAPINFOHEADER
-    putLe32(out + 14, 40); // biSize
-    putLe32(out + 18, static_cast<std::uint32_t>(source.width())); // biWidth
-    putLe32(out + 22, static_cast<std::uint32_t>(source.height())); // biHeight, bottom-up
-    putLe16(out + 26, 1); // biPlanes
-    putLe16(out + 28, 24); // biBitCount
-    putLe32(out + 34, static_cast<std::uint32_t>(imageSize)); // biSizeImage
-    std::uint8_t *rows = out + headerSize;
-    for (int y = 0; y < source.height(); ++y)
-        std::memcpy(rows + (source.height() - 1 - y) * rowBytes, source.constScanLine(y),
-                    size_t(source.width()) * 3);
+    GetFrameBits(source, 24, out + fileHeaderSize, out + headerSize);
     return bytes;
 }
 

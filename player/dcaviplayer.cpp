@@ -1,7 +1,7 @@
 #include "player/dcaviplayer.h"
 
+#include "imaging/dib_image.h"
 #include "player/audio_play.h"
-#include "player/dib_image.h"
 #include "player/frame_timer.h"
 #include "player/player_hook.h"
 #include "player/wave_block.h"
@@ -379,7 +379,9 @@ const QImage *TDCAVIPlayer::DecodeCurrentFrame()
     if (!FFrameDecoder)
         return nullptr;
     const void *dib = vfw::AVIStreamGetFrame(FFrameDecoder, FPosition);
-    if (!dib || !(wrapDecodedFrame(dib, FFrameImage) || imageFromPackedDib(dib, FFrameImage)))
+    if (!dib
+        || !(imaging::wrapDecodedFrame(dib, FFrameImage)
+             || imaging::imageFromPackedDib(dib, FFrameImage)))
         return nullptr;
     return &FFrameImage;
 }

@@ -84,26 +84,6 @@ void interleave(const AVFrame &frame, int channels, bool planar, std::int16_t *o
 
 } // namespace
 
-void WaveDecoder::ContextDeleter::operator()(AVCodecContext *context) const
-{
-    avcodec_free_context(&context);
-}
-
-void WaveDecoder::ParserDeleter::operator()(AVCodecParserContext *parser) const
-{
-    av_parser_close(parser);
-}
-
-void WaveDecoder::FrameDeleter::operator()(AVFrame *frame) const
-{
-    av_frame_free(&frame);
-}
-
-void WaveDecoder::PacketDeleter::operator()(AVPacket *packet) const
-{
-    av_packet_free(&packet);
-}
-
 WaveDecoder::~WaveDecoder() = default;
 
 std::unique_ptr<WaveDecoder> WaveDecoder::create(const std::vector<std::uint8_t> &format)

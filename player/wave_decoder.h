@@ -1,14 +1,11 @@
 #pragma once
 
+#include "vfw/ffmpeg_ptr.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-struct AVCodecContext;
-struct AVCodecParserContext;
-struct AVFrame;
-struct AVPacket;
 
 // Turns sound in a format the device cannot take (float, 24 or 32 bits, ADPCM, compressed)
 // into interleaved 16-bit PCM through libavcodec.
@@ -33,27 +30,10 @@ private:
     void decodePacket(const std::uint8_t *data, std::size_t size, std::vector<std::uint8_t> &out);
     void appendFrame(std::vector<std::uint8_t> &out);
 
-    struct ContextDeleter
-    {
-        void operator()(AVCodecContext *context) const;
-    };
-    struct ParserDeleter
-    {
-        void operator()(AVCodecParserContext *parser) const;
-    };
-    struct FrameDeleter
-    {
-        void operator()(AVFrame *frame) const;
-    };
-    struct PacketDeleter
-    {
-        void operator()(AVPacket *packet) const;
-    };
-
-    std::unique_ptr<AVCodecContext, ContextDeleter> context;
-    std::unique_ptr<AVCodecParserContext, ParserDeleter> parser;
-    std::unique_ptr<AVFrame, FrameDeleter> frame;
-    std::unique_ptr<AVPacket, PacketDeleter> packet;
+    vfw::CodecContextPtr context;
+    vfw::ParserPtr parser;
+    vfw::FramePtr frame;
+    vfw::PacketPtr packet;
     std::size_t packetSize = 0; // block size of a stream that no parser splits
     bool isPlainPcm = false;
     std::vector<std::uint8_t> pending; // bytes of an unfinished fixed-size packet

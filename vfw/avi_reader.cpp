@@ -74,8 +74,7 @@ void readStreamHeader(const std::vector<std::uint8_t> &bytes, AVISTREAMINFO &inf
         info.rcFrame = {};
 }
 
-HRESULT readStreamList(const Storage &storage, const std::vector<std::uint8_t> &list,
-                       FileStream &stream)
+HRESULT readStreamList(const std::vector<std::uint8_t> &list, FileStream &stream)
 {
     auto data = std::make_shared<StreamData>();
     bool haveHeader = false, haveFormat = false;
@@ -148,7 +147,7 @@ HRESULT readHeaderList(const Storage &storage, const std::vector<std::uint8_t> &
             const std::vector<std::uint8_t> list(hdrl.begin() + std::ptrdiff_t(at + 8),
                                                  hdrl.begin() + std::ptrdiff_t(at + 8 + size));
             FileStream stream;
-            if (const HRESULT result = readStreamList(storage, list, stream))
+            if (const HRESULT result = readStreamList(list, stream))
                 return result;
             layout.streams.push_back(std::move(stream));
         }

@@ -14,7 +14,6 @@
 namespace vfw {
 namespace {
 
-int initCount = 0;
 std::uint64_t partLimit = defaultRiffPartLimit;
 
 std::string lowerExtension(const char *fileName)
@@ -120,16 +119,9 @@ std::uint64_t riffPartLimit()
     return partLimit;
 }
 
-void AVIFileInit()
-{
-    ++initCount;
-}
+void AVIFileInit() { }
 
-void AVIFileExit()
-{
-    if (initCount > 0)
-        --initCount;
-}
+void AVIFileExit() { }
 
 HRESULT AVIFileOpen(PAVIFILE *file, const char *fileName, unsigned mode, const void *handler)
 {
@@ -204,11 +196,6 @@ HRESULT AVIFileCreateStream(PAVIFILE file, PAVISTREAM *stream, const AVISTREAMIN
     } catch (const std::bad_alloc &) {
         return AVIERR_MEMORY;
     }
-}
-
-unsigned long AVIStreamAddRef(PAVISTREAM stream)
-{
-    return stream ? ++stream->references : 0;
 }
 
 unsigned long AVIStreamRelease(PAVISTREAM stream)

@@ -4,6 +4,8 @@
 // Calls, structures and result codes keep the names and numeric values of the
 // platform's AVIFile interface so that callers read the same on every system.
 
+#include "imaging/dib_layout.h"
+
 #include <bit>
 #include <cstdint>
 
@@ -88,11 +90,13 @@ constexpr std::uint32_t AVICOMPRESSF_VALID = 0x00000008;
 constexpr std::uint32_t ICQUALITY_DEFAULT = 0xFFFFFFFFu;
 constexpr std::uint32_t ICQUALITY_HIGH = 10000;
 
-// BITMAPINFOHEADER::biCompression.
-constexpr std::uint32_t BI_RGB = 0;
-constexpr std::uint32_t BI_RLE8 = 1;
-constexpr std::uint32_t BI_RLE4 = 2;
-constexpr std::uint32_t BI_BITFIELDS = 3;
+// The bitmap layout is shared with the picture code.
+using imaging::BI_BITFIELDS;
+using imaging::BI_RGB;
+using imaging::BI_RLE4;
+using imaging::BI_RLE8;
+using imaging::BITMAPINFOHEADER;
+using imaging::RGBQUAD;
 
 constexpr std::uint16_t WAVE_FORMAT_PCM = 1;
 
@@ -124,30 +128,6 @@ struct AVISTREAMINFO
     std::uint32_t dwEditCount = 0;
     std::uint32_t dwFormatChangeCount = 0;
     char szName[64] = {};
-};
-
-struct BITMAPINFOHEADER
-{
-    std::uint32_t biSize = 40;
-    std::int32_t biWidth = 0;
-    std::int32_t biHeight = 0; // positive: rows bottom-up
-    std::uint16_t biPlanes = 1;
-    std::uint16_t biBitCount = 0;
-    std::uint32_t biCompression = BI_RGB;
-    std::uint32_t biSizeImage = 0;
-    std::int32_t biXPelsPerMeter = 0;
-    std::int32_t biYPelsPerMeter = 0;
-    std::uint32_t biClrUsed = 0;
-    std::uint32_t biClrImportant = 0;
-};
-static_assert(sizeof(BITMAPINFOHEADER) == 40);
-
-struct RGBQUAD
-{
-    std::uint8_t rgbBlue = 0;
-    std::uint8_t rgbGreen = 0;
-    std::uint8_t rgbRed = 0;
-    std::uint8_t rgbReserved = 0;
 };
 
 #pragma pack(push, 1)
@@ -189,7 +169,8 @@ using PGETFRAME = GetFrame *;
 // Progress of AVISaveV in percent; a nonzero result stops the save.
 using AVISAVECALLBACK = long (*)(int percent);
 
-// Services are usable between the two; calls nest.
+// Our services need no set-up and hold nothing between calls: these do nothing, and stay
+// only so that callers keep the platform's pairing (one pair per user, calls nest).
 void AVIFileInit();
 void AVIFileExit();
 
@@ -204,7 +185,6 @@ unsigned long AVIFileRelease(PAVIFILE file);
 HRESULT AVIFileGetStream(PAVIFILE file, PAVISTREAM *stream, FOURCC type, long index);
 HRESULT AVIFileCreateStream(PAVIFILE file, PAVISTREAM *stream, const AVISTREAMINFO *info);
 
-unsigned long AVIStreamAddRef(PAVISTREAM stream);
 unsigned long AVIStreamRelease(PAVISTREAM stream);
 
 HRESULT AVIStreamInfo(PAVISTREAM stream, AVISTREAMINFO *info, long infoSize);
@@ -239,7 +219,6 @@ HRESULT CreateEditableStream(PAVISTREAM *editable, PAVISTREAM source);
 // it cancels or none is set. `window` is unused.
 bool AVISaveOptions(void *window, unsigned flags, int streamCount, PAVISTREAM *streams,
                     AVICOMPRESSOPTIONS **options);
-HRESULT AVISaveOptionsFree(int streamCount, AVICOMPRESSOPTIONS **options);
 
 // Writes a new AVI file from the streams; options[i] null or with fccHandler 0 copies stream
 // i as it is. Written beside the output and renamed into place only on success.

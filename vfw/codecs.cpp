@@ -170,18 +170,4 @@ bool AVISaveOptions(void *window, unsigned flags, int streamCount, PAVISTREAM *s
     return true;
 }
 
-HRESULT AVISaveOptionsFree(int streamCount, AVICOMPRESSOPTIONS **options)
-{
-    if (streamCount < 0 || (streamCount > 0 && !options))
-        return AVIERR_BADPARAM;
-    // Options never own blocks here; the pointers are cleared as the platform frees them.
-    for (int i = 0; i < streamCount; ++i) {
-        if (options[i]) {
-            options[i]->lpFormat = options[i]->lpParms = nullptr;
-            options[i]->cbFormat = options[i]->cbParms = 0;
-        }
-    }
-    return AVIERR_OK;
-}
-
 } // namespace vfw

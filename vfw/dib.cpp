@@ -34,11 +34,6 @@ struct Channel
 
 } // namespace
 
-std::size_t dibStride(int width, int bits)
-{
-    return (std::size_t(width) * std::size_t(bits) + 31) / 32 * 4;
-}
-
 std::size_t DibFormat::stride() const
 {
     return dibStride(width(), header.biBitCount);

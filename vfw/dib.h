@@ -29,7 +29,7 @@ struct DibFormat
 // Reads a format block; null when it is too short or its sizes are out of range.
 std::optional<DibFormat> parseDibFormat(const std::vector<std::uint8_t> &format);
 
-std::size_t dibStride(int width, int bits);
+using imaging::dibStride;
 
 // A packed DIB: header with biClrUsed set to the colours that follow, colours, pixels.
 struct PackedDib

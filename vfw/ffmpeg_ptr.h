@@ -16,6 +16,10 @@ struct CodecContextFree
 {
     void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
 };
+struct ParserClose
+{
+    void operator()(AVCodecParserContext *parser) const { av_parser_close(parser); }
+};
 struct FrameFree
 {
     void operator()(AVFrame *frame) const { av_frame_free(&frame); }
@@ -30,6 +34,7 @@ struct SwsFree
 };
 
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
+using ParserPtr = std::unique_ptr<AVCodecParserContext, ParserClose>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using SwsPtr = std::unique_ptr<SwsContext, SwsFree>;

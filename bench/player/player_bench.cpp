@@ -8,7 +8,7 @@
 
 #include "player/audio_play.h"
 #include "player/dcaviplayer.h"
-#include "player/dib_image.h"
+#include "imaging/dib_image.h"
 #include "player/frame_timer.h"
 #include "vfw/avifile.h"
 #include "vfw/frame_decoder.h"
@@ -209,7 +209,7 @@ double playerDecodeSeconds(const QString &path, int frameCount)
     QImage picture;
     for (int frame = 0; frame < frameCount; ++frame) {
         const void *dib = vfw::AVIStreamGetFrame(decoder, frame);
-        benchmark::DoNotOptimize(dib && wrapDecodedFrame(dib, picture));
+        benchmark::DoNotOptimize(dib && imaging::wrapDecodedFrame(dib, picture));
     }
     vfw::AVIStreamGetFrameClose(decoder);
     const double seconds = double(clock.nsecsElapsed()) / 1e9;

@@ -21,21 +21,24 @@ protected:
     }
 
     // Presses a shortcut and tells whether a window came up for it (which is closed again).
+    // The shortcut runs its command before the key press returns: a window run in its own
+    // event loop is closed from inside that loop, one merely shown is there afterwards.
     bool shortcutOpensAWindow(const QKeySequence &keys)
     {
         bool opened = false;
-        QTimer watchdog;
-        watchdog.setInterval(20);
-        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        const auto closeModal = [&] {
             if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
                 opened = true;
                 dialog->reject();
             }
-        });
+        };
+        QTimer watchdog;
+        watchdog.setInterval(0);
+        QObject::connect(&watchdog, &QTimer::timeout, closeModal);
         watchdog.start();
         QApplication::setActiveWindow(&form);
         QTest::keySequence(&form, keys);
-        QTest::qWait(50);
+        closeModal();
         return opened;
     }
 
@@ -112,19 +115,27 @@ TEST_F(EnabledStates, PopupMenuOpensOnTheList)
 {
     fillList();
     QStringList enabled;
-    QTimer::singleShot(50, [&] {
-        if (QWidget *popup = QApplication::activePopupWidget()) {
-            for (QAction *item : qobject_cast<QMenu *>(popup)->actions())
+    bool shown = false;
+    // Read and closed from inside the menu's own event loop, or after it was merely shown.
+    const auto readPopup = [&] {
+        if (auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            shown = true;
+            for (QAction *item : popup->actions())
                 if (item->isEnabled() && !item->isSeparator())
                     enabled.append(item->text());
             popup->close();
         }
-    });
+    };
+    QTimer watchdog;
+    watchdog.setInterval(0);
+    QObject::connect(&watchdog, &QTimer::timeout, readPopup);
+    watchdog.start();
     const QPoint place = form.ListBox1->viewport()->rect().center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, place,
                             form.ListBox1->viewport()->mapToGlobal(place));
     QApplication::sendEvent(form.ListBox1->viewport(), &event);
-    QTest::qWait(150);
+    readPopup();
+    ASSERT_TRUE(shown);
     EXPECT_EQ(enabled.size(), 9) << enabled.join(u',').toStdString();
 }
 

@@ -108,7 +108,6 @@ TEST(TForm1, StartsWithTheProjectStartValues)
         EXPECT_EQ(settings.PixelBits, 24);
         EXPECT_FALSE(settings.AllSame);
         EXPECT_FALSE(fx::FxChanged);
-        EXPECT_TRUE(form.OutputFileName.isEmpty());
         EXPECT_TRUE(form.pictureList.isEmpty());
         EXPECT_TRUE(form.pictureList.RepetitionCounts().empty());
         scratch = form.ScratchFileName;

@@ -30,6 +30,18 @@ QImage filled(int width, int height, QRgb colour)
     return picture;
 }
 
+std::uint32_t checksum(const QImage &picture)
+{
+    const QImage bgr = picture.convertToFormat(QImage::Format_BGR888);
+    std::uint32_t hash = 2166136261u;
+    for (int y = 0; y < bgr.height(); ++y) {
+        const uchar *row = bgr.constScanLine(y);
+        for (int i = 0; i < 3 * bgr.width(); ++i)
+            hash = (hash ^ row[i]) * 16777619u;
+    }
+    return hash;
+}
+
 Render::Render(const QImage &picture)
     : source(picture.convertToFormat(QImage::Format_BGR888))
     , map(source)

@@ -3,6 +3,7 @@
 #include "fx/effect_pictures.h"
 
 #include <QImage>
+#include <cstdint>
 
 namespace distort_test {
 
@@ -10,6 +11,10 @@ namespace distort_test {
 QImage patterned(int width, int height, int seed = 0);
 
 QImage filled(int width, int height, QRgb colour);
+
+// FNV-1a over the pixel bytes of each row (not the padding): golden values recorded from
+// the routines pin every pixel of a result.
+std::uint32_t checksum(const QImage &picture);
 
 // The pictures of one render as the effects dialog prepares them: source, map and working
 // are copies of the picture, target is white.

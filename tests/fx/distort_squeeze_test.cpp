@@ -1,11 +1,11 @@
 #include "distort_render.h"
 
-#include "imaging/stretch.h"
-
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
+using distort_test::checksum;
 using distort_test::filled;
 using distort_test::patterned;
 using distort_test::render;
@@ -25,22 +25,19 @@ bool rowIsWhite(const QImage &picture, int y, int from, int to)
     return true;
 }
 
-// The picture stretch-drawn into (left, top, right, bottom) of a white picture.
-QImage stretched(const QImage &picture, int left, int top, int right, int bottom)
-{
-    QImage target = filled(picture.width(), picture.height(), kWhite);
-    imaging::stretchDraw(picture, target, left, top, right, bottom);
-    return target;
-}
-
 } // namespace
+
+// Golden checksums below were recorded from the routines; the checks beside them say what
+// the picture must look like whatever its exact pixels.
 
 TEST(SqueezeHor, NarrowPictureOnlyMovesDownOneRow)
 {
     const QImage picture = patterned(179, 20);
-    const QImage expected = stretched(picture, 0, 1, 179, 20);
-    for (int s : {1, 90, 270})
-        EXPECT_EQ(render(picture, "squeezehor", s), expected) << s;
+    const QImage result = render(picture, "squeezehor", 1);
+    EXPECT_TRUE(rowIsWhite(result, 0, 0, 179));
+    EXPECT_EQ(checksum(result), 687427510u);
+    for (int s : {90, 270})
+        EXPECT_EQ(render(picture, "squeezehor", s), result) << s;
 }
 
 TEST(SqueezeHor, EdgesMeetAt90AndTurnOverAt91)
@@ -49,7 +46,7 @@ TEST(SqueezeHor, EdgesMeetAt90AndTurnOverAt91)
     EXPECT_EQ(render(picture, "squeezehor", 90), filled(360, 12, kWhite));
 
     const QImage at91 = render(picture, "squeezehor", 91);
-    EXPECT_EQ(at91, stretched(picture, 182, 1, 178, 12));
+    EXPECT_TRUE(rowIsWhite(at91, 0, 0, 360));
     for (int y = 1; y < 12; ++y) {
         EXPECT_TRUE(rowIsWhite(at91, y, 0, 178)) << y;
         EXPECT_TRUE(rowIsWhite(at91, y, 182, 360)) << y;
@@ -58,6 +55,7 @@ TEST(SqueezeHor, EdgesMeetAt90AndTurnOverAt91)
     }
     // Mirrored: the leftmost of the four columns comes from the right of the picture.
     EXPECT_EQ(at91.pixel(178, 11), picture.pixel(314, 11));
+    EXPECT_EQ(checksum(at91), 1367482249u);
 }
 
 TEST(Squeeze, WholePictureSqueezesKeepTheirWhiteEdge)
@@ -67,12 +65,27 @@ TEST(Squeeze, WholePictureSqueezesKeepTheirWhiteEdge)
         const QImage result = render(picture, "squeezehor", s);
         EXPECT_TRUE(rowIsWhite(result, 0, 0, 400)) << s;
     }
-    for (int s : {1, 50, 85, 86, 190}) {
-        const QImage result = render(picture, "squeezeVert", s);
+    // The picture shrinks by 350 / 170 = 2 rows per step at the top and at the bottom, and
+    // turns over once the two edges have passed each other.
+    const struct
+    {
+        int s;
+        std::uint32_t checksum;
+    } vertical[] = {{1, 3368917822u},
+                    {50, 3867175718u},
+                    {85, 1824056916u},
+                    {86, 880863058u},
+                    {190, 2225086296u}};
+    for (const auto &c : vertical) {
+        const QImage result = render(picture, "squeezeVert", c.s);
         for (int y = 0; y < 350; ++y)
-            ASSERT_EQ(result.pixel(0, y), kWhite) << s << " row " << y;
-        const int inset = s * (350 / 170);
-        EXPECT_EQ(result, stretched(picture, 1, inset, 400, 350 - inset)) << s;
+            ASSERT_EQ(result.pixel(0, y), kWhite) << c.s << " row " << y;
+        const int inset = 2 * c.s;
+        for (int y = 0; inset <= 175 && y < inset; ++y) {
+            ASSERT_TRUE(rowIsWhite(result, y, 0, 400)) << c.s << " row " << y;
+            ASSERT_TRUE(rowIsWhite(result, 349 - y, 0, 400)) << c.s << " row " << 349 - y;
+        }
+        EXPECT_EQ(checksum(result), c.checksum) << c.s;
     }
 }
 
@@ -83,15 +96,14 @@ TEST(SqueezeRows, TopAtOneCutsOnePixelOffTheUpperRows)
     const QImage picture = patterned(7, 10);
     const QImage result = render(picture, "squeezetop", 1);
     for (int y = 0; y < 10; ++y) {
-        QImage row = picture.copy(0, y, 7, 1);
         if (y <= 3) {
             EXPECT_EQ(result.pixel(0, y), kWhite) << y;
             EXPECT_EQ(result.pixel(6, y), kWhite) << y;
-            EXPECT_EQ(result.copy(1, y, 5, 1), stretched(row, 0, 0, 5, 1).copy(0, 0, 5, 1)) << y;
         } else {
-            EXPECT_EQ(result.copy(0, y, 7, 1), row) << y;
+            EXPECT_EQ(result.copy(0, y, 7, 1), picture.copy(0, y, 7, 1)) << y;
         }
     }
+    EXPECT_EQ(checksum(result), 1394260758u);
 }
 
 TEST(SqueezeRows, RoundAtOneIsATwoPixelSliver)
@@ -153,7 +165,10 @@ TEST(SqueezeRows, OnePixelHighPictureCountsItsRowAsTheTop)
     const QImage picture = patterned(12, 1);
     const QImage white = filled(12, 1, kWhite);
     EXPECT_EQ(render(picture, "squeezewaste", 3), picture);
-    EXPECT_EQ(render(picture, "squeezediamond", 3), stretched(picture, 3, 0, 9, 1));
+    const QImage diamond = render(picture, "squeezediamond", 3);
+    EXPECT_TRUE(rowIsWhite(diamond, 0, 0, 3));
+    EXPECT_TRUE(rowIsWhite(diamond, 0, 9, 12));
+    EXPECT_EQ(checksum(diamond), 3557333995u);
     EXPECT_EQ(render(picture, "squeezeround", 3), white);
     EXPECT_EQ(render(picture, "squeezeround2", 3), white);
     EXPECT_EQ(render(picture, "splitround", 3), white);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -84,6 +85,19 @@ Outcome readEverything(const std::string &path)
         }
     }
     return outcome;
+}
+
+// What a damaged file may give: a result code that callers name, and when it opens, no more
+// frames than its video stream claims (the one past the end is never a frame).
+void expectACodeAndNoPhantomFrames(const Outcome &outcome, const std::string &what)
+{
+    const HRESULT known[] = {AVIERR_OK,       AVIERR_BADFORMAT, AVIERR_MEMORY,
+                             AVIERR_FILEREAD, AVIERR_FILEOPEN,  REGDB_E_CLASSNOTREG};
+    EXPECT_NE(std::find(std::begin(known), std::end(known), outcome.result), std::end(known))
+        << what << ": result " << std::hex << outcome.result;
+    if (outcome.result == AVIERR_OK) {
+        EXPECT_LE(outcome.readable, std::max(outcome.frames, 0L)) << what;
+    }
 }
 
 class BadInput : public ::testing::Test
@@ -254,7 +268,7 @@ TEST(BadInputRegressions, FuzzerFindingsGiveACode)
         TempFolder copy;
         const std::string path = copy.fileStd("finding.avi");
         writeBytes(path, readBytes(entry.path().string()));
-        readEverything(path);
+        expectACodeAndNoPhantomFrames(readEverything(path), entry.path().filename().string());
         ++seen;
     }
     EXPECT_GT(seen, 0);
@@ -281,7 +295,8 @@ TEST(BadInputSweep, DamagedBytesNeverCrash)
             content[at] = std::uint8_t(next() >> 24);
         }
         writeBytes(folder.fileStd("damaged.avi"), content);
-        readEverything(folder.fileStd("damaged.avi"));
+        expectACodeAndNoPhantomFrames(readEverything(folder.fileStd("damaged.avi")),
+                                      "round " + std::to_string(round));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "tests/vfw/media_tools.h"
 
+#include "imaging/dib_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,11 +27,6 @@ StreamPtr getStream(vfw::PAVIFILE file, vfw::FOURCC type, long index)
     return StreamPtr(stream);
 }
 
-static std::size_t strideOf(int width, int bits)
-{
-    return (std::size_t(width) * std::size_t(bits) + 31) / 32 * 4;
-}
-
 PatternVideo makePattern(int width, int height, int bits, int frameCount)
 {
     PatternVideo video;
@@ -41,7 +38,7 @@ PatternVideo makePattern(int width, int height, int bits, int frameCount)
             video.palette.push_back(
                 {std::uint8_t(i * 37), std::uint8_t(255 - i * 11), std::uint8_t(i * 73 + 5), 0});
     }
-    const std::size_t stride = strideOf(width, bits);
+    const std::size_t stride = imaging::dibStride(width, bits);
     for (int f = 0; f < frameCount; ++f) {
         std::vector<std::uint8_t> pixels(stride * std::size_t(height), 0);
         for (int y = 0; y < height; ++y) {
@@ -76,7 +73,7 @@ PatternVideo makeGradient(int width, int height, int frameCount)
     video.width = width;
     video.height = height;
     video.bits = 24;
-    const std::size_t stride = strideOf(width, 24);
+    const std::size_t stride = imaging::dibStride(width, 24);
     for (int f = 0; f < frameCount; ++f) {
         std::vector<std::uint8_t> pixels(stride * std::size_t(height), 0);
         for (int y = 0; y < height; ++y) {
@@ -108,7 +105,7 @@ std::vector<std::uint8_t> PatternVideo::formatBlock() const
     header.biWidth = width;
     header.biHeight = height;
     header.biBitCount = std::uint16_t(bits);
-    header.biSizeImage = std::uint32_t(strideOf(width, bits) * std::size_t(height));
+    header.biSizeImage = std::uint32_t(imaging::dibStride(width, bits) * std::size_t(height));
     std::vector<std::uint8_t> block(sizeof header + palette.size() * 4);
     std::memcpy(block.data(), &header, sizeof header);
     if (!palette.empty())
@@ -160,7 +157,7 @@ std::vector<std::uint8_t> dibToBgr(const void *packedDib)
     const std::uint8_t *pixels = bytes + header.biSize + 4 * header.biClrUsed;
     const int width = header.biWidth, height = std::abs(header.biHeight);
     const int bits = header.biBitCount;
-    const std::size_t stride = strideOf(width, bits);
+    const std::size_t stride = imaging::dibStride(width, bits);
     std::vector<std::uint8_t> out;
     out.reserve(std::size_t(width) * std::size_t(height) * 3);
     for (int y = 0; y < height; ++y) {

@@ -178,37 +178,4 @@ TEST(RunLength, Rle8FramesDecodeWithTheirColourTable)
     EXPECT_EQ(ffmpegFrames(path), expected);
 }
 
-TEST(Cli, InfoPrintsEveryStreamAsJson)
-{
-    TempFolder folder;
-    const std::string path = folder.fileStd("info.avi");
-    run("ffmpeg -v error -f lavfi -i testsrc=size=32x24:rate=5 -f lavfi -i "
-        "sine=sample_rate=8000 -t 1 -c:v mjpeg -c:a pcm_s16le '"
-        + path + "'");
-    const std::string cli = std::string(PICTOREEL_BINARY_DIR) + "/cli/pictoreel-cli";
-    int status = -1;
-    const std::string json = run(cli + " info --json '" + path + "'", &status);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(json,
-              "{\"streams\":[{\"format\":{\"bitcount\":24,\"clrused\":0,\"compression\":\"MJPG\","
-              "\"height\":24,\"sizeimage\":2304,\"width\":32},\"frame\":[0,0,32,24],"
-              "\"handler\":\"MJPG\",\"index\":0,\"length\":5,\"rate\":5,\"samplesize\":0,"
-              "\"scale\":1,\"start\":0,\"type\":\"vids\"},{\"format\":{\"avgbytespersec\":16000,"
-              "\"bitspersample\":16,\"blockalign\":2,\"channels\":1,\"formattag\":1,"
-              "\"samplespersec\":8000},\"frame\":[0,0,0,0],\"handler\":\"0x00000001\",\"index\":1,"
-              "\"length\":8000,\"rate\":8000,\"samplesize\":2,\"scale\":1,\"start\":0,"
-              "\"type\":\"auds\"}]}\n");
-
-    const std::string error
-        = run(cli + " info --json '" + folder.fileStd("none.avi") + "' 2>&1", &status);
-    EXPECT_EQ(status, 1);
-    EXPECT_NE(error.find("could not be opened"), std::string::npos) << error;
-
-    const std::string codecs = run(cli + " codecs", &status);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(codecs.substr(0, codecs.find('\n')),
-              "raw\tDIB \tFull Frames (Uncompressed)\tlossless");
-    EXPECT_NE(codecs.find("\nmjpeg\tMJPG\tMotion JPEG\tlossy\n"), std::string::npos);
-}
-
 } // namespace

@@ -1,18 +1,14 @@
-#include "player/dib_image.h"
+#include "imaging/dib_image.h"
 
-#include "vfw/avifile.h"
+#include "imaging/dib_layout.h"
 
 #include <array>
 #include <cstring>
 
+namespace imaging {
 namespace {
 
 using Palette = std::array<QRgb, 256>;
-
-int rowStride(int width, int bits)
-{
-    return ((width * bits + 31) / 32) * 4;
-}
 
 void convertIndexed(const std::uint8_t *row, int width, int bits, const Palette &palette, QRgb *out)
 {
@@ -59,10 +55,10 @@ void convert32(const std::uint8_t *row, int width, QRgb *out)
 
 } // namespace
 
-bool imageFromPackedDib(const void *packedDib, QImage &image)
+bool imageFromPackedDib(const void *packedDib, QImage &image, QImage::Format format)
 {
     const auto *bytes = static_cast<const std::uint8_t *>(packedDib);
-    vfw::BITMAPINFOHEADER header;
+    BITMAPINFOHEADER header;
     std::memcpy(&header, bytes, sizeof header);
     const int bits = header.biBitCount;
     const int width = header.biWidth;
@@ -72,13 +68,11 @@ bool imageFromPackedDib(const void *packedDib, QImage &image)
         return false;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return false;
-    const bool bitfields = header.biCompression == vfw::BI_BITFIELDS;
-    if (header.biCompression != vfw::BI_RGB && !(bitfields && (bits == 16 || bits == 32)))
+    const bool bitfields = header.biCompression == BI_BITFIELDS;
+    if (header.biCompression != BI_RGB && !(bitfields && (bits == 16 || bits == 32)))
         return false;
 
-    std::uint32_t colours = header.biClrUsed;
-    if (colours == 0 && bits <= 8)
-        colours = 1u << bits;
+    const std::uint32_t colours = dibColourCount(header);
     std::size_t offset = header.biSize;
     bool is565 = false;
     if (bitfields && header.biSize == sizeof header) {
@@ -95,13 +89,20 @@ bool imageFromPackedDib(const void *packedDib, QImage &image)
             palette[i] = qRgb(table[4 * i + 2], table[4 * i + 1], table[4 * i]);
     }
     const std::uint8_t *pixels = bytes + offset + 4 * std::size_t(colours);
+    const std::size_t stride = dibStride(width, bits);
+    const auto storedRow
+        = [&](int y) { return pixels + std::size_t(topDown ? y : height - 1 - y) * stride; };
 
-    if (image.width() != width || image.height() != height
-        || image.format() != QImage::Format_RGB32)
-        image = QImage(width, height, QImage::Format_RGB32);
-    const int stride = rowStride(width, bits);
+    const bool copyRows = format == QImage::Format_BGR888 && bits == 24;
+    const QImage::Format made = copyRows ? QImage::Format_BGR888 : QImage::Format_RGB32;
+    if (image.width() != width || image.height() != height || image.format() != made)
+        image = QImage(width, height, made);
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t *row = pixels + std::size_t(topDown ? y : height - 1 - y) * stride;
+        const std::uint8_t *row = storedRow(y);
+        if (copyRows) {
+            std::memcpy(image.scanLine(y), row, std::size_t(width) * 3);
+            continue;
+        }
         auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
         switch (bits) {
         case 1:
@@ -120,18 +121,24 @@ bool imageFromPackedDib(const void *packedDib, QImage &image)
             break;
         }
     }
+    if (image.format() != format)
+        image = image.convertToFormat(format);
     return true;
 }
 
 bool wrapDecodedFrame(const void *packedDib, QImage &image)
 {
     const auto *bytes = static_cast<const std::uint8_t *>(packedDib);
-    vfw::BITMAPINFOHEADER header;
+    BITMAPINFOHEADER header;
     std::memcpy(&header, bytes, sizeof header);
-    if (header.biBitCount != 32 || header.biCompression != vfw::BI_RGB || header.biHeight >= 0
-        || header.biWidth <= 0 || header.biClrUsed != 0)
+    if ((header.biBitCount != 32 && header.biBitCount != 24) || header.biCompression != BI_RGB
+        || header.biHeight >= 0 || header.biWidth <= 0 || header.biClrUsed != 0)
         return false;
+    const QImage::Format format
+        = header.biBitCount == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888;
     image = QImage(bytes + header.biSize, header.biWidth, -header.biHeight,
-                   qsizetype(header.biWidth) * 4, QImage::Format_RGB32);
+                   qsizetype(dibStride(header.biWidth, header.biBitCount)), format);
     return true;
 }
+
+} // namespace imaging
