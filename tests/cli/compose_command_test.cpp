@@ -1,3 +1,4 @@
+#include "tests/cli/run_cli.h"
 #include "tests/compose/avi_oracle.h"
 #include "tests/compose/pictures.h"
 #include "tests/support/temp_folder.h"
@@ -31,21 +32,6 @@ bool writeSolidGif(const QString &path, int width, int height, const std::vector
     }
     GifFreeMapObject(map);
     return EGifCloseFile(gif, &error) == GIF_OK && written;
-}
-
-struct CliResult
-{
-    int exitCode = -1;
-    QString standardError;
-};
-
-CliResult runCli(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(PICTOREEL_BINARY_DIR "/cli/pictoreel-cli"), arguments);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardError())};
 }
 
 class ComposeCommandTest : public ::testing::Test
