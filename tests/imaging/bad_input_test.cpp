@@ -30,8 +30,10 @@ void noteAllocation(std::size_t size)
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void *,
                                                                           std::size_t),
                                                          void (*onFree)(const volatile void *));
+// Both hooks must be given for the sanitizer to take them.
 static const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(
-    [](const volatile void *, std::size_t size) { noteAllocation(size); }, nullptr);
+    [](const volatile void *, std::size_t size) { noteAllocation(size); },
+    [](const volatile void *) {});
 #else
 extern "C" {
 void *__libc_malloc(std::size_t size);
