@@ -9,7 +9,6 @@ void TForm1::Btn_CreateClick()
     WindowComposeHost host(this, ProgressBar1);
     reportingErrors([&] {
         compose::BuildFrameList(compose::PicturesInMemory(pictureList.allPictures()),
-                                pictureList.RepetitionCounts(), proprietes_AVI, ScratchFileName,
-                                host);
+                                pictureList.RepetitionCounts(), proprietes_AVI, host);
     });
 }
