@@ -28,7 +28,7 @@ int main(int argc, char **argv)
     CLI::App cli {"pictoreel-cli: make AVI videos from pictures, apply picture effects and "
                   "extract frames, from a shell."};
     cli.set_version_flag("--version", "pictoreel-cli 3.0");
-    cli.require_subcommand(0, 1);
+    cli.require_subcommand(1);
     addInfoCommand(cli);
     addCodecsCommand(cli);
     addComposeCommand(cli);
@@ -51,9 +51,6 @@ int main(int argc, char **argv)
         const auto given = cli.get_subcommands();
         std::cerr << (given.empty() ? cli.help() : given.back()->help());
         return 2;
-    }
-    if (cli.get_subcommands().empty()) {
-        std::cout << cli.help();
     }
     return 0;
 }

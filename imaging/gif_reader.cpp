@@ -3,8 +3,11 @@
 #include "imaging/error.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 
 extern "C" {
 #include <gif_lib.h>
@@ -13,7 +16,10 @@ extern "C" {
 namespace imaging {
 namespace {
 
-constexpr std::int64_t maxPixels = std::int64_t(1) << 28;
+// Bounds checked before any memory is taken: the screen and each frame (a 256 MiB picture),
+// and everything one file decodes to, the frames' pixels and the composited pictures.
+constexpr std::int64_t maxPixels = std::int64_t(1) << 26;
+constexpr std::int64_t maxDecodedBytes = std::int64_t(1) << 30;
 
 struct Source
 {
@@ -45,6 +51,82 @@ using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
 {
     const char *text = GifErrorString(error);
     throw pictoreel::Error(text ? text : "malformed GIF file");
+}
+
+[[noreturn]] void failSize(const char *what, int width, int height)
+{
+    throw pictoreel::Error(std::string(what) + " of " + std::to_string(width) + "x"
+                           + std::to_string(height) + " pixels is too large");
+}
+
+// Reads one frame's pixels, interlaced or not, into memory of our own.
+bool readRaster(GifFileType *gif, SavedImage &frame)
+{
+    const GifImageDesc &desc = frame.ImageDesc;
+    frame.RasterBits = static_cast<GifByteType *>(
+        std::malloc(std::size_t(desc.Width) * std::size_t(desc.Height)));
+    if (!frame.RasterBits)
+        throw std::bad_alloc();
+    if (!desc.Interlace)
+        return DGifGetLine(gif, frame.RasterBits, desc.Width * desc.Height) == GIF_OK;
+    constexpr int firstRow[] = {0, 4, 2, 1}, rowStep[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+        for (int y = firstRow[pass]; y < desc.Height; y += rowStep[pass])
+            if (DGifGetLine(gif, frame.RasterBits + qsizetype(y) * desc.Width, desc.Width)
+                != GIF_OK)
+                return false;
+    return true;
+}
+
+// Keeps an extension and its continuation blocks for the frame that follows.
+bool readExtension(GifFileType *gif)
+{
+    int code = 0;
+    GifByteType *block = nullptr;
+    if (DGifGetExtension(gif, &code, &block) != GIF_OK)
+        return false;
+    while (block) {
+        if (GifAddExtensionBlock(&gif->ExtensionBlockCount, &gif->ExtensionBlocks, code, block[0],
+                                 block + 1)
+            != GIF_OK)
+            return false;
+        if (DGifGetExtensionNext(gif, &block) != GIF_OK)
+            return false;
+        code = CONTINUE_EXT_FUNC_CODE;
+    }
+    return true;
+}
+
+// What DGifSlurp does, but every frame's size is checked before its pixels are allocated, so
+// a small file cannot claim gigabytes.
+void readAllFrames(GifFileType *gif, std::int64_t screenBytes)
+{
+    std::int64_t decodedBytes = 0;
+    GifRecordType record = UNDEFINED_RECORD_TYPE;
+    while (record != TERMINATE_RECORD_TYPE) {
+        if (DGifGetRecordType(gif, &record) != GIF_OK)
+            failGif(gif->Error);
+        if (record == EXTENSION_RECORD_TYPE && !readExtension(gif))
+            failGif(gif->Error);
+        if (record != IMAGE_DESC_RECORD_TYPE)
+            continue;
+        if (DGifGetImageDesc(gif) != GIF_OK)
+            failGif(gif->Error);
+        SavedImage &frame = gif->SavedImages[gif->ImageCount - 1];
+        const GifImageDesc &desc = frame.ImageDesc;
+        const std::int64_t pixels = std::int64_t(desc.Width) * desc.Height;
+        if (desc.Width <= 0 || desc.Height <= 0)
+            throw pictoreel::Error("a GIF frame has no pixels");
+        if (pixels > maxPixels)
+            failSize("a GIF frame", desc.Width, desc.Height);
+        decodedBytes += pixels + screenBytes;
+        if (decodedBytes > maxDecodedBytes)
+            throw pictoreel::Error("the GIF file's frames need more than 1 GiB of memory");
+        if (!readRaster(gif, frame))
+            failGif(gif->Error);
+        frame.ExtensionBlocks = std::exchange(gif->ExtensionBlocks, nullptr);
+        frame.ExtensionBlockCount = std::exchange(gif->ExtensionBlockCount, 0);
+    }
 }
 
 QRgb mapColour(const ColorMapObject *map, int index)
@@ -104,13 +186,14 @@ std::vector<QImage> decodeGifFrames(const QByteArray &data, std::vector<int> *de
     GifHandle gif(DGifOpen(&source, readFromSource, &error));
     if (!gif)
         failGif(error);
-    if (DGifSlurp(gif.get()) != GIF_OK)
-        failGif(gif->Error);
+    if (gif->SWidth <= 0 || gif->SHeight <= 0)
+        throw pictoreel::Error("invalid GIF screen size");
+    const std::int64_t screenPixels = std::int64_t(gif->SWidth) * gif->SHeight;
+    if (screenPixels > maxPixels)
+        failSize("the GIF screen", gif->SWidth, gif->SHeight);
+    readAllFrames(gif.get(), screenPixels * 4);
     if (gif->ImageCount <= 0)
         throw pictoreel::Error("the GIF file holds no picture");
-    if (gif->SWidth <= 0 || gif->SHeight <= 0
-        || std::int64_t(gif->SWidth) * gif->SHeight > maxPixels)
-        throw pictoreel::Error("invalid GIF screen size");
 
     QImage canvas(gif->SWidth, gif->SHeight, QImage::Format_RGB32);
     if (canvas.isNull())

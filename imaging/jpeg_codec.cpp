@@ -20,6 +20,9 @@ extern "C" {
 namespace imaging {
 namespace {
 
+// Larger pictures are refused before any memory is taken for them.
+constexpr std::uint64_t maxPixels = std::uint64_t(1) << 28;
+
 struct ErrorManager
 {
     jpeg_error_mgr pub;
@@ -122,6 +125,14 @@ bool runDecode(DecodeJob *job, ErrorManager *errors)
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, job->data, job->size);
     jpeg_read_header(&info, TRUE);
+    // The header alone would otherwise size the picture: up to 65500 x 65500 from a few bytes.
+    if (std::uint64_t(info.image_width) * info.image_height > maxPixels) {
+        std::snprintf(errors->message, sizeof errors->message,
+                      "the JPEG picture of %ux%u pixels is too large", info.image_width,
+                      info.image_height);
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
 
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     QImage::Format format = QImage::Format_BGR888;

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <new>
 
 namespace vfw {
@@ -101,10 +102,18 @@ unsigned long dropReference(Handle *handle, Finish finish)
     return left;
 }
 
+// Conversions work on the exact value in 128 bits (a sample, a 32-bit field and 1000 need
+// at most 106) and hold a result that does not fit a long at the end of its range.
+long saturatedLong(__int128 value)
+{
+    return long(std::clamp<__int128>(value, std::numeric_limits<long>::min(),
+                                     std::numeric_limits<long>::max()));
+}
+
 // Sample numbers seen by callers start at the stream's dwStart.
 std::int64_t localSample(PAVISTREAM stream, long sample)
 {
-    return std::int64_t(sample) - std::int64_t(stream->data->info.dwStart);
+    return saturatedLong(__int128(sample) - stream->data->info.dwStart);
 }
 
 } // namespace
@@ -327,7 +336,7 @@ long AVIStreamSampleToTime(PAVISTREAM stream, long sample)
     if (!stream || stream->data->info.dwRate == 0)
         return -1;
     const AVISTREAMINFO &info = stream->data->info;
-    return long(std::int64_t(sample) * info.dwScale * 1000 / info.dwRate);
+    return saturatedLong(__int128(sample) * info.dwScale * 1000 / info.dwRate);
 }
 
 long AVIStreamTimeToSample(PAVISTREAM stream, long milliseconds)
@@ -335,12 +344,12 @@ long AVIStreamTimeToSample(PAVISTREAM stream, long milliseconds)
     if (!stream || stream->data->info.dwScale == 0)
         return -1;
     const AVISTREAMINFO &info = stream->data->info;
-    const std::int64_t numerator = std::int64_t(milliseconds) * info.dwRate;
-    const std::int64_t denominator = std::int64_t(info.dwScale) * 1000;
+    const __int128 numerator = __int128(milliseconds) * info.dwRate;
+    const __int128 denominator = __int128(info.dwScale) * 1000;
     // Fine-grained streams (sound) round up, so the sample found starts at or after the time.
     if (info.dwRate / info.dwScale >= 1000 && numerator > 0)
-        return long((numerator + denominator - 1) / denominator);
-    return long(numerator / denominator);
+        return saturatedLong((numerator + denominator - 1) / denominator);
+    return saturatedLong(numerator / denominator);
 }
 
 HRESULT CreateEditableStream(PAVISTREAM *editable, PAVISTREAM source)

@@ -200,7 +200,10 @@ HRESULT AVIStreamRead(PAVISTREAM stream, long start, long samples, void *buffer,
 long AVIStreamStart(PAVISTREAM stream);
 long AVIStreamLength(PAVISTREAM stream);
 bool AVIStreamIsKeyFrame(PAVISTREAM stream, long position);
-// Milliseconds from the stream's start; -1 for a bad stream.
+// Milliseconds from the stream's start, sample * dwScale * 1000 / dwRate, and the sample at a
+// time, milliseconds * dwRate / (dwScale * 1000): truncated toward zero (the sample rounded up
+// for sound, whose rate is 1000 or more samples a second); -1 for a bad stream or a zero
+// divisor. A result beyond the range of long is held at its end, never wrapped.
 long AVIStreamSampleToTime(PAVISTREAM stream, long sample);
 long AVIStreamTimeToSample(PAVISTREAM stream, long milliseconds);
 

@@ -36,7 +36,9 @@ HRESULT StreamData::read(std::int64_t start, std::int64_t count, std::uint8_t *b
     samples = 0;
     if (start < 0 || count < 0)
         return AVIERR_BADPARAM;
-    const std::int64_t end = std::min(start + count, sampleCount());
+    // Written so that a huge count cannot overflow.
+    const std::int64_t end
+        = start + std::min(count, std::max<std::int64_t>(sampleCount() - start, 0));
     const std::uint32_t sampleSize = fixedSampleSize();
     if (sampleSize == 0) {
         // One sample per chunk: read at most one, as the caller may not know its size.

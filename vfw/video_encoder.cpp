@@ -96,8 +96,14 @@ HRESULT VideoEncoder::create(const CompressorEntry &entry, const AVICOMPRESSOPTI
         context.framerate = av_inv_q(context.time_base);
         context.max_b_frames = 0;
         context.thread_count = threads;
-        if (entry.keyFrames && options.dwKeyFrameEvery > 0)
-            context.gop_size = int(std::min<std::uint32_t>(options.dwKeyFrameEvery, 100000));
+        if (entry.keyFrames && options.dwKeyFrameEvery > 0) {
+            const int spacing = int(std::min<std::uint32_t>(options.dwKeyFrameEvery, 100000));
+            context.gop_size = spacing;
+            // MS Video 1 ignores gop_size: it makes a key frame once keyint_min frames have
+            // passed since the last one.
+            if (std::strcmp(entry.id, "msvideo1") == 0)
+                context.keyint_min = spacing - 1;
+        }
         const bool rateSet = entry.dataRate && (options.dwFlags & AVICOMPRESSF_DATARATE)
             && options.dwBytesPerSecond > 0;
         if (rateSet)

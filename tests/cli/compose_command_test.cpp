@@ -1,3 +1,4 @@
+#include "tests/cli/run_cli.h"
 #include "tests/compose/avi_oracle.h"
 #include "tests/compose/pictures.h"
 #include "tests/support/temp_folder.h"
@@ -56,21 +57,6 @@ bool writeTone(const QString &path, const QString &seconds)
                {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=" + seconds, "-ar",
                 "8000", "-c:a", "pcm_s16le", path});
     return tone.waitForFinished(30000) && tone.exitCode() == 0;
-}
-
-struct CliResult
-{
-    int exitCode = -1;
-    QString standardError;
-};
-
-CliResult runCli(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(PICTOREEL_BINARY_DIR "/cli/pictoreel-cli"), arguments);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardError())};
 }
 
 class ComposeCommandTest : public ::testing::Test
@@ -458,6 +444,7 @@ public:
     {
         EXPECT_TRUE(process.waitForFinished(60000));
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
     }
 

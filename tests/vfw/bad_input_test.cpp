@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <new>
 
 using namespace vfw;
@@ -72,10 +73,14 @@ Outcome readEverything(const std::string &path)
         StreamPtr held(stream);
         AVISTREAMINFO info;
         AVIStreamInfo(stream, &info, sizeof info);
+        const long start = AVIStreamStart(stream);
         const long length = AVIStreamLength(stream);
         std::vector<std::uint8_t> buffer(1 << 16);
         for (long s = 0; s < length && s < 2000; s += 50)
-            AVIStreamRead(stream, s, 50, buffer.data(), long(buffer.size()), nullptr, nullptr);
+            AVIStreamRead(stream, start + s, 50, buffer.data(), long(buffer.size()), nullptr,
+                          nullptr);
+        for (const long sample : {start, start + length})
+            AVIStreamTimeToSample(stream, AVIStreamSampleToTime(stream, sample));
         if (info.fccType != streamtypeVIDEO)
             continue;
         outcome.frames = length;
@@ -256,6 +261,47 @@ TEST(BadInputIndex, RepeatedPartIndexesAreBounded)
     EXPECT_LT(largestAllocation.load(), std::size_t(1) << 20);
     GetFramePtr frames(AVIStreamGetFrameOpen(stream.get(), nullptr));
     EXPECT_TRUE(AVIStreamGetFrame(frames.get(), 0));
+}
+
+// Times and samples are exact for every 32-bit scale and rate, and a result that does not fit
+// a long is held at the end of its range.
+TEST(BadInputTiming, ConversionsNeverOverflow)
+{
+    constexpr long most = std::numeric_limits<long>::max(),
+                   least = std::numeric_limits<long>::min();
+    struct Case
+    {
+        std::uint32_t scale, rate;
+        long sampleOrTime;
+        long time; // AVIStreamSampleToTime
+        long sample; // AVIStreamTimeToSample
+    };
+    const Case cases[] = {
+        // The fuzzer's file: dwStart 7565168 with dwScale 1751081823 passed 64 bits.
+        {1751081823, 1601333347, 7565168, 8272623684, 6918},
+        {0xFFFFFFFF, 1, 1000, 4294967295000000, 0},
+        {0xFFFFFFFF, 1, most, most, 2147483},
+        {0xFFFFFFFF, 1, least, least, -2147483},
+        {1, 0xFFFFFFFF, 1'000'000'000'000, 232830, 4294967295000000000},
+        {1, 0xFFFFFFFF, most, 2147483648499, most},
+        {1, 0xFFFFFFFF, least, -2147483648500, least},
+    };
+    TempFolder folder;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.scale) + "/" + std::to_string(c.rate) + " at "
+                     + std::to_string(c.sampleOrTime));
+        writeUncompressed(folder.fileStd("timed.avi"), makePattern(8, 8, 24, 2), c.scale, c.rate);
+        FilePtr file = openFile(folder.fileStd("timed.avi"));
+        StreamPtr stream = getStream(file.get(), streamtypeVIDEO);
+        EXPECT_EQ(AVIStreamSampleToTime(stream.get(), c.sampleOrTime), c.time);
+        EXPECT_EQ(AVIStreamTimeToSample(stream.get(), c.sampleOrTime), c.sample);
+        // Reading from the ends of the range finds nothing and reads nothing.
+        long bytes = -1, samples = -1;
+        EXPECT_EQ(AVIStreamRead(stream.get(), least, most, nullptr, 0, &bytes, &samples),
+                  AVIERR_BADPARAM);
+        EXPECT_EQ(AVIStreamRead(stream.get(), 1, most, nullptr, 0, &bytes, &samples), AVIERR_OK);
+        EXPECT_EQ(samples, 1);
+    }
 }
 
 // Inputs that once broke the readers under the fuzzer.

@@ -6,6 +6,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -93,6 +94,57 @@ TEST_P(SaveEveryCodec, FfmpegDecodesTheFramesWeSaved)
             EXPECT_EQ(frame, video.bgr(i)) << "frame " << i;
         else
             EXPECT_GT(psnr(frame, video.bgr(i)), leastPsnr) << "frame " << i;
+    }
+}
+
+// A still picture with a small white square moving over it: most blocks repeat from frame to
+// frame, so no encoder has a reason of its own to make a key frame.
+PatternVideo movingSquare(int frameCount)
+{
+    PatternVideo video = makeGradient(64, 48, 1);
+    const std::vector<std::uint8_t> background = video.frames[0];
+    const std::size_t stride = background.size() / std::size_t(video.height);
+    video.frames.clear();
+    for (int f = 0; f < frameCount; ++f) {
+        std::vector<std::uint8_t> pixels = background;
+        for (std::size_t y = 16; y < 24; ++y)
+            std::fill_n(pixels.begin() + std::ptrdiff_t(y * stride + 3 * 4 * std::size_t(f)), 3 * 8,
+                        255);
+        video.frames.push_back(std::move(pixels));
+    }
+    return video;
+}
+
+// "Key Frame Every N": codecs with a spacing flag frames 0, N, 2N, ... and no others; codecs
+// whose frames all stand alone flag every frame. Read from the index by our reader and by ffprobe.
+TEST_P(SaveEveryCodec, KeyFramesFollowTheChosenSpacing)
+{
+    const CodecInfo codec = GetParam();
+    TempFolder folder;
+    const std::string source = folder.fileStd("source.avi");
+    const std::string output = folder.fileStd("output.avi");
+    constexpr int frameCount = 8;
+    writeUncompressed(source, movingSquare(frameCount), 1, 10);
+    StreamPtr editable = editableVideo(source);
+    for (const std::uint32_t spacing : {1u, 3u}) {
+        SCOPED_TRACE("key frame every " + std::to_string(spacing));
+        AVICOMPRESSOPTIONS options = optionsFor(codec.fourcc);
+        options.dwKeyFrameEvery = spacing;
+        ASSERT_EQ(saveWith(output, {editable.get()}, {&options}), AVIERR_OK);
+
+        std::istringstream probed(run("ffprobe -v error -select_streams v:0 -show_packets"
+                                      " -show_entries packet=flags -of csv=p=0 '"
+                                      + output + "'"));
+        FilePtr file = openFile(output);
+        StreamPtr stream = getStream(file.get(), streamtypeVIDEO);
+        ASSERT_EQ(AVIStreamLength(stream.get()), frameCount);
+        for (int i = 0; i < frameCount; ++i) {
+            const bool key = !codec.supportsKeyFrames || i % int(spacing) == 0;
+            std::string flags;
+            std::getline(probed, flags);
+            EXPECT_EQ(AVIStreamIsKeyFrame(stream.get(), i), key) << "frame " << i;
+            EXPECT_EQ(flags.starts_with('K'), key) << "frame " << i << " ffprobe: " << flags;
+        }
     }
 }
 

@@ -1,23 +1,23 @@
-// libFuzzer target: any bytes, stored as a file with the extension FUZZ_EXTENSION, are opened
-// and read through the AVI file services: every stream, its format, its samples, its frames.
+// libFuzzer target: any bytes, stored as a file with the extension named by the environment
+// variable FUZZ_EXTENSION (".avi" without it), are opened and read through the AVI file
+// services: every stream, its format, its samples, its frames.
 
 #include "vfw/avifile.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
-
-#ifndef FUZZ_EXTENSION
-#define FUZZ_EXTENSION ".avi"
-#endif
 
 namespace {
 
 const std::string &inputPath()
 {
-    static const std::string path = "/tmp/vfw-fuzz-" + std::to_string(::getpid()) + FUZZ_EXTENSION;
+    const char *extension = std::getenv("FUZZ_EXTENSION");
+    static const std::string path
+        = "/tmp/vfw-fuzz-" + std::to_string(::getpid()) + (extension ? extension : ".avi");
     return path;
 }
 

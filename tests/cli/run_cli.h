@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+struct CliResult
+{
+    int exitCode = -1; // -1 when the program crashed or did not end
+    QString standardOutput;
+    QString standardError;
+};
+
+// Runs the built pictoreel-cli with the arguments and waits for it to end.
+CliResult runCli(const QStringList &arguments);
