@@ -34,6 +34,7 @@ struct ComposeOptions
     std::string size;
     int pixelBits = 24;
     bool noStretch = false;
+    std::optional<std::string> fit; // stretch (default), topleft, pad, pad-blur or crop
     std::optional<int> repeat;
     std::string waveFile;
     std::string codec = "raw";
@@ -47,6 +48,21 @@ struct ComposeOptions
     std::string output;
     std::vector<std::string> pictures;
 };
+
+// --fit (and --no-stretch, which means topleft) -> how pictures are placed in the frame.
+void applyFit(const ComposeOptions &options, compose::ProprietesAvi &settings)
+{
+    if (options.noStretch && options.fit && *options.fit != "topleft")
+        throw CLI::ValidationError("--no-stretch",
+                                   "places pictures at the top-left; it cannot go with --fit "
+                                       + *options.fit);
+    const std::string fit = options.noStretch ? "topleft" : options.fit.value_or("stretch");
+    settings.StretchToFrame = fit != "topleft";
+    settings.Proportions = fit == "pad" ? compose::KeepProportions::Bars
+        : fit == "pad-blur"             ? compose::KeepProportions::BlurredBars
+        : fit == "crop"                 ? compose::KeepProportions::Crop
+                                        : compose::KeepProportions::No;
+}
 
 // "WxH" -> width and height.
 std::pair<std::int32_t, std::int32_t> parseFrameSize(const std::string &size)
@@ -205,6 +221,8 @@ std::int32_t countOf(const PictureArgument &argument, const imaging::NamedPictur
 
 void composeVideo(const ComposeOptions &options)
 {
+    compose::ProprietesAvi settings;
+    applyFit(options, settings);
     checkCodec(options.codec);
     std::optional<std::pair<std::int32_t, std::int32_t>> frameSize;
     if (!options.size.empty()) {
@@ -246,14 +264,12 @@ void composeVideo(const ComposeOptions &options)
         counts.insert(counts.end(), entries, countOf(argument, {}, options));
     }
 
-    compose::ProprietesAvi settings;
     settings.FramesPerSecond = options.framesPerSecond;
     const QSize size
         = frameSize ? QSize(frameSize->first, frameSize->second) : pictures.lastPictureSize();
     settings.AviWidth = size.width();
     settings.AviHeight = size.height();
     settings.WaveFile = QString::fromStdString(options.waveFile);
-    settings.StretchToFrame = !options.noStretch;
     settings.PixelBits = options.pixelBits;
     settings.AllSame = options.repeat.has_value();
     settings.SameCount = options.repeat.value_or(1);
@@ -303,7 +319,14 @@ void addComposeCommand(CLI::App &cli)
     command->add_option("--bits", options->pixelBits, "Bits per pixel (default 24)")
         ->check(CLI::IsMember({1, 4, 8, 24}));
     command->add_flag("--no-stretch", options->noStretch,
-                      "Place pictures unscaled at the top-left corner instead of stretching");
+                      "Place pictures unscaled at the top-left corner instead of stretching "
+                      "(as --fit topleft)");
+    command
+        ->add_option("--fit", options->fit,
+                     "How pictures fill the frame: stretch (default, shape ignored), topleft "
+                     "(unscaled at the top-left corner), pad (whole, centred on black bars), "
+                     "pad-blur (whole, over a blurred copy), crop (filling it, the middle shown)")
+        ->check(CLI::IsMember({"stretch", "topleft", "pad", "pad-blur", "crop"}));
     command->add_option("--repeat", options->repeat,
                         "Every picture appears N times, whatever its own count");
     auto *wave = command->add_option("--wave", options->waveFile,

@@ -53,6 +53,7 @@ struct CompositionRun
     std::int32_t FrameWidth = 0;
     std::int32_t FrameHeight = 0;
     bool StretchFrames = true;
+    KeepProportions Proportions = KeepProportions::No; // how a stretched picture is placed
     std::int32_t FramesPerSecond = 24;
     std::int32_t PixelBits = 24;
 };

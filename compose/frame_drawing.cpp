@@ -1,17 +1,23 @@
 #include "compose/frame_drawing.h"
 
+#include "compose/placement.h"
 #include "imaging/stretch.h"
 
 #include <QColor>
 
 namespace compose {
 
-void drawFrame(const QImage &frame, QImage &framePicture, bool stretchFrames)
+void drawFrame(const QImage &frame, QImage &framePicture, bool stretchFrames,
+               KeepProportions proportions)
 {
     if (!stretchFrames && !frame.isNull()) {
         framePicture.fill(QColor::fromRgb(frame.pixel(0, 0)));
         // A rectangle of the frame's own size maps every pixel onto itself.
         imaging::stretchDraw(frame, framePicture, 0, 0, frame.width(), frame.height());
+        return;
+    }
+    if (proportions != KeepProportions::No && !frame.isNull()) {
+        drawKeepingProportions(frame, framePicture, proportions);
         return;
     }
     imaging::stretchDraw(frame, framePicture, 0, 0, framePicture.width(), framePicture.height());

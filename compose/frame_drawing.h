@@ -1,13 +1,17 @@
 #pragma once
 
+#include "compose/avi_settings.h"
+
 #include <QImage>
 
 namespace compose {
 
 // Draws one frame onto the frame picture (Format_BGR888), repainting all of it. Stretched:
-// the frame fills the whole picture, its aspect ratio ignored. Not stretched: the picture is
+// with No the frame fills the whole picture, its aspect ratio ignored; any other mode places
+// it keeping its proportions (see drawKeepingProportions). Not stretched: the picture is
 // filled with the colour of the frame's top-left pixel and the frame drawn unscaled at the
 // top-left corner, so a larger frame is cut at the right and bottom.
-void drawFrame(const QImage &frame, QImage &framePicture, bool stretchFrames);
+void drawFrame(const QImage &frame, QImage &framePicture, bool stretchFrames,
+               KeepProportions proportions);
 
 } // namespace compose

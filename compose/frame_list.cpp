@@ -49,6 +49,7 @@ CompositionRun prepareRun(const PictureSource &pictures,
     run.FrameHeight = settings.AviHeight;
     run.WaveFileName = settings.WaveFile;
     run.StretchFrames = settings.StretchToFrame;
+    run.Proportions = settings.Proportions;
     run.FramesPerSecond = settings.FramesPerSecond;
     run.PixelBits = settings.PixelBits;
     run.FrameList = makeFrameList(RepetitionCounts);

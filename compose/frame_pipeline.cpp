@@ -87,7 +87,7 @@ void FramePipeline::pack(const FrameEntry &entry, int firstFrame, QImage &frameP
     const bool drawnAlready
         = frame.format() == QImage::Format_BGR888 && frame.size() == framePicture.size();
     if (!drawnAlready)
-        drawFrame(frame, framePicture, run.StretchFrames);
+        drawFrame(frame, framePicture, run.StretchFrames, run.Proportions);
     const QImage &drawn = drawnAlready ? frame : framePicture;
     const imaging::FrameSizes sizes = imaging::GetFrameSizes(drawn, run.PixelBits);
     out.dib.pixelOffset = std::size_t(sizes.headerBlockSize);

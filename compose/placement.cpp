@@ -52,13 +52,22 @@ void drawCovering(const QImage &source, QImage &frame, const QRect &rect)
         scale(rowsOf(source), rowsOf(frame, rect), vfw::ScaleFilter::Area);
         return;
     }
-    // Source pixels under the visible part, widened to whole pixels.
-    const double sx = double(rect.width()) / source.width();
-    const double sy = double(rect.height()) / source.height();
-    const int left = std::max(0, int((visible.left() - rect.left()) / sx));
-    const int top = std::max(0, int((visible.top() - rect.top()) / sy));
-    const int right = std::min(source.width(), int((visible.right() + 1 - rect.left()) / sx) + 1);
-    const int bottom = std::min(source.height(), int((visible.bottom() + 1 - rect.top()) / sy) + 1);
+    // Source pixels under the visible part, widened to whole pixels: first column
+    // floor(x w / rw), end ceil(x w / rw), on whole numbers so that an exact edge adds no
+    // column the frame does not show.
+    const auto sourceStart = [](int at, int sourceSize, int rectSize) {
+        return int(std::int64_t(at) * sourceSize / rectSize);
+    };
+    const auto sourceEnd = [](int at, int sourceSize, int rectSize) {
+        return int((std::int64_t(at) * sourceSize + rectSize - 1) / rectSize);
+    };
+    const int left = sourceStart(visible.left() - rect.left(), source.width(), rect.width());
+    const int top = sourceStart(visible.top() - rect.top(), source.height(), rect.height());
+    const int right = std::min(
+        source.width(), sourceEnd(visible.right() + 1 - rect.left(), source.width(), rect.width()));
+    const int bottom
+        = std::min(source.height(),
+                   sourceEnd(visible.bottom() + 1 - rect.top(), source.height(), rect.height()));
     // That part scaled at the rectangle's own scale: the frame takes the pixels it shows.
     const int partLeft = int(roundHalfEven(std::int64_t(left) * rect.width(), source.width()));
     const int partTop = int(roundHalfEven(std::int64_t(top) * rect.height(), source.height()));

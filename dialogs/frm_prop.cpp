@@ -19,6 +19,11 @@ namespace {
 
 constexpr int pixelBitsChoices[] = {1, 4, 8, 24};
 
+// The "Keep proportions" entries, in list order.
+constexpr compose::KeepProportions proportionChoices[]
+    = {compose::KeepProportions::No, compose::KeepProportions::Bars,
+       compose::KeepProportions::BlurredBars, compose::KeepProportions::Crop};
+
 // Controls keep the sizes of the dialog's original design as their least size and grow when
 // their text needs more (a larger font or another system font).
 template <typename Widget> Widget *sized(Widget *widget, const char *name, QSize least)
@@ -68,6 +73,10 @@ void TFrm_Prop::createControls()
     Edit1 = field("Edit1", 173);
     Edit1->setEnabled(false);
     Stret = sized(new QCheckBox(QStringLiteral("Stretch")), "Stret", {97, 17});
+    KeepProp = new QComboBox;
+    KeepProp->addItems({QStringLiteral("No"), QStringLiteral("Bars"),
+                        QStringLiteral("Blurred bars"), QStringLiteral("Crop")});
+    sized(KeepProp, "KeepProp", {120, 21});
     GifTiming = sized(new QCheckBox(QStringLiteral("GIF frames keep their own timing")),
                       "GifTiming", {250, 17});
     MatchSound
@@ -109,7 +118,21 @@ void TFrm_Prop::createControls()
     rows->addWidget(Heig, 3, 1);
     rows->addLayout(formatRow, 4, 1);
     rows->addLayout(sameRow, 5, 0, 1, 2);
-    rows->addWidget(Stret, 6, 0, 1, 2, Qt::AlignLeft);
+    rows->addWidget(Stret, 6, 0, Qt::AlignLeft);
+    auto *proportionsLabel = new QLabel(QStringLiteral("Keep proportions"));
+    proportionsLabel->setObjectName(QStringLiteral("KeepPropLabel"));
+    proportionsLabel->setBuddy(KeepProp);
+    // The list means something only while pictures are stretched; Stretch starts unchecked.
+    proportionsLabel->setEnabled(false);
+    KeepProp->setEnabled(false);
+    connect(Stret, &QCheckBox::toggled, proportionsLabel, &QWidget::setEnabled);
+    connect(Stret, &QCheckBox::toggled, KeepProp, &QWidget::setEnabled);
+    auto *proportionsRow = new QHBoxLayout;
+    proportionsRow->setSpacing(6);
+    proportionsRow->addWidget(proportionsLabel);
+    proportionsRow->addWidget(KeepProp);
+    proportionsRow->addStretch(1);
+    rows->addLayout(proportionsRow, 6, 1);
     auto *timingRow = new QHBoxLayout;
     timingRow->setSpacing(4);
     timingRow->addWidget(GifTiming);
@@ -129,8 +152,8 @@ void TFrm_Prop::createControls()
     page->addWidget(bevel, 1);
     page->addLayout(buttons);
 
-    QWidget *tabOrder[] = {OKBtn, FPs,   Wave,      Wid,        Heig,      Choix,  AllF,
-                           Edit1, Stret, GifTiming, MatchSound, CancelBtn, Button1};
+    QWidget *tabOrder[] = {OKBtn, FPs,   Wave,     Wid,       Heig,       Choix,     AllF,
+                           Edit1, Stret, KeepProp, GifTiming, MatchSound, CancelBtn, Button1};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -171,6 +194,9 @@ void TFrm_Prop::LoadControls()
     Stret->setChecked(record.StretchToFrame);
     if (record.StretchToFrame)
         StretClick();
+    const auto *proportions
+        = std::find(std::begin(proportionChoices), std::end(proportionChoices), record.Proportions);
+    KeepProp->setCurrentIndex(static_cast<int>(proportions - std::begin(proportionChoices)));
 
     GifTiming->setChecked(record.GifOwnTiming);
     MatchSound->setChecked(record.MatchSoundLength);
@@ -229,6 +255,7 @@ void TFrm_Prop::readFields()
     if (AllF->isChecked())
         record.SameCount = readInteger(Edit1);
     record.StretchToFrame = Stret->isChecked();
+    record.Proportions = proportionChoices[KeepProp->currentIndex()];
     // Text typed into the list that names no entry leaves the depth as it was.
     const int picked = Choix->findText(Choix->currentText(), Qt::MatchExactly);
     if (picked >= 0)

@@ -44,6 +44,7 @@ public:
     QCheckBox *AllF; // every picture the same number of times
     QLineEdit *Edit1; // that number of times
     QCheckBox *Stret; // stretch the pictures to the frame
+    QComboBox *KeepProp; // "Keep proportions", while Stretch is checked
     QCheckBox *GifTiming; // "GIF frames keep their own timing"
     QCheckBox *MatchSound; // "Match the sound's length", while a sound file is named
     QPushButton *OKBtn;

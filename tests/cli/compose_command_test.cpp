@@ -224,6 +224,8 @@ TEST_F(ComposeCommandTest, BadArgumentsExitTwoWithUsage)
         {"compose", "--size", "10by3", "-o", file("x.avi"), file("red.bmp")},
         {"compose", "--fps", "fast", "-o", file("x.avi"), file("red.bmp")},
         {"compose", "-o", file("x.avi"), file("red.bmp") + ":99999999999"},
+        {"compose", "--fit", "sideways", "-o", file("x.avi"), file("red.bmp")},
+        {"compose", "--no-stretch", "--fit", "pad", "-o", file("x.avi"), file("red.bmp")},
     };
     for (const QStringList &arguments : rows) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
@@ -234,6 +236,52 @@ TEST_F(ComposeCommandTest, BadArgumentsExitTwoWithUsage)
         EXPECT_TRUE(result.standardError.contains("PICTURE[:COUNT|@SECONDS]"))
             << result.standardError.toStdString();
         EXPECT_FALSE(QFile::exists(file("x.avi")));
+    }
+}
+
+// A 40 x 20 picture in a 20 x 40 frame. pad: scaled by 1/2 to 20 x 10 at (0, 15), black
+// above and below. crop: scaled by 2 to 80 x 40 at (-30, 0), so the frame shows the green
+// middle only. topleft with --no-stretch is the same placement, so they go together.
+TEST_F(ComposeCommandTest, FitPlacesALandscapePictureInAPortraitFrame)
+{
+    ASSERT_TRUE(bandPicture(40, 20).save(file("bands.bmp")));
+    QImage padded = solidPicture(20, 40, qRgb(0, 0, 0));
+    for (int y = 15; y < 25; ++y)
+        for (int x = 0; x < 20; ++x)
+            padded.setPixel(x, y, bandPicture(20, 10).pixel(x, y - 15));
+    QImage topLeft = solidPicture(20, 40, qRgb(0, 0, 255));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            topLeft.setPixel(x, y, bandPicture(40, 20).pixel(x, y));
+    const struct
+    {
+        QStringList options;
+        QImage expected;
+    } rows[] = {
+        {{"--fit", "pad"}, padded},
+        {{"--fit", "crop"}, solidPicture(20, 40, qRgb(0, 255, 0))},
+        {{"--fit", "topleft"}, topLeft},
+        {{"--no-stretch", "--fit", "topleft"}, topLeft},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.options.join(' ').toStdString());
+        const QString output = file("fit.avi");
+
+        const CliResult result = runCli(QStringList {"compose", "--size", "20x40"} + row.options
+                                        + QStringList {"-o", output, file("bands.bmp")});
+
+        ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+        const std::vector<QImage> frames = decodeFrames(output, 20, 40);
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(largestDifference(frames[0], row.expected), 0);
+        // The bars' edges where the formula puts them.
+        if (row.options.contains("pad")) {
+            EXPECT_EQ(frames[0].pixel(10, 14), qRgb(0, 0, 0));
+            EXPECT_EQ(frames[0].pixel(10, 15), qRgb(0, 255, 0));
+            EXPECT_EQ(frames[0].pixel(10, 24), qRgb(0, 255, 0));
+            EXPECT_EQ(frames[0].pixel(10, 25), qRgb(0, 0, 0));
+        }
+        QFile::remove(output);
     }
 }
 

@@ -71,9 +71,9 @@ TEST(PropertiesDialog, TabRunsFromOkToTheBrowseButton)
     QApplication::setActiveWindow(&dialog);
     dialog.OKBtn->setFocus();
     const std::vector<QWidget *> order
-        = {dialog.FPs,       dialog.Wave,    dialog.Wid,   dialog.Heig,      dialog.Choix,
-           dialog.AllF,      dialog.Edit1,   dialog.Stret, dialog.GifTiming, dialog.MatchSound,
-           dialog.CancelBtn, dialog.Button1, dialog.OKBtn};
+        = {dialog.FPs,        dialog.Wave,      dialog.Wid,     dialog.Heig,     dialog.Choix,
+           dialog.AllF,       dialog.Edit1,     dialog.Stret,   dialog.KeepProp, dialog.GifTiming,
+           dialog.MatchSound, dialog.CancelBtn, dialog.Button1, dialog.OKBtn};
     for (QWidget *expected : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget *focused = QApplication::focusWidget();
@@ -198,6 +198,70 @@ TEST(PropertiesDialog, TextTypedIntoTheDepthListKeepsTheDepth)
         dialog->OKBtn->click();
     });
     EXPECT_EQ(outcome.settings.PixelBits, 4);
+}
+
+struct ProportionsCase
+{
+    const char *text;
+    compose::KeepProportions mode;
+};
+
+class PropertiesProportions : public testing::TestWithParam<ProportionsCase>
+{
+};
+
+// Each entry of the list stands for its mode both ways: OK saves the chosen one, and the
+// dialog opens on the recorded one.
+TEST_P(PropertiesProportions, EachEntryIsItsMode)
+{
+    const ProportionsCase &row = GetParam();
+    const Outcome chosen = editProperties(someSettings(), [&](TFrm_Prop *dialog) {
+        EXPECT_EQ(dialog->KeepProp->currentText(), QStringLiteral("No"));
+        dialog->KeepProp->setCurrentIndex(dialog->KeepProp->findText(QLatin1String(row.text)));
+        dialog->OKBtn->click();
+    });
+    ProprietesAvi expected = someSettings();
+    expected.Proportions = row.mode;
+    EXPECT_EQ(chosen.settings, expected);
+
+    editProperties(expected, [&](TFrm_Prop *dialog) {
+        EXPECT_EQ(dialog->KeepProp->currentText(), QLatin1String(row.text));
+        dialog->reject();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, PropertiesProportions,
+                         testing::Values(ProportionsCase {"No", compose::KeepProportions::No},
+                                         ProportionsCase {"Bars", compose::KeepProportions::Bars},
+                                         ProportionsCase {"Blurred bars",
+                                                          compose::KeepProportions::BlurredBars},
+                                         ProportionsCase {"Crop", compose::KeepProportions::Crop}),
+                         [](const auto &info) {
+                             std::string name = info.param.text;
+                             std::erase(name, ' ');
+                             return name;
+                         });
+
+TEST(PropertiesDialog, KeepProportionsFollowsStretchAndCancelKeepsIt)
+{
+    ProprietesAvi settings = someSettings();
+    settings.StretchToFrame = false;
+    settings.Proportions = compose::KeepProportions::Crop;
+    const Outcome outcome = editProperties(settings, [](TFrm_Prop *dialog) {
+        EXPECT_EQ(dialog->KeepProp->count(), 4);
+        EXPECT_EQ(dialog->KeepProp->currentText(), QStringLiteral("Crop"));
+        EXPECT_FALSE(dialog->KeepProp->isEnabled());
+        QTest::mouseClick(dialog->Stret, Qt::LeftButton, {},
+                          QPoint(5, dialog->Stret->height() / 2));
+        EXPECT_TRUE(dialog->KeepProp->isEnabled());
+        QTest::mouseClick(dialog->Stret, Qt::LeftButton, {},
+                          QPoint(5, dialog->Stret->height() / 2));
+        EXPECT_FALSE(dialog->KeepProp->isEnabled());
+        dialog->Stret->click();
+        dialog->KeepProp->setCurrentIndex(1);
+        QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
+    });
+    EXPECT_EQ(outcome.settings, settings);
 }
 
 struct InvalidCase
