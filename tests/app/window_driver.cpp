@@ -1,8 +1,10 @@
 #include "tests/app/window_driver.h"
 
+#include "dialogs/compression_dialog.h"
 #include "dialogs/picture_file_dialog.h"
 #include "tests/dialogs/modal_answer.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -90,6 +92,27 @@ QString MainWindowTest::errorBoxDuring(const std::function<void()> &command)
     });
     command();
     return text;
+}
+
+CreateAviAnswers::CreateAviAnswers(const QString &chosenName, const QString &compressor)
+{
+    QObject::connect(&timer, &QTimer::timeout, [this, chosenName, compressor] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *compression = qobject_cast<CompressionDialog *>(modal)) {
+            const int choice = compression->Compressors->findText(compressor);
+            EXPECT_GE(choice, 0) << compressor.toStdString();
+            compression->Compressors->setCurrentIndex(choice);
+            compression->OKBtn->click();
+        } else if (auto *save = qobject_cast<QFileDialog *>(modal);
+                   save && save->windowTitle() == QStringLiteral("Save AVI File")) {
+            ++saveDialogs;
+            if (onSaveDialog)
+                onSaveDialog();
+            save->selectFile(chosenName);
+            static_cast<QDialog *>(save)->accept();
+        }
+    });
+    timer.start(5);
 }
 
 QColor middleColour(const QImage &picture)

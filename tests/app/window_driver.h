@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QSize>
 #include <QStringList>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 // A main window with a folder of picture files, driven as a user would.
@@ -31,6 +32,24 @@ protected:
 
     TempFolder folder;
     TForm1 form;
+};
+
+// Answers the dialogs of "Create AVI" as a user would, whenever they come up while it lives:
+// the save dialog with a name, the compression dialog with a compressor. Runs that fail before
+// asking need no answer.
+class CreateAviAnswers
+{
+public:
+    explicit CreateAviAnswers(const QString &chosenName,
+                              const QString &compressor
+                              = QStringLiteral("Full Frames (Uncompressed)"));
+
+    int saveDialogs = 0;
+    // Called when the save dialog comes up, before it is answered.
+    std::function<void()> onSaveDialog;
+
+private:
+    QTimer timer;
 };
 
 // The colour in the middle of a picture.

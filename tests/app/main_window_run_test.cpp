@@ -1,0 +1,136 @@
+// "Create AVI" seen from the window: what the status bar says afterwards, what takes input
+// while the run goes, and files that changed after they were added.
+#include "app/preview_image.h"
+#include "tests/app/window_driver.h"
+#include "tests/dialogs/modal_answer.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolBar>
+
+namespace {
+
+bool insideADialog(QObject *object)
+{
+    for (; object; object = object->parent())
+        if (qobject_cast<QDialog *>(object))
+            return true;
+    return false;
+}
+
+class CreateAvi : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        writePicture("red.bmp", {32, 24}, Qt::red);
+        writePicture("green.jpg", {48, 32}, Qt::green);
+        writePicture("blue.bmp", {40, 30}, Qt::blue);
+        addThroughDialog({"red.bmp", "green.jpg", "blue.bmp"});
+    }
+
+    QStringList videosInFolder() const
+    {
+        return QDir(folder.path()).entryList({QStringLiteral("*.avi*")}, QDir::Files);
+    }
+};
+
+TEST_F(CreateAvi, StatusBarSaysWhatWasWritten)
+{
+    const struct
+    {
+        int framesPerSecond;
+        const char *counts[3];
+        const char *said; // before the size
+    } rows[] = {
+        {24, {"2", "0", "3"}, "Wrote movie.avi: 5 frames, 0.21 s, "},
+        {1, {"40", "-1", "35"}, "Wrote movie.avi: 75 frames, 1 min 15.00 s, "},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.said);
+        form.proprietes_AVI.FramesPerSecond = row.framesPerSecond;
+        for (int entry = 0; entry < 3; ++entry)
+            setCount(entry, QLatin1String(row.counts[entry]));
+        const QString chosen = folder.file(QStringLiteral("movie"));
+        QFile::remove(chosen + QStringLiteral(".avi"));
+        CreateAviAnswers answers(chosen);
+        QTest::mouseClick(form.Btn_Create, Qt::LeftButton);
+        EXPECT_EQ(answers.saveDialogs, 1);
+
+        const QFileInfo written(chosen + QStringLiteral(".avi"));
+        ASSERT_TRUE(written.exists());
+        EXPECT_EQ(
+            form.RunStatus->text(),
+            QLatin1String(row.said)
+                + QLocale::c().formattedDataSize(written.size(), 1, QLocale::DataSizeSIFormat));
+        EXPECT_EQ(form.RunStatus->toolTip(), QDir::toNativeSeparators(written.filePath()));
+    }
+}
+
+TEST_F(CreateAvi, WhileTheRunGoesOnlyCancelTakesInput)
+{
+    form.RunStatus->setText(QStringLiteral("from before"));
+    bool checked = false;
+    CreateAviAnswers answers(folder.file(QStringLiteral("locked")));
+    // The save dialog comes up inside the run.
+    answers.onSaveDialog = [&] {
+        checked = true;
+        EXPECT_TRUE(form.Btn_Cancel->isVisible());
+        EXPECT_TRUE(form.Btn_Cancel->isEnabled());
+        for (QWidget *area : std::initializer_list<QWidget *> {
+                 form.ToolBar1, form.ToolBar2, form.ListBox1, form.ScrollBox1, form.menuBar()})
+            EXPECT_FALSE(area->isEnabled()) << area->objectName().toStdString();
+        for (QAction *action : form.findChildren<QAction *>()) {
+            if (!insideADialog(action)) {
+                EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+            }
+        }
+        EXPECT_FALSE(form.acceptDrops());
+        EXPECT_TRUE(form.RunStatus->text().isEmpty());
+    };
+    QTest::mouseClick(form.Btn_Create, Qt::LeftButton);
+    ASSERT_TRUE(checked);
+    EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("locked.avi"))));
+
+    // Afterwards everything is as it was before.
+    EXPECT_FALSE(form.Btn_Cancel->isVisible());
+    for (QWidget *area : std::initializer_list<QWidget *> {form.ToolBar1, form.ListBox1,
+                                                           form.Btn_Del, form.menuBar()})
+        EXPECT_TRUE(area->isEnabled()) << area->objectName().toStdString();
+    for (QAction *action : {form.CreateAVI1, form.Pictoreel1, form.Help1, form.RemoveImages1})
+        EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+    EXPECT_TRUE(form.acceptDrops());
+    form.New1->trigger();
+    EXPECT_FALSE(form.CreateAVI1->isEnabled());
+}
+
+TEST_F(CreateAvi, FileChangedAfterAddingStopsTheRunNamingItAndWritesNothing)
+{
+    ASSERT_TRUE(QFile::remove(folder.file(QStringLiteral("green.jpg"))));
+    CreateAviAnswers answers(folder.file(QStringLiteral("movie")));
+    const QString message = errorBoxDuring([&] { form.CreateAVI1->trigger(); });
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(folder.file("green.jpg"))))
+        << message.toStdString();
+    EXPECT_EQ(videosInFolder(), QStringList());
+    EXPECT_TRUE(form.RunStatus->text().isEmpty());
+    EXPECT_EQ(form.ProgressBar1->value(), 0);
+
+    // Shown, the entry says so in the status bar, and the rest of the list still works.
+    selectEntries({1});
+    EXPECT_TRUE(form.Image1->picture().isNull());
+    EXPECT_TRUE(form.RunStatus->text().contains(QStringLiteral("green.jpg")))
+        << form.RunStatus->text().toStdString();
+    selectEntries({2});
+    EXPECT_EQ(middleColour(form.Image1->picture()), QColor(Qt::blue));
+}
+
+} // namespace
