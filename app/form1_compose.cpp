@@ -2,6 +2,7 @@
 // button, and what the status bar says afterwards.
 #include "app/error_box.h"
 #include "app/form1.h"
+#include "app/preview_image.h"
 #include "app/window_compose_host.h"
 
 #include "compose/composition.h"
@@ -20,27 +21,29 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QToolBar>
+#include <array>
 
 namespace {
 
 // While a run goes, the window answers only its Cancel button: the controls, menus and
-// shortcuts that could change the list or the settings under the run take no input. What
-// was enabled before is enabled again afterwards.
+// shortcuts that could change the list or the settings under the run take no input, and the
+// preview, left enabled so that it stays as it was, opens no pop-up menu. What was enabled
+// before is enabled again afterwards.
 class RunLock
 {
 public:
     explicit RunLock(TForm1 &window)
         : window(window)
     {
-        for (QWidget *area :
-             {static_cast<QWidget *>(window.ToolBar1), static_cast<QWidget *>(window.ToolBar2),
-              static_cast<QWidget *>(window.ListBox1), static_cast<QWidget *>(window.ScrollBox1),
-              static_cast<QWidget *>(window.menuBar())})
+        for (QWidget *area : std::initializer_list<QWidget *> {window.ToolBar1, window.ToolBar2,
+                                                               window.ListBox1, window.menuBar()})
             disable(area);
         for (QAction *action : window.findChildren<QAction *>())
             disable(action);
         for (QShortcut *shortcut : window.findChildren<QShortcut *>())
             disable(shortcut);
+        for (QWidget *preview : previewWidgets())
+            preview->setContextMenuPolicy(Qt::NoContextMenu);
         window.setAcceptDrops(false);
         window.Btn_Cancel->setEnabled(true);
         window.Btn_Cancel->show();
@@ -51,6 +54,8 @@ public:
     {
         window.Btn_Cancel->hide();
         window.setAcceptDrops(true);
+        for (QWidget *preview : previewWidgets())
+            preview->setContextMenuPolicy(Qt::CustomContextMenu);
         for (const QPointer<QObject> &object : disabled)
             if (object)
                 object->setProperty("enabled", true);
@@ -67,6 +72,8 @@ private:
         object->setEnabled(false);
         disabled.emplace_back(object);
     }
+
+    std::array<QWidget *, 2> previewWidgets() const { return {window.ScrollBox1, window.Image1}; }
 
     TForm1 &window;
     std::vector<QPointer<QObject>> disabled;

@@ -86,9 +86,10 @@ TEST_F(CreateAvi, WhileTheRunGoesOnlyCancelTakesInput)
         checked = true;
         EXPECT_TRUE(form.Btn_Cancel->isVisible());
         EXPECT_TRUE(form.Btn_Cancel->isEnabled());
-        for (QWidget *area : std::initializer_list<QWidget *> {
-                 form.ToolBar1, form.ToolBar2, form.ListBox1, form.ScrollBox1, form.menuBar()})
+        for (QWidget *area : std::initializer_list<QWidget *> {form.ToolBar1, form.ToolBar2,
+                                                               form.ListBox1, form.menuBar()})
             EXPECT_FALSE(area->isEnabled()) << area->objectName().toStdString();
+        EXPECT_EQ(form.ScrollBox1->contextMenuPolicy(), Qt::NoContextMenu);
         for (QAction *action : form.findChildren<QAction *>()) {
             if (!insideADialog(action)) {
                 EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
@@ -109,6 +110,7 @@ TEST_F(CreateAvi, WhileTheRunGoesOnlyCancelTakesInput)
     for (QAction *action : {form.CreateAVI1, form.Pictoreel1, form.Help1, form.RemoveImages1})
         EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
     EXPECT_TRUE(form.acceptDrops());
+    EXPECT_EQ(form.ScrollBox1->contextMenuPolicy(), Qt::CustomContextMenu);
     form.New1->trigger();
     EXPECT_FALSE(form.CreateAVI1->isEnabled());
 }
