@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -133,6 +134,51 @@ TEST_F(CreateAvi, FileChangedAfterAddingStopsTheRunNamingItAndWritesNothing)
         << form.RunStatus->text().toStdString();
     selectEntries({2});
     EXPECT_EQ(middleColour(form.Image1->picture()), QColor(Qt::blue));
+}
+
+TEST_F(CreateAvi, CancelledRunLeavesNothingAndSaysSo)
+{
+    const struct
+    {
+        const char *name;
+        void (*cancel)(TForm1 &);
+        bool windowStays;
+    } ways[] = {
+        {"the Cancel button",
+         [](TForm1 &form) { QTest::mouseClick(form.Btn_Cancel, Qt::LeftButton); }, true},
+        // The window closes once the run has ended.
+        {"closing the window", [](TForm1 &form) { form.close(); }, false},
+    };
+    // Long enough to be cancelled on the way: thousands of frames of 640 x 480.
+    writePicture("large.bmp", {640, 480}, Qt::yellow);
+    addThroughDialog({"large.bmp"});
+    for (int entry = 0; entry < 4; ++entry)
+        setCount(entry, QStringLiteral("999"));
+    const QStringList pictures = QDir(folder.path()).entryList(QDir::Files);
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        form.show();
+        CreateAviAnswers answers(folder.file(QStringLiteral("cancelled")),
+                                 QStringLiteral("Motion JPEG"));
+        bool cancelled = false;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if (!cancelled && form.Btn_Cancel->isVisible() && form.ProgressBar1->value() > 0) {
+                cancelled = true;
+                way.cancel(form);
+            }
+        });
+        user.start(5);
+        QTest::mouseClick(form.Btn_Create, Qt::LeftButton);
+        ASSERT_TRUE(cancelled);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), pictures);
+        EXPECT_EQ(form.RunStatus->text(),
+                  QStringLiteral("The video was not written: the run was cancelled"));
+        EXPECT_FALSE(form.Btn_Cancel->isVisible());
+        EXPECT_EQ(form.ProgressBar1->value(), 0);
+        EXPECT_TRUE(form.Btn_Create->isEnabled());
+        EXPECT_EQ(form.isVisible(), way.windowStays);
+    }
 }
 
 } // namespace
