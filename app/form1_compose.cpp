@@ -113,7 +113,7 @@ void TForm1::Btn_CreateClick()
         runningHost = &host;
         try {
             const std::optional<compose::RunSummary> summary = compose::BuildFrameList(
-                pictureList, pictureList.RepetitionCounts(), proprietes_AVI, ScratchFileName, host);
+                pictureList, pictureList.RepetitionCounts(), proprietes_AVI, host);
             if (summary) {
                 RunStatus->setText(summaryText(*summary));
                 RunStatus->setToolTip(QDir::toNativeSeparators(summary->OutputFileName));

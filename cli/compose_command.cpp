@@ -1,9 +1,11 @@
 #include "cli/compose_command.h"
 
+#include "cli/picture_files.h"
+#include "cli/progress_bar.h"
 #include "compose/composition.h"
+#include "compose/stream_timing.h"
 #include "imaging/error.h"
 #include "imaging/error_text.h"
-#include "imaging/picture_reader.h"
 #include "vfw/avifile.h"
 #include "vfw/codecs.h"
 
@@ -11,13 +13,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QTemporaryDir>
-#include <cstdio>
+#include <csignal>
 #include <iostream>
 #include <limits>
+#include <malloc.h>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 
 namespace {
 
@@ -103,18 +104,47 @@ private:
     const ComposeOptions &options;
 };
 
-// Progress as a bar on stderr; the message of a failed final save is kept for the exit.
+// Ctrl+C and SIGTERM during a run: the number of the signal that asked to stop, or 0.
+volatile std::sig_atomic_t stopSignal = 0;
+
+extern "C" void askToStop(int signal)
+{
+    stopSignal = signal;
+}
+
+// Catches Ctrl+C and SIGTERM for its lifetime, so that the run ends cleanly between frames.
+class StopSignals
+{
+public:
+    StopSignals()
+    {
+        stopSignal = 0;
+        struct sigaction action = {};
+        action.sa_handler = askToStop;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &previousInterrupt);
+        sigaction(SIGTERM, &action, &previousTerminate);
+    }
+    ~StopSignals()
+    {
+        sigaction(SIGINT, &previousInterrupt, nullptr);
+        sigaction(SIGTERM, &previousTerminate, nullptr);
+    }
+    StopSignals(const StopSignals &) = delete;
+    StopSignals &operator=(const StopSignals &) = delete;
+
+private:
+    struct sigaction previousInterrupt = {};
+    struct sigaction previousTerminate = {};
+};
+
+// The progress line on stderr, and cancelling by signal.
 class TerminalHost : public compose::ComposeHost
 {
 public:
     explicit TerminalHost(bool showProgress)
         : showProgress(showProgress)
     { }
-    ~TerminalHost() override
-    {
-        if (barShown)
-            std::fputc('\n', stderr);
-    }
 
     // The command line names its output itself and never asks.
     std::optional<QString> chooseSaveFileName(const QString &, const QString &) override
@@ -122,33 +152,27 @@ public:
         return std::nullopt;
     }
 
-    void setProgressMaximum(int value) override { maximum = value; }
+    void setProgressMaximum(int value) override
+    {
+        if (showProgress)
+            progress.emplace(value);
+    }
 
     void setProgressPosition(int position) override
     {
-        if (!showProgress || maximum <= 0 || position == 0)
-            return;
-        constexpr int barWidth = 40;
-        const int filled = int(qint64(position) * barWidth / maximum);
-        const int percent = int(qint64(position) * 100 / maximum);
-        if (barShown && percent == lastPercent)
-            return;
-        lastPercent = percent;
-        barShown = true;
-        std::fprintf(stderr, "\r[%s%s] %3d%% %d/%d frames", std::string(filled, '#').c_str(),
-                     std::string(barWidth - filled, ' ').c_str(), percent, position, maximum);
-        std::fflush(stderr);
+        if (progress)
+            progress->update(position);
     }
 
-    void showMessage(const QString &text) override { failure = text; }
+    void showMessage(const QString &text) override { std::cerr << text.toStdString() << '\n'; }
 
-    std::optional<QString> failure;
+    bool cancelRequested() override { return stopSignal != 0; }
+
+    void endProgress() { progress.reset(); }
 
 private:
     bool showProgress;
-    bool barShown = false;
-    int maximum = 0;
-    int lastPercent = -1;
+    std::optional<ProgressBar> progress;
 };
 
 void checkCodec(const std::string &codec)
@@ -168,31 +192,32 @@ void composeVideo(const ComposeOptions &options)
     for (const std::string &argument : options.pictures)
         arguments.push_back(parsePictureArgument(argument));
 
-    // Pictures are read as "Add Images" reads them: every GIF frame is its own entry.
-    std::vector<QImage> pictures;
+    // Every frame needs a few buffers of megabytes; kept in the heap they are reused instead
+    // of being mapped and faulted in afresh for every picture.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+
+    // Pictures are read at their turn; every GIF frame is its own entry, as "Add Images" makes.
+    std::vector<QString> paths;
+    for (const PictureArgument &argument : arguments)
+        paths.push_back(argument.path);
+    const PictureFiles pictures(paths);
     std::vector<std::int32_t> counts;
-    for (const PictureArgument &argument : arguments) {
-        for (imaging::NamedPicture &entry : imaging::readPictureFile(argument.path)) {
-            pictures.push_back(std::move(entry.picture));
-            counts.push_back(options.repeat ? *options.repeat : argument.count);
-        }
-    }
+    for (std::size_t i = 0; i < arguments.size(); ++i)
+        counts.insert(counts.end(), std::size_t(pictures.entriesOfFile(i)),
+                      options.repeat ? *options.repeat : arguments[i].count);
 
     compose::ProprietesAvi settings;
     settings.FramesPerSecond = options.framesPerSecond;
-    settings.AviWidth = frameSize ? frameSize->first : pictures.back().width();
-    settings.AviHeight = frameSize ? frameSize->second : pictures.back().height();
+    const QSize size
+        = frameSize ? QSize(frameSize->first, frameSize->second) : pictures.lastPictureSize();
+    settings.AviWidth = size.width();
+    settings.AviHeight = size.height();
     settings.WaveFile = QString::fromStdString(options.waveFile);
     settings.StretchToFrame = !options.noStretch;
     settings.PixelBits = options.pixelBits;
     settings.AllSame = options.repeat.has_value();
     settings.SameCount = options.repeat.value_or(1);
-
-    // The scratch file lives in a folder of this process alone (mode 0700).
-    const QTemporaryDir scratchFolder;
-    if (!scratchFolder.isValid())
-        throw pictoreel::Error("Unable to make a private folder for the scratch file: "
-                               + scratchFolder.errorString().toStdString());
 
     vfw::AVIFileInit();
     const auto servicesEnd = qScopeGuard([] { vfw::AVIFileExit(); });
@@ -200,17 +225,25 @@ void composeVideo(const ComposeOptions &options)
     vfw::setCompressionProvider(&compression);
     const auto providerEnd = qScopeGuard([] { vfw::setCompressionProvider(nullptr); });
 
-    compose::CompositionRun run
-        = compose::prepareRun(compose::PicturesInMemory(pictures), counts, settings,
-                              scratchFolder.filePath(QStringLiteral("~AWTemp.avi")));
+    compose::CompositionRun run = compose::prepareRun(pictures, counts, settings);
     run.OutputFileName = QString::fromStdString(options.output);
-    // Unlike the window's list, nothing needs the pictures once their frames are made.
-    pictures = {};
 
-    TerminalHost host(!options.quiet && isatty(STDERR_FILENO));
+    const StopSignals stopSignals;
+    TerminalHost host(!options.quiet);
     compose::ComposeAvi(run, host);
-    if (host.failure)
-        throw pictoreel::Error(host.failure->toStdString());
+    host.endProgress();
+    if (!options.quiet) {
+        const QFileInfo written(run.OutputFileName);
+        const int frames = compose::frameCount(run.FrameList);
+        std::cout << QStringLiteral("Wrote %1: %2 frames, %3 seconds, %4 bytes")
+                         .arg(run.OutputFileName)
+                         .arg(frames)
+                         .arg(frames * double(compose::streamScale(run.FramesPerSecond)) / 1000.0,
+                              0, 'f', 2)
+                         .arg(written.size())
+                         .toStdString()
+                  << '\n';
+    }
 }
 
 } // namespace
@@ -238,16 +271,27 @@ void addComposeCommand(CLI::App &cli)
         ->check(CLI::NonNegativeNumber);
     command->add_option("--datarate", options->dataRate, "Data rate in kilobytes per second")
         ->check(CLI::Range(0, 4194303));
-    command->add_flag("--quiet", options->quiet, "No progress bar");
+    command->add_flag("--quiet", options->quiet, "No progress line and no summary");
     command->add_option("-o,--output", options->output, "The AVI file to write, exactly this name")
         ->required();
     command
         ->add_option("PICTURE[:COUNT]", options->pictures,
                      "BMP, JPEG or GIF pictures, each with an optional repetition count")
         ->required();
+    command->footer(
+        "Pictures are read one at a time, when their turn comes; a picture file that changes or "
+        "goes away before then stops the run. The video is written as .NAME.partial-PID beside "
+        "the output and renamed at the end. Ctrl+C or SIGTERM stops the run between frames: "
+        "nothing is written, and the exit code is 130 or 143. A run killed outright leaves only "
+        "that .partial file behind, which may be deleted.");
     command->callback([options] {
         try {
             composeVideo(*options);
+        } catch (const compose::RunCancelled &cancelled) {
+            std::cerr << pictoreel::errorBoxText(QString::fromUtf8(cancelled.what())).toStdString()
+                      << '\n';
+            // As a shell reports a process ended by that signal.
+            throw CLI::RuntimeError(128 + int(stopSignal ? stopSignal : SIGINT));
         } catch (const pictoreel::Error &error) {
             std::cerr << pictoreel::errorBoxText(QString::fromUtf8(error.what())).toStdString()
                       << '\n';

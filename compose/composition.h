@@ -6,7 +6,6 @@
 
 #include "imaging/error.h"
 
-#include <QImage>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -33,15 +32,21 @@ struct RunSummary
     qint64 fileBytes = 0;
 };
 
-// The frames of one run in output order, each already at the run's pixel depth. The copies
-// of one list entry share their pixels (QImage implicit sharing), so memory grows with the
-// number of distinct pictures, not with the number of frames.
-using Frames = std::vector<QImage>;
+// One entry of the picture list that gives frames: its picture and how many frames show it.
+struct FrameEntry
+{
+    int picture = 0; // index in the run's PictureSource
+    std::int32_t count = 0; // at least 1
+};
+
+// The frames of one run in output order, as entries with their counts; the pictures are read
+// when their turn comes.
+using Frames = std::vector<FrameEntry>;
 
 // What one composition run works on, set afresh for every run.
 struct CompositionRun
 {
-    QString ScratchFileName; // the scratch AVI file the frames are written to first
+    const PictureSource *pictures = nullptr;
     QString WaveFileName; // sound file to merge; empty for a silent video
     QString OutputFileName; // the AVI file to write
     Frames FrameList;
@@ -52,32 +57,33 @@ struct CompositionRun
     std::int32_t PixelBits = 24;
 };
 
-// The frames of a picture list: entry i contributes RepetitionCounts[i] copies of its
-// picture converted to pixelBits (none when the count is 0 or less). Each distinct picture
-// is converted once. The counts have one element per picture.
-Frames makeFrameList(const PictureSource &pictures, std::span<const std::int32_t> RepetitionCounts,
-                     std::int32_t pixelBits);
+// The frames of a picture list: entry i gives RepetitionCounts[i] frames of its picture (none
+// when the count is 0 or less). Throws pictoreel::Error when there are more frames than a
+// video can hold.
+Frames makeFrameList(std::span<const std::int32_t> RepetitionCounts);
+int frameCount(const Frames &frames);
 
 // The run's settings copied from the project settings, and its frames; no output name yet.
+// The counts have one element per picture of the source, which must outlive the run.
 CompositionRun prepareRun(const PictureSource &pictures,
                           std::span<const std::int32_t> RepetitionCounts,
-                          const ProprietesAvi &settings, const QString &scratchFileName);
+                          const ProprietesAvi &settings);
 
-// "Create AVI": builds the frames, asks for the output name in the save dialog (".avi" is
-// appended to the chosen name, always), and composes the video. A cancelled dialog ends the
-// run quietly and gives no summary. At the end of every run, also after an error, the frames are
-// released and the progress bar is set to 0. Throws pictoreel::Error with the message of the step
-// that failed; no output file is left then.
+// "Create AVI": asks for the output name in the save dialog (".avi" is appended to the chosen
+// name, always) and composes the video. Gives what was written, or nothing when the dialog was
+// cancelled. At the end of every run, also after an error, the progress bar is set to 0.
+// Throws pictoreel::Error with the message of the step that failed, or RunCancelled when the
+// host asked to cancel; no output file is left then.
 std::optional<RunSummary> BuildFrameList(const PictureSource &pictures,
                                          std::span<const std::int32_t> RepetitionCounts,
-                                         const ProprietesAvi &settings,
-                                         const QString &scratchFileName, ComposeHost &host);
+                                         const ProprietesAvi &settings, ComposeHost &host);
 
-// Writes run.FrameList to run.OutputFileName: the frames uncompressed into the scratch file,
-// the compression choice, the sound file's first stream when run.WaveFileName is set, then
-// the final save. Throws pictoreel::Error when a step before the final save fails or the
-// final save fails without an error of its own; an error raised by the final save itself is
-// shown with host.showMessage and the run ends normally.
+// Writes the frames of run.FrameList to run.OutputFileName in one pass, after the compression
+// choice: each entry's picture read, converted, drawn and packed once while the frame before
+// is compressed and written, with the first stream of run.WaveFileName interleaved when set.
+// The file is written under a temporary name beside the output and moved into place at the end.
+// Calls the host's methods on the calling thread; cancelRequested() is asked between frames.
+// Throws pictoreel::Error, or RunCancelled; nothing is left on disk then.
 void ComposeAvi(const CompositionRun &run, ComposeHost &host);
 
 } // namespace compose

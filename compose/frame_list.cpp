@@ -1,67 +1,68 @@
 #include "compose/composition.h"
 
 #include "compose/stream_timing.h"
-#include "imaging/depth.h"
 #include "imaging/error.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <limits>
 
 namespace compose {
 
-Frames makeFrameList(const PictureSource &pictures, std::span<const std::int32_t> RepetitionCounts,
-                     std::int32_t pixelBits)
+Frames makeFrameList(std::span<const std::int32_t> RepetitionCounts)
 {
-    if (std::size_t(pictures.pictureCount()) != RepetitionCounts.size())
-        throw pictoreel::Error("The picture list and its repetition counts differ in length");
-
     Frames frames;
-    std::size_t frameCount = 0;
-    for (const std::int32_t count : RepetitionCounts)
-        frameCount += count > 0 ? static_cast<std::size_t>(count) : 0;
-    frames.reserve(frameCount);
-
+    std::int64_t total = 0;
     for (std::size_t i = 0; i < RepetitionCounts.size(); ++i) {
         const std::int32_t count = RepetitionCounts[i];
         if (count <= 0)
             continue;
-        // One conversion per entry; its copies share the converted pixels.
-        const QImage frame = imaging::convertToDepth(pictures.picture(int(i)), pixelBits);
-        frames.insert(frames.end(), static_cast<std::size_t>(count), frame);
+        total += count;
+        // The stream header counts frames in 32 bits, the progress bar in an int.
+        if (total > std::numeric_limits<int>::max())
+            throw pictoreel::Error(QStringLiteral("The video would have %1 frames or more, more "
+                                                  "than a video can hold")
+                                       .arg(total)
+                                       .toStdString());
+        frames.push_back({int(i), count});
     }
     return frames;
 }
 
+int frameCount(const Frames &frames)
+{
+    int total = 0;
+    for (const FrameEntry &entry : frames)
+        total += entry.count;
+    return total;
+}
+
 CompositionRun prepareRun(const PictureSource &pictures,
                           std::span<const std::int32_t> RepetitionCounts,
-                          const ProprietesAvi &settings, const QString &scratchFileName)
+                          const ProprietesAvi &settings)
 {
+    if (std::size_t(pictures.pictureCount()) != RepetitionCounts.size())
+        throw pictoreel::Error("The picture list and its repetition counts differ in length");
     CompositionRun run;
-    run.ScratchFileName = scratchFileName;
+    run.pictures = &pictures;
     run.FrameWidth = settings.AviWidth;
     run.FrameHeight = settings.AviHeight;
     run.WaveFileName = settings.WaveFile;
     run.StretchFrames = settings.StretchToFrame;
     run.FramesPerSecond = settings.FramesPerSecond;
     run.PixelBits = settings.PixelBits;
-    run.FrameList = makeFrameList(pictures, RepetitionCounts, settings.PixelBits);
+    run.FrameList = makeFrameList(RepetitionCounts);
     return run;
 }
 
 std::optional<RunSummary> BuildFrameList(const PictureSource &pictures,
                                          std::span<const std::int32_t> RepetitionCounts,
-                                         const ProprietesAvi &settings,
-                                         const QString &scratchFileName, ComposeHost &host)
+                                         const ProprietesAvi &settings, ComposeHost &host)
 {
-    CompositionRun run;
-    // Every run ends with no frames held and an empty progress bar, whatever happened.
-    const auto endOfRun = qScopeGuard([&] {
-        run.FrameList.clear();
-        run.FrameList.shrink_to_fit();
-        host.setProgressPosition(0);
-    });
+    // Every run ends with an empty progress bar, whatever happened.
+    const auto endOfRun = qScopeGuard([&] { host.setProgressPosition(0); });
 
-    run = prepareRun(pictures, RepetitionCounts, settings, scratchFileName);
+    CompositionRun run = prepareRun(pictures, RepetitionCounts, settings);
 
     const std::optional<QString> chosen = host.chooseSaveFileName(
         QStringLiteral("Save AVI File"), QStringLiteral("AVI Files|*.avi"));
@@ -73,7 +74,7 @@ std::optional<RunSummary> BuildFrameList(const PictureSource &pictures,
 
     RunSummary summary;
     summary.OutputFileName = run.OutputFileName;
-    summary.frameCount = int(run.FrameList.size());
+    summary.frameCount = frameCount(run.FrameList);
     summary.seconds = summary.frameCount * double(streamScale(run.FramesPerSecond)) / 1000.0;
     summary.fileBytes = QFileInfo(run.OutputFileName).size();
     return summary;

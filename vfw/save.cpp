@@ -2,61 +2,13 @@
 
 #include "vfw/handles.h"
 #include "vfw/save_tracks.h"
+#include "vfw/temporary_output.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vfw {
 namespace {
-
-// A file made beside the target and removed unless it was moved into place.
-class TemporaryOutput
-{
-public:
-    explicit TemporaryOutput(const std::string &target)
-    {
-        const std::filesystem::path path(target);
-        name = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-        const int fd = ::mkstemp(name.data());
-        if (fd < 0) {
-            name.clear();
-            return;
-        }
-        // mkstemp makes the file private; the output gets the usual permissions.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-        ::close(fd);
-    }
-    ~TemporaryOutput()
-    {
-        if (!name.empty())
-            std::remove(name.c_str());
-    }
-    TemporaryOutput(const TemporaryOutput &) = delete;
-    TemporaryOutput &operator=(const TemporaryOutput &) = delete;
-
-    bool made() const { return !name.empty(); }
-    const std::string &path() const { return name; }
-    bool moveTo(const std::string &target)
-    {
-        if (std::rename(name.c_str(), target.c_str()) != 0)
-            return false;
-        name.clear();
-        return true;
-    }
-
-private:
-    std::string name;
-};
-
-// Audio interleaved with video in slices of this length, as players expect.
-constexpr long double sliceMilliseconds = 1000;
 
 HRESULT saveStreams(AviWriter &writer, AVISAVECALLBACK callback, int streamCount,
                     PAVISTREAM *streams, AVICOMPRESSOPTIONS **options)
@@ -81,7 +33,7 @@ HRESULT saveStreams(AviWriter &writer, AVISAVECALLBACK callback, int streamCount
         }
         return AVIERR_OK;
     };
-    for (long double until = sliceMilliseconds;; until += sliceMilliseconds) {
+    for (long double until = sliceMilliseconds;;) {
         if (const HRESULT result = byTypeFirst(streamtypeAUDIO, until))
             return result;
         if (const HRESULT result = byTypeFirst(streamtypeVIDEO, until))
@@ -96,13 +48,12 @@ HRESULT saveStreams(AviWriter &writer, AVISAVECALLBACK callback, int streamCount
             return AVIERR_USERABORT;
         if (allDone)
             break;
-        // Skip slices in which no stream has anything to write.
         long double nextTime = until + sliceMilliseconds;
         for (const auto &track : tracks) {
             if (!track->done())
                 nextTime = std::min(nextTime, track->nextTime());
         }
-        until = std::max(until, std::floor(nextTime / sliceMilliseconds) * sliceMilliseconds);
+        until = followingSliceEnd(until, nextTime);
     }
     for (const auto &track : tracks) {
         if (const HRESULT result = track->finish())

@@ -151,6 +151,13 @@ const CompressorEntry *entryFor(FOURCC fourcc)
 
 } // namespace
 
+long double followingSliceEnd(long double until, long double nextTime)
+{
+    nextTime = std::min(nextTime, until + sliceMilliseconds);
+    return std::max(until, std::floor(nextTime / sliceMilliseconds) * sliceMilliseconds)
+        + sliceMilliseconds;
+}
+
 SaveTrack::SaveTrack(std::shared_ptr<const StreamData> source, AviWriter &writer, std::size_t index)
     : source(std::move(source))
     , writer(writer)
@@ -166,6 +173,79 @@ double SaveTrack::progress() const
 {
     const std::int64_t count = source->sampleCount();
     return count ? double(next) / double(count) : 1.0;
+}
+
+HRESULT FrameTrack::make(const AVISTREAMINFO &sourceInfo,
+                         const std::vector<std::uint8_t> &dibFormat,
+                         const AVICOMPRESSOPTIONS *options, AviWriter &writer,
+                         BeforePacket beforePacket, std::unique_ptr<FrameTrack> &track)
+{
+    const auto dib = parseDibFormat(dibFormat);
+    if (!dib || !dib->isPlainRgb())
+        return AVIERR_BADFORMAT;
+    AVISTREAMINFO info = sourceInfo;
+    std::vector<std::uint8_t> format = dibFormat;
+    std::unique_ptr<VideoEncoder> encoder;
+    if (options && options->fccHandler != 0 && options->fccHandler != comptypeDIB) {
+        const CompressorEntry *entry = entryFor(options->fccHandler);
+        if (!entry)
+            return AVIERR_NOCOMPRESSOR;
+        if (const HRESULT result
+            = VideoEncoder::create(*entry, *options, info, dib->width(), dib->height(), encoder))
+            return result;
+        format = encoder->format();
+        info.fccHandler = entry->fourcc;
+        info.dwSuggestedBufferSize = 0;
+        info.dwSampleSize = 0;
+        if (options->dwQuality <= ICQUALITY_HIGH)
+            info.dwQuality = options->dwQuality;
+    }
+    std::shared_ptr<StreamData> added;
+    if (const HRESULT result = writer.addStream(info, added))
+        return result;
+    const std::size_t index = writer.streamCount() - 1;
+    if (const HRESULT result = writer.setFormat(index, format.data(), format.size()))
+        return result;
+    track.reset(new FrameTrack(info, writer, index, std::move(encoder), std::move(beforePacket)));
+    return AVIERR_OK;
+}
+
+FrameTrack::FrameTrack(const AVISTREAMINFO &info, AviWriter &writer, std::size_t index,
+                       std::unique_ptr<VideoEncoder> encoder, BeforePacket beforePacket)
+    : info(info)
+    , writer(writer)
+    , index(index)
+    , encoder(std::move(encoder))
+    , beforePacket(std::move(beforePacket))
+{ }
+
+HRESULT FrameTrack::write(const PackedDib &frame, bool sameAsBefore)
+{
+    ++framesIn;
+    if (!encoder)
+        return sink()(frame.bytes.data() + frame.pixelOffset, frame.header().biSizeImage, true);
+    if (sameAsBefore && encoder->reusesPackets() && framesIn > 1)
+        return encoder->repeatLast(sink());
+    return encoder->encode(frame, sink());
+}
+
+HRESULT FrameTrack::finish()
+{
+    return encoder ? encoder->flush(sink()) : AVIERR_OK;
+}
+
+PacketSink FrameTrack::sink()
+{
+    return [this](const std::uint8_t *data, std::size_t size, bool key) {
+        // Packets come out in frame order, one per frame.
+        const long double start = (long double)packetsOut * info.dwScale * 1000 / info.dwRate;
+        if (beforePacket)
+            if (const HRESULT result = beforePacket(start))
+                return result;
+        ++packetsOut;
+        std::int64_t samples = 0;
+        return writer.writeSample(index, -1, data, std::uint32_t(size), key, samples);
+    };
 }
 
 HRESULT makeSaveTrack(std::shared_ptr<const StreamData> source, const AVICOMPRESSOPTIONS *options,

@@ -63,7 +63,7 @@ bool Storage::writeAt(std::uint64_t offset, const void *buffer, std::size_t coun
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
-            return false;
+            return failed();
         in += put;
         at += std::uint64_t(put);
         left -= std::size_t(put);
@@ -83,7 +83,7 @@ bool Storage::writeAt(std::uint64_t offset, const void *first, std::size_t first
         put = ::pwritev(fd, parts, 2, off_t(offset));
     } while (put < 0 && errno == EINTR);
     if (put < 0)
-        return false;
+        return failed();
     // A short write is finished block by block.
     const std::size_t done = std::size_t(put);
     if (done < firstCount)
@@ -99,9 +99,21 @@ bool Storage::writeAt(std::uint64_t offset, const void *first, std::size_t first
 bool Storage::truncate(std::uint64_t length)
 {
     if (::ftruncate(fd, off_t(length)) != 0)
-        return false;
+        return failed();
     fileSize = length;
     return true;
+}
+
+bool Storage::failed()
+{
+    // A write that stored nothing without an error can only mean there was no room.
+    writeError = errno ? errno : ENOSPC;
+    return false;
+}
+
+bool Storage::outOfSpace() const
+{
+    return writeError == ENOSPC || writeError == EDQUOT || writeError == EFBIG;
 }
 
 } // namespace vfw

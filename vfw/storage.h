@@ -26,11 +26,15 @@ public:
     bool writeAt(std::uint64_t offset, const void *first, std::size_t firstCount,
                  const void *second, std::size_t secondCount);
     bool truncate(std::uint64_t length);
+    // Whether a write failed because the file system is full or the file may grow no larger.
+    bool outOfSpace() const;
 
 private:
     explicit Storage(int fd, std::uint64_t size);
+    bool failed(); // records why the last call failed; returns false
     int fd;
     std::uint64_t fileSize;
+    int writeError = 0; // errno of the last failed write
 };
 
 } // namespace vfw

@@ -158,9 +158,10 @@ HRESULT VideoEncoder::encode(const PackedDib &frame, const PacketSink &sink)
     if (bits <= 8) {
         DibFormat format;
         format.header = header;
-        format.palette.resize(header.biClrUsed);
+        // The colours that sit between the header and the pixels; 0 means a full table.
+        format.palette.resize((frame.pixelOffset - sizeof header) / sizeof(RGBQUAD));
         std::memcpy(format.palette.data(), frame.bytes.data() + sizeof header,
-                    header.biClrUsed * sizeof(RGBQUAD));
+                    format.palette.size() * sizeof(RGBQUAD));
         expanded = expandToBgr24(format, pixels);
         pixels = expanded.data();
         bits = 24;

@@ -3,9 +3,12 @@
 #   (a) 240 distinct 1280x720 JPEG pictures to Motion JPEG at 24 fps
 #   (b) slideshow: 20 pictures x 48 frames each to Motion JPEG (ffmpeg: concat demuxer, 2 s each)
 #   (c) the 240 pictures uncompressed (ffmpeg: rawvideo bgr24)
-#   (d) peak memory of one 1920x1080 picture with count 2000, uncompressed
+#   (d) 20 photos of 4000x3000, 75 frames each, at 1920x1080 to Motion JPEG (ffmpeg: concat
+#       and scale), with our peak memory and the temporary disk we used beside the output
+# ffmpeg gets the quantiser of our default quality (7500: q 10) and its own default threads.
 # Usage: bench/compose/compare_ffmpeg.sh [BUILD_DIR] [WORK_DIR]
-# Environment: PICTURES (default 240), SLIDES (20), SLIDE_FRAMES (48), BIG_COUNT (2000).
+# Environment: PICTURES (default 240), SLIDES (20), SLIDE_FRAMES (48), PHOTOS (20),
+# PHOTO_FRAMES (75).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -14,7 +17,9 @@ cli=$build/cli/pictoreel-cli
 pictures=${PICTURES:-240}
 slides=${SLIDES:-20}
 slideFrames=${SLIDE_FRAMES:-48}
-bigCount=${BIG_COUNT:-2000}
+photos=${PHOTOS:-20}
+photoFrames=${PHOTO_FRAMES:-75}
+quantiser=10
 
 [ -x "$cli" ] || { echo "build pictoreel-cli first: $cli" >&2; exit 1; }
 mkdir -p "$work/in"
@@ -25,7 +30,11 @@ if [ ! -f in/$(printf '%03d' "$pictures").jpg ]; then
   ffmpeg -v error -y -f lavfi -i testsrc2=size=1280x720:rate=24 -frames:v "$pictures" \
     -q:v 3 -start_number 1 in/%03d.jpg
 fi
-[ -f big.jpg ] || ffmpeg -v error -y -f lavfi -i testsrc2=size=1920x1080 -frames:v 1 -q:v 3 big.jpg
+mkdir -p photos
+if [ ! -f photos/$(printf '%02d' "$photos").jpg ]; then
+  ffmpeg -v error -y -f lavfi -i testsrc2=size=4000x3000:rate=1 -frames:v "$photos" -q:v 3 \
+    -start_number 1 photos/%02d.jpg
+fi
 all=(in/*.jpg)
 slideArgs=()
 : > slides.txt
@@ -35,6 +44,13 @@ for ((i = 0; i < slides; i++)); do
 done
 # The concat demuxer takes the last picture's duration only when it is listed once more.
 printf "file '%s'\n" "$work/${all[$((slides - 1))]}" >> slides.txt
+photoArgs=()
+: > photos.txt
+for photo in photos/*.jpg; do
+  photoArgs+=("$photo:$photoFrames")
+  printf "file '%s'\nduration %s\n" "$work/$photo" "$(awk "BEGIN{print $photoFrames/24}")" >> photos.txt
+done
+printf "file '%s'\n" "$work/$photo" >> photos.txt
 
 # Prints "wall_seconds cpu_seconds peak_kilobytes" of one command.
 measure() {
@@ -56,21 +72,29 @@ compare() {
 }
 
 ours_cmd=("$cli" compose --quiet --codec mjpeg -o ours_a.avi "${all[@]}")
-theirs_cmd=(ffmpeg -v error -y -framerate 24 -i in/%03d.jpg -c:v mjpeg -q:v 3 theirs_a.avi)
-compare "(a) $pictures pictures to Motion JPEG" 1.5
+theirs_cmd=(ffmpeg -v error -y -framerate 24 -i in/%03d.jpg -c:v mjpeg -q:v $quantiser theirs_a.avi)
+compare "(a) $pictures pictures to Motion JPEG" 1.2
 
 ours_cmd=("$cli" compose --quiet --codec mjpeg -o ours_b.avi "${slideArgs[@]}")
 theirs_cmd=(ffmpeg -v error -y -f concat -safe 0 -i slides.txt -r 24 -fps_mode cfr -c:v mjpeg
-  -q:v 3 theirs_b.avi)
-compare "(b) slideshow $slides x $slideFrames to Motion JPEG" 0.5
+  -q:v $quantiser theirs_b.avi)
+compare "(b) slideshow $slides x $slideFrames to Motion JPEG" 0.3
 
 ours_cmd=("$cli" compose --quiet --codec raw -o ours_c.avi "${all[@]}")
 theirs_cmd=(ffmpeg -v error -y -framerate 24 -i in/%03d.jpg -c:v rawvideo -pix_fmt bgr24
   theirs_c.avi)
-compare "(c) $pictures pictures uncompressed" 2
+compare "(c) $pictures pictures uncompressed" 1.5
 rm -f ours_*.avi theirs_*.avi
 
-read -r seconds _ peak < <(measure "$cli" compose --quiet --codec raw -o ours_d.avi "big.jpg:$bigCount")
-rm -f ours_d.avi
-awk -v s="$seconds" -v p="$peak" -v n="$bigCount" \
-  'BEGIN { printf "(d) one 1920x1080 picture x %d: peak %.0f MB in %.1f s (goal < 300 MB)\n", n, p / 1024, s }'
+# (d) with the temporary folder of our own, to see that nothing but the output is written.
+mkdir -p out_d tmp_d
+ours_cmd=(env TMPDIR="$work/tmp_d" "$cli" compose --quiet --codec mjpeg --size 1920x1080
+  -o out_d/ours_d.avi "${photoArgs[@]}")
+theirs_cmd=(ffmpeg -v error -y -f concat -safe 0 -i photos.txt -vf scale=1920:1080 -r 24
+  -fps_mode cfr -c:v mjpeg -q:v $quantiser theirs_d.avi)
+compare "(d) $photos photos 4000x3000 x $photoFrames at 1920x1080 to Motion JPEG" 1.0
+read -r _ _ peak < <(measure "${ours_cmd[@]}")
+others=$(find out_d tmp_d -type f ! -name ours_d.avi | wc -l)
+awk -v p="$peak" -v o="$others" \
+  'BEGIN { printf "(d) peak memory %.0f MB (goal < 250 MB); files beside the output: %d (goal 0)\n", p / 1024, o }'
+rm -rf out_d tmp_d theirs_d.avi

@@ -309,10 +309,8 @@ TEST_F(ListReading, FileChangedAfterAddingStopsTheRunNamingItAndWritesNothing)
             compose::ProprietesAvi settings;
             settings.AviWidth = 40;
             settings.AviHeight = 30;
-            const QString message = errorOf([&] {
-                compose::BuildFrameList(list, list.RepetitionCounts(), settings,
-                                        folder.file(QStringLiteral("scratch.avi")), host);
-            });
+            const QString message = errorOf(
+                [&] { compose::BuildFrameList(list, list.RepetitionCounts(), settings, host); });
             EXPECT_TRUE(message.contains(named)) << message.toStdString();
             EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.avi*")}), QStringList());
             QFile::remove(path + QStringLiteral(".old"));

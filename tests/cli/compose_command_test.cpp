@@ -2,8 +2,12 @@
 #include "tests/compose/pictures.h"
 #include "tests/support/temp_folder.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <csignal>
+#include <functional>
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
@@ -229,4 +233,124 @@ TEST_F(ComposeCommandTest, BadArgumentsExitTwoWithUsage)
             << result.standardError.toStdString();
         EXPECT_FALSE(QFile::exists(file("x.avi")));
     }
+}
+
+namespace {
+
+// A compose run in the background, stopped or disturbed once its output is being written.
+class RunningCompose
+{
+public:
+    explicit RunningCompose(const QStringList &arguments)
+    {
+        process.start(QStringLiteral(PICTOREEL_BINARY_DIR "/cli/pictoreel-cli"), arguments);
+        EXPECT_TRUE(process.waitForStarted());
+    }
+    // Waits until the temporary output beside `output` exists; false when the run ended first.
+    bool waitForPartialOutput(const QString &output)
+    {
+        const QFileInfo target(output);
+        const QString partial = target.absolutePath() + "/." + target.fileName() + ".partial-"
+            + QString::number(process.processId());
+        while (!QFile::exists(partial)) {
+            if (process.waitForFinished(1))
+                return false;
+        }
+        return true;
+    }
+    CliResult finish()
+    {
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    QProcess process;
+};
+
+} // namespace
+
+TEST_F(ComposeCommandTest, SignalsCancelTheRunAndLeaveNothing)
+{
+    struct Row
+    {
+        int signal;
+        int exitCode;
+    };
+    for (const Row row : {Row {SIGINT, 130}, Row {SIGTERM, 143}}) {
+        SCOPED_TRACE(row.signal);
+        const QString output = file("long.avi");
+        // Frames that repeat cost almost nothing: long enough to be stopped halfway.
+        RunningCompose run(
+            {"compose", "--quiet", "--codec", "mjpeg", "-o", output, file("red.bmp") + ":5000000"});
+        ASSERT_TRUE(run.waitForPartialOutput(output)) << run.finish().standardError.toStdString();
+
+        ::kill(pid_t(run.process.processId()), row.signal);
+        const CliResult result = run.finish();
+
+        EXPECT_EQ(result.exitCode, row.exitCode) << result.standardError.toStdString();
+        EXPECT_EQ(result.standardError, "The video was not written: the run was cancelled.\n");
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList {"quad.bmp", "red.bmp"}));
+    }
+}
+
+TEST_F(ComposeCommandTest, PictureFileChangedBeforeItsTurnStopsTheRunWithItsName)
+{
+    struct Row
+    {
+        const char *change;
+        std::function<void(const QString &)> apply;
+        const char *message;
+    };
+    const Row rows[] = {
+        {"deleted", [](const QString &path) { QFile::remove(path); }, "is gone"},
+        {"truncated", [](const QString &path) { QFile(path).resize(20); }, "was changed"},
+        {"replaced by text",
+         [](const QString &path) {
+             QFile text(path);
+             ASSERT_TRUE(text.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             text.write("these are not pixels\n");
+         },
+         "was changed"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.change);
+        ASSERT_TRUE(quadrantPicture(6, 4).save(file("late.bmp")));
+        const QString output = file("changed.avi");
+        // The last picture's turn comes once the long first entry is written: the reading runs
+        // only a few entries ahead.
+        RunningCompose run({"compose", "--quiet", "--codec", "mjpeg", "--size", "10x8", "-o",
+                            output, file("red.bmp") + ":300000", file("red.bmp"), file("red.bmp"),
+                            file("red.bmp"), file("late.bmp")});
+        ASSERT_TRUE(run.waitForPartialOutput(output)) << run.finish().standardError.toStdString();
+
+        row.apply(file("late.bmp"));
+        const CliResult result = run.finish();
+
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.standardError.contains(file("late.bmp") + " " + row.message))
+            << result.standardError.toStdString();
+        EXPECT_FALSE(QFile::exists(output));
+        EXPECT_TRUE(
+            QDir(folder.path()).entryList({".*partial*"}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+}
+
+TEST_F(ComposeCommandTest, SummaryIsPrintedUnlessQuiet)
+{
+    QProcess process;
+    process.start(QStringLiteral(PICTOREEL_BINARY_DIR "/cli/pictoreel-cli"),
+                  {"compose", "--fps", "25", "-o", file("sum.avi"), file("red.bmp") + ":50"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()),
+              QStringLiteral("Wrote %1: 50 frames, 2.00 seconds, %2 bytes\n")
+                  .arg(file("sum.avi"))
+                  .arg(QFileInfo(file("sum.avi")).size()));
+
+    process.start(QStringLiteral(PICTOREEL_BINARY_DIR "/cli/pictoreel-cli"),
+                  {"compose", "--quiet", "-o", file("quiet.avi"), file("red.bmp")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
 }

@@ -48,7 +48,7 @@ TEST_F(ComposeAviTest, CountsTwoZeroThreeWriteFiveKeyFramesInOrder)
     EXPECT_EQ(host.dialogTitles, QStringList {"Save AVI File"});
     EXPECT_EQ(host.dialogFilters, QStringList {"AVI Files|*.avi"});
     EXPECT_EQ(host.progressMaximum, 5);
-    EXPECT_EQ(host.progressPositions, (std::vector<int> {0, 1, 2, 3, 4, 5, 0, 0}));
+    EXPECT_EQ(host.progressPositions, (std::vector<int> {0, 1, 2, 3, 4, 5, 0}));
 
     const std::vector<ProbedStream> probed = probeStreams(outputName());
     ASSERT_EQ(probed.size(), 1u);
@@ -252,7 +252,7 @@ TEST_F(ComposeAviTest, CancelledCompressionChoiceStillWritesTheFile)
     EXPECT_EQ(decodeFrames(outputName(), 8, 8).size(), 2u);
 }
 
-TEST_F(ComposeAviTest, ChosenCompressionIsAppliedByTheFinalSave)
+TEST_F(ComposeAviTest, ChosenCompressionIsApplied)
 {
     compression.codecId = "mjpeg";
     compression.quality = 9000;
@@ -267,37 +267,6 @@ TEST_F(ComposeAviTest, ChosenCompressionIsAppliedByTheFinalSave)
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_LT(largestDifference(frames[2], solidPicture(32, 16, qRgb(40, 80, 120))), 8);
     EXPECT_EQ(frames[0].pixel(2, 2) != frames[2].pixel(2, 2), true);
-}
-
-TEST_F(ComposeAviTest, SharedFramesWriteTheSameBytesAsSeparateCopies)
-{
-    // Separate deep copies go through the drawing and packing for every frame.
-    const auto writeWith = [&](compose::Frames frames, const QString &output) {
-        compose::CompositionRun run;
-        run.ScratchFileName = scratchName();
-        run.OutputFileName = output;
-        run.FrameList = std::move(frames);
-        run.FrameWidth = 12;
-        run.FrameHeight = 10;
-        run.PixelBits = 8;
-        compose::ComposeAvi(run, host);
-        QFile file(output);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return file.readAll();
-    };
-    const std::vector<QImage> pictures = {quadrantPicture(7, 5), solidPicture(7, 5, 0)};
-    const compose::Frames shared
-        = compose::makeFrameList(compose::PicturesInMemory(pictures), std::vector {3, 2}, 8);
-    compose::Frames separate;
-    for (const QImage &frame : shared)
-        separate.push_back(frame.copy());
-
-    const QByteArray sharedBytes = writeWith(shared, folder.file(QStringLiteral("shared.avi")));
-    const QByteArray separateBytes
-        = writeWith(separate, folder.file(QStringLiteral("separate.avi")));
-
-    EXPECT_FALSE(sharedBytes.isEmpty());
-    EXPECT_EQ(sharedBytes, separateBytes);
 }
 
 TEST_F(ComposeAviTest, UnusableSettingsStopWithAMessageAndNoFile)
@@ -318,16 +287,12 @@ TEST_F(ComposeAviTest, UnusableSettingsStopWithAMessageAndNoFile)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.message);
-        QFile::remove(scratchName());
         compose::ProprietesAvi settings = settingsFor(row.width, row.height);
         settings.FramesPerSecond = row.framesPerSecond;
 
         EXPECT_EQ(createAviError({solidPicture(8, 8, 0)}, {1}, settings), row.message);
 
-        EXPECT_FALSE(QFile::exists(outputName()));
-        if (row.framesPerSecond != 0) {
-            EXPECT_FALSE(QFile::exists(scratchName())) << "a file was written";
-        }
+        EXPECT_TRUE(QDir(folder.path()).isEmpty()) << "a file was written";
         EXPECT_EQ(host.progressPositions.back(), 0);
     }
 }
@@ -348,24 +313,7 @@ TEST_F(ComposeAviTest, ASecondRunAfterAFailedOneHoldsOnlyItsOwnFrames)
     EXPECT_EQ(host.progressMaximum, 2);
 }
 
-TEST_F(ComposeAviTest, ScratchFileThatCannotBeCreatedIsReported)
-{
-    compose::CompositionRun run
-        = compose::prepareRun(compose::PicturesInMemory(std::vector {solidPicture(8, 8, 0)}),
-                              std::vector<std::int32_t> {1}, settingsFor(8, 8),
-                              folder.file(QStringLiteral("no-such-folder/~AWTemp.avi")));
-    run.OutputFileName = outputName();
-
-    try {
-        compose::ComposeAvi(run, host);
-        FAIL() << "no error";
-    } catch (const pictoreel::Error &error) {
-        EXPECT_STREQ(error.what(), "A disk error occurred while opening the file.");
-    }
-    EXPECT_FALSE(QFile::exists(outputName()));
-}
-
-TEST_F(ComposeAviTest, FailedFinalSaveIsReportedAndLeavesNoFile)
+TEST_F(ComposeAviTest, OutputThatCannotBeCreatedIsReportedAndLeavesNoFile)
 {
     host.chosenName = folder.file(QStringLiteral("no-such-folder/movie"));
 

@@ -16,7 +16,6 @@ protected:
     ComposeFixture() { vfw::AVIFileInit(); }
     ~ComposeFixture() override { vfw::AVIFileExit(); }
 
-    QString scratchName() const { return folder.file(QStringLiteral("~AWTemp.avi")); }
     QString outputName() const { return folder.file(QStringLiteral("movie.avi")); }
 
     compose::ProprietesAvi settingsFor(int width, int height) const
@@ -30,8 +29,7 @@ protected:
     void createAvi(const std::vector<QImage> &pictures, const std::vector<std::int32_t> &counts,
                    const compose::ProprietesAvi &settings)
     {
-        compose::BuildFrameList(compose::PicturesInMemory(pictures), counts, settings,
-                                scratchName(), host);
+        compose::BuildFrameList(compose::PicturesInMemory(pictures), counts, settings, host);
     }
 
     // Runs and returns the message of the error that stopped the run; empty when none did.

@@ -4,6 +4,8 @@
 #include "vfw/codecs.h"
 
 #include <QStringList>
+#include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +22,10 @@ public:
     int progressMaximum = -1;
     std::vector<int> progressPositions;
     QStringList messages;
+    std::atomic<int> framesWritten = 0; // the last progress position
+    int cancelAfterFrames = -1; // asks to cancel once this many frames are written
+    std::function<void()> onProgress;
+    QStringList filesSeen;
 
     std::optional<QString> chooseSaveFileName(const QString &title, const QString &filter) override
     {
@@ -28,8 +34,19 @@ public:
         return chosenName;
     }
     void setProgressMaximum(int maximum) override { progressMaximum = maximum; }
-    void setProgressPosition(int position) override { progressPositions.push_back(position); }
+    void setProgressPosition(int position) override
+    {
+        progressPositions.push_back(position);
+        if (position > 0)
+            framesWritten = position;
+        if (onProgress)
+            onProgress();
+    }
     void showMessage(const QString &text) override { messages << text; }
+    bool cancelRequested() override
+    {
+        return cancelAfterFrames >= 0 && framesWritten >= cancelAfterFrames;
+    }
 };
 
 // Answers the compression choice with a codec of the registry, or cancels. Installed for

@@ -1,0 +1,80 @@
+#include "cli/picture_files.h"
+
+#include "imaging/error.h"
+#include "imaging/picture_reader.h"
+
+#include <QFile>
+
+namespace {
+
+bool isGif(const QString &path)
+{
+    return path.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive);
+}
+
+std::filesystem::path nativePath(const QString &path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+} // namespace
+
+PictureFiles::PictureFiles(const std::vector<QString> &paths)
+{
+    for (const QString &path : paths) {
+        std::error_code noSize, noTime;
+        const std::uintmax_t size = std::filesystem::file_size(nativePath(path), noSize);
+        const auto modified = std::filesystem::last_write_time(nativePath(path), noTime);
+        // A file that cannot be looked at is named by its reader.
+        if (noSize || noTime)
+            imaging::readPictureFile(path);
+        const int count = isGif(path) ? int(imaging::readPictureFile(path).size()) : 1;
+        for (int frame = 0; frame < count; ++frame)
+            entries.push_back({files.size(), frame});
+        files.push_back({path, size, modified, count});
+    }
+}
+
+void PictureFiles::checkUnchanged(const ListedFile &file) const
+{
+    std::error_code noSize, noTime;
+    const std::uintmax_t size = std::filesystem::file_size(nativePath(file.path), noSize);
+    const auto modified = std::filesystem::last_write_time(nativePath(file.path), noTime);
+    if (noSize || noTime)
+        throw pictoreel::Error(
+            QStringLiteral("The picture file %1 is gone: it was removed or renamed after the run "
+                           "started")
+                .arg(file.path)
+                .toStdString());
+    if (size != file.size || modified != file.modified)
+        throw pictoreel::Error(
+            QStringLiteral("The picture file %1 was changed after the run started")
+                .arg(file.path)
+                .toStdString());
+}
+
+QImage PictureFiles::picture(int index) const
+{
+    const Entry &entry = entries[std::size_t(index)];
+    const std::lock_guard lock(mutex);
+    if (heldFile != entry.file) {
+        const ListedFile &file = files[entry.file];
+        checkUnchanged(file);
+        held.clear();
+        heldFile = SIZE_MAX;
+        for (imaging::NamedPicture &read : imaging::readPictureFile(file.path))
+            held.push_back(std::move(read.picture));
+        if (int(held.size()) != file.entries)
+            throw pictoreel::Error(
+                QStringLiteral("The picture file %1 was changed after the run started")
+                    .arg(file.path)
+                    .toStdString());
+        heldFile = entry.file;
+    }
+    return held[std::size_t(entry.frame)];
+}
+
+QSize PictureFiles::lastPictureSize() const
+{
+    return picture(pictureCount() - 1).size();
+}

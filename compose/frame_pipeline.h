@@ -1,0 +1,55 @@
+#pragma once
+
+#include "compose/composition.h"
+#include "vfw/dib.h"
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace compose {
+
+// The frame of one list entry, drawn and packed: what its repetitions write.
+struct PackedFrame
+{
+    vfw::PackedDib dib; // the header block (header and colour table), then the pixel rows
+    int firstFrame = 0; // number of the entry's first frame in the video
+    int count = 0; // frames showing it
+};
+
+// Reads, converts, draws and packs the entries of a run on a worker thread, a few entries
+// ahead of the frame being written, so that both happen at once. Holds only the pictures in
+// flight: the one being drawn and the packed frames waiting in the queue.
+class FramePipeline
+{
+public:
+    explicit FramePipeline(const CompositionRun &run);
+    ~FramePipeline();
+    FramePipeline(const FramePipeline &) = delete;
+    FramePipeline &operator=(const FramePipeline &) = delete;
+
+    // Replaces `frame` with the next entry's frame, waiting for it; false after the last.
+    // The buffers `frame` held go back to the worker. Rethrows the error that stopped the worker.
+    bool next(PackedFrame &frame);
+
+private:
+    void work();
+    void pack(const FrameEntry &entry, int firstFrame, QImage &framePicture,
+              PackedFrame &out) const;
+
+    static constexpr std::size_t queueLength = 2;
+
+    const CompositionRun &run;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<PackedFrame> ready;
+    std::vector<vfw::PackedDib> spare; // buffers handed back for reuse
+    bool finished = false; // the worker packed the last entry or failed
+    bool stopping = false;
+    std::exception_ptr failure;
+    std::thread worker;
+};
+
+} // namespace compose
