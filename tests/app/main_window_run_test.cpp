@@ -31,13 +31,7 @@ bool insideADialog(QObject *object)
 class CreateAvi : public MainWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        writePicture("red.bmp", {32, 24}, Qt::red);
-        writePicture("green.jpg", {48, 32}, Qt::green);
-        writePicture("blue.bmp", {40, 30}, Qt::blue);
-        addThroughDialog({"red.bmp", "green.jpg", "blue.bmp"});
-    }
+    void SetUp() override { addRedGreenBlue(); }
 
     QStringList videosInFolder() const
     {

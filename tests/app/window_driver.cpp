@@ -54,6 +54,14 @@ void MainWindowTest::addThroughDialog(const QStringList &names)
     QApplication::setActiveWindow(&form);
 }
 
+void MainWindowTest::addRedGreenBlue()
+{
+    writePicture("red.bmp", {32, 24}, Qt::red);
+    writePicture("green.jpg", {48, 32}, Qt::green);
+    writePicture("blue.bmp", {40, 30}, Qt::blue);
+    addThroughDialog({"red.bmp", "green.jpg", "blue.bmp"});
+}
+
 void MainWindowTest::setCount(int entry, const QString &text)
 {
     form.ListBox1->setCurrentRow(entry);

@@ -22,6 +22,8 @@ protected:
     QString writeAnimation(const QString &name, QSize size, const std::vector<QColor> &colours);
     // "Add Images" with these files of the folder chosen in its dialog.
     void addThroughDialog(const QStringList &names);
+    // Adds red.bmp (32 x 24), green.jpg (48 x 32) and blue.bmp (40 x 30), in that order.
+    void addRedGreenBlue();
     // Types a count and presses "Repetition" for the entry made current.
     void setCount(int entry, const QString &text);
     // Selects exactly these entries as a user would with Ctrl+click; the last is current.
