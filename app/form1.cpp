@@ -61,8 +61,10 @@ void TForm1::connectControls()
         if (!programSelecting)
             ListBox1Click();
     });
-    auto *deleteKey
-        = new QShortcut(QKeySequence::Delete, ListBox1, nullptr, nullptr, Qt::WidgetShortcut);
+    // The Delete key itself: the platform's "delete" sequence also holds Ctrl+D here, which
+    // would make "Remove Image(s)" ambiguous while the list has the focus.
+    auto *deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), ListBox1, nullptr, nullptr,
+                                    Qt::WidgetShortcut);
     connect(deleteKey, &QShortcut::activated, this, &TForm1::Btn_DelClick);
 
     connect(File1, &QMenu::aboutToShow, this, &TForm1::FileMenuOpening);

@@ -32,7 +32,9 @@ QPushButton *toolButton(QToolBar *bar, const char *name, const char *caption, QS
 {
     auto *button = new QPushButton(QLatin1String(caption));
     button->setObjectName(QLatin1String(name));
-    button->setFixedSize(size);
+    // At least the designed size; wider when the caption needs it.
+    button->setMinimumSize(size);
+    button->setFixedHeight(size.height());
     bar->addWidget(button);
     return button;
 }

@@ -1,7 +1,11 @@
 #include "app/application.h"
 #include "app/error_box.h"
 #include "app/form1.h"
+#include "app/scratch_file.h"
 #include "extract/form5.h"
+
+#include <QDir>
+#include <QIcon>
 
 #include <exception>
 #include <memory>
@@ -9,6 +13,11 @@
 int main(int argc, char **argv)
 {
     Application application(argc, argv);
+    // The installed desktop entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("pictoreel"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("pictoreel")));
+    // Scratch folders of runs that were killed are not left to pile up.
+    removeAbandonedScratchFolders(QDir::tempPath());
     std::unique_ptr<TForm1> form1;
     std::unique_ptr<TForm5> form5;
     try {

@@ -6,6 +6,7 @@
 #include "imaging/error.h"
 #include "player/dib_image.h"
 #include "vfw/avifile.h"
+#include "vfw/frame_decoder.h"
 #include "vfw/handle_ptr.h"
 
 #include <QFile>
@@ -29,7 +30,8 @@ struct ExtractOptions
 };
 
 // A decoded 24-bit frame as a 24-bit picture, which every saver writes without converting
-// it again; false for frames of other depths.
+// it again; false for frames of other depths. A top-down frame is not copied: the picture
+// shows the decoder's memory until its next frame.
 bool copyBgrDib(const void *packedDib, QImage &picture)
 {
     vfw::BITMAPINFOHEADER header;
@@ -39,11 +41,15 @@ bool copyBgrDib(const void *packedDib, QImage &picture)
         return false;
     const int width = header.biWidth;
     const int height = std::abs(header.biHeight);
-    if (picture.size() != QSize(width, height) || picture.format() != QImage::Format_BGR888)
-        picture = QImage(width, height, QImage::Format_BGR888);
     const auto *pixels = static_cast<const std::uint8_t *>(packedDib) + header.biSize
         + 4 * std::size_t(header.biClrUsed);
     const std::size_t stride = (std::size_t(width) * 3 + 3) / 4 * 4;
+    if (header.biHeight < 0) {
+        picture = QImage(pixels, width, height, qsizetype(stride), QImage::Format_BGR888);
+        return true;
+    }
+    if (picture.size() != QSize(width, height) || picture.format() != QImage::Format_BGR888)
+        picture = QImage(width, height, QImage::Format_BGR888);
     for (int y = 0; y < height; ++y) {
         const int row = header.biHeight > 0 ? height - 1 - y : y; // bottom-up unless negative
         std::memcpy(picture.scanLine(y), pixels + std::size_t(row) * stride,
@@ -78,7 +84,8 @@ public:
             != vfw::AVIERR_OK)
             cannotOpen(fileName);
         stream.reset(openedStream);
-        decoder.reset(vfw::AVIStreamGetFrameOpen(stream.get(), nullptr));
+        // Top-down 24-bit rows: the layout of the picture saved, so frames are saved as they are.
+        decoder.reset(vfw::openTopDownFrames(stream.get(), 24));
         if (!decoder)
             cannotOpen(fileName);
     }

@@ -69,7 +69,10 @@ void CompressionDialog::createControls()
     quality->addWidget(QualityValue);
     auto *form = new QFormLayout(this);
     form->addRow(QStringLiteral("&Compressor:"), Compressors);
-    form->addRow(QStringLiteral("Compression &Quality:"), quality);
+    // The field is a layout, so the label needs its buddy set to show its access key.
+    auto *qualityLabel = new QLabel(QStringLiteral("Compression &Quality:"));
+    qualityLabel->setBuddy(Quality);
+    form->addRow(qualityLabel, quality);
     form->addRow(KeyFrames, KeyFrameEvery);
     form->addRow(DataRate, BytesPerSecond);
     form->addRow(buttons);

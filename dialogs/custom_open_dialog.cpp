@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
+#include <QLabel>
 
 TCustomOpenDialog::TCustomOpenDialog(QWidget *owner)
     : QFileDialog(owner)
@@ -91,12 +92,15 @@ void TCustomOpenDialog::applyStep(const ControlStep &step)
             return;
         case stc2:
             setLabelText(FileType, step.text);
+            setBuddy(stc2, cmb1);
             return;
         case stc3:
             setLabelText(QFileDialog::FileName, step.text);
+            setBuddy(stc3, edt1);
             return;
         case stc4:
             setLabelText(LookIn, step.text);
+            setBuddy(stc4, cmb2);
             return;
         default:
             return; // the read-only box and the Help button are not part of this dialog
@@ -104,6 +108,14 @@ void TCustomOpenDialog::applyStep(const ControlStep &step)
     }
     if (QWidget *widget = control(step.controlId))
         widget->hide();
+}
+
+void TCustomOpenDialog::setBuddy(int labelId, int fieldId)
+{
+    // A label shows an "&" as the underlined access key only when it has a buddy, which
+    // Alt+letter then focuses; the file dialog gives its labels none of their own.
+    if (auto *label = qobject_cast<QLabel *>(control(labelId)))
+        label->setBuddy(control(fieldId));
 }
 
 QWidget *TCustomOpenDialog::control(int controlId) const

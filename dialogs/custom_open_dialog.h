@@ -82,6 +82,7 @@ protected:
 
 private:
     void applyStep(const ControlStep &step);
+    void setBuddy(int labelId, int fieldId);
     QWidget *control(int controlId) const;
 
     QString FOKText;

@@ -8,19 +8,29 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
 constexpr int pixelBitsChoices[] = {1, 4, 8, 24};
 
-template <typename Widget> Widget *placed(Widget *widget, const char *name, QRect geometry)
+// Controls keep the sizes of the dialog's original design as their least size and grow when
+// their text needs more (a larger font or another system font).
+template <typename Widget> Widget *sized(Widget *widget, const char *name, QSize least)
 {
     widget->setObjectName(QLatin1String(name));
-    widget->setGeometry(geometry);
+    widget->setMinimumSize(least.expandedTo(widget->minimumSizeHint()));
     return widget;
+}
+
+QLineEdit *field(const char *name, int width)
+{
+    return sized(new QLineEdit, name, {width, 21});
 }
 
 } // namespace
@@ -31,8 +41,9 @@ TFrm_Prop::TFrm_Prop(const compose::ProprietesAvi &settings, dialogs::ErrorRepor
 {
     setObjectName(QStringLiteral("Frm_Prop"));
     setWindowTitle(QStringLiteral("Properties"));
-    setFixedSize(524, 299);
     createControls();
+    // A fixed border: the dialog takes the size its contents need, at least 524 x 299.
+    setFixedSize(sizeHint().expandedTo(QSize(524, 299)));
     connectControls();
     FPs->setFocus();
     LoadControls();
@@ -40,40 +51,74 @@ TFrm_Prop::TFrm_Prop(const compose::ProprietesAvi &settings, dialogs::ErrorRepor
 
 void TFrm_Prop::createControls()
 {
-    auto *bevel = placed(new QFrame(this), "Bevel1", {8, 8, 505, 239});
-    bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
-
-    const std::pair<const char *, int> labels[] = {{"Frames Per Second", 32},
-                                                   {"Wave File", 62},
-                                                   {"Width", 92},
-                                                   {"Height", 124},
-                                                   {"Pixel Format", 150}};
-    for (const auto &[caption, y] : labels)
-        (new QLabel(QLatin1String(caption), this))->move(48, y);
-
-    FPs = placed(new QLineEdit(this), "FPs", {150, 29, 325, 21});
-    Wave = placed(new QLineEdit(this), "Wave", {150, 59, 292, 21});
-    Button1 = placed(new QPushButton(QStringLiteral("..."), this), "Button1", {444, 59, 31, 21});
-    Wid = placed(new QLineEdit(this), "Wid", {150, 89, 325, 21});
-    Heig = placed(new QLineEdit(this), "Heig", {150, 121, 325, 21});
-    Choix = placed(new QComboBox(this), "Choix", {330, 147, 145, 21});
+    // Labels at x 48 and fields at x 150, 325 wide, in rows about 30 pixels apart, inside a
+    // bevel at (8, 8); OK and "Annuler" under it on the right.
+    FPs = field("FPs", 325);
+    Wave = field("Wave", 292);
+    Button1 = sized(new QPushButton(QStringLiteral("...")), "Button1", {31, 21});
+    Wid = field("Wid", 325);
+    Heig = field("Heig", 325);
+    Choix = sized(new QComboBox, "Choix", {145, 21});
     Choix->setEditable(true);
     Choix->setInsertPolicy(QComboBox::NoInsert);
     Choix->addItems({QStringLiteral("1bit"), QStringLiteral("4bit"), QStringLiteral("8bit"),
                      QStringLiteral("24bit")});
-    AllF = placed(
-        new QCheckBox(QStringLiteral("All Frames will appear the same number of times"), this),
-        "AllF", {48, 180, 250, 17});
-    Edit1 = placed(new QLineEdit(this), "Edit1", {302, 179, 173, 21});
+    AllF = sized(new QCheckBox(QStringLiteral("All Frames will appear the same number of times")),
+                 "AllF", {250, 17});
+    Edit1 = field("Edit1", 173);
     Edit1->setEnabled(false);
-    Stret = placed(new QCheckBox(QStringLiteral("Stretch"), this), "Stret", {48, 208, 97, 17});
-    OKBtn = placed(new QPushButton(QStringLiteral("OK"), this), "OKBtn", {359, 262, 75, 25});
+    Stret = sized(new QCheckBox(QStringLiteral("Stretch")), "Stret", {97, 17});
+    OKBtn = sized(new QPushButton(QStringLiteral("OK")), "OKBtn", {75, 25});
     OKBtn->setDefault(true);
-    CancelBtn
-        = placed(new QPushButton(QStringLiteral("Annuler"), this), "CancelBtn", {439, 262, 75, 25});
+    CancelBtn = sized(new QPushButton(QStringLiteral("Annuler")), "CancelBtn", {75, 25});
     // Only the default button answers Enter; Escape reaches the dialog and cancels it.
     CancelBtn->setAutoDefault(false);
     Button1->setAutoDefault(false);
+
+    auto *bevel = new QFrame;
+    bevel->setObjectName(QStringLiteral("Bevel1"));
+    bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    bevel->setMinimumSize(505, 239);
+    auto *rows = new QGridLayout(bevel);
+    rows->setContentsMargins(40, 21, 30, 12);
+    rows->setHorizontalSpacing(6);
+    rows->setVerticalSpacing(9);
+    rows->setColumnMinimumWidth(0, 96);
+    const char *const captions[]
+        = {"Frames Per Second", "Wave File", "Width", "Height", "Pixel Format"};
+    for (int row = 0; row < int(std::size(captions)); ++row)
+        rows->addWidget(new QLabel(QLatin1String(captions[row])), row, 0);
+    auto *waveRow = new QHBoxLayout;
+    waveRow->setSpacing(2);
+    waveRow->addWidget(Wave, 1);
+    waveRow->addWidget(Button1);
+    auto *formatRow = new QHBoxLayout;
+    formatRow->addStretch(1);
+    formatRow->addWidget(Choix);
+    auto *sameRow = new QHBoxLayout;
+    sameRow->setSpacing(4);
+    sameRow->addWidget(AllF);
+    sameRow->addWidget(Edit1, 1);
+    rows->addWidget(FPs, 0, 1);
+    rows->addLayout(waveRow, 1, 1);
+    rows->addWidget(Wid, 2, 1);
+    rows->addWidget(Heig, 3, 1);
+    rows->addLayout(formatRow, 4, 1);
+    rows->addLayout(sameRow, 5, 0, 1, 2);
+    rows->addWidget(Stret, 6, 0, 1, 2, Qt::AlignLeft);
+    rows->setRowStretch(7, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(5);
+    buttons->addStretch(1);
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(8, 8, 10, 12);
+    page->setSpacing(15);
+    page->addWidget(bevel, 1);
+    page->addLayout(buttons);
 
     QWidget *tabOrder[]
         = {OKBtn, FPs, Wave, Wid, Heig, Choix, AllF, Edit1, Stret, CancelBtn, Button1};

@@ -1,18 +1,26 @@
 #include "extract/ok_bottom_dlg.h"
 
 #include "extract/form5.h"
+#include "imaging/error_text.h"
+#include "player/avi_open_check.h"
 #include "player/dcaviplayer.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSlider>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -49,6 +57,28 @@ QLabel *toolLabel(QToolBar *bar, const char *name, const QString &text)
     return label;
 }
 
+// A place for `window` beside `anchor` on the anchor's screen: to its right when the window
+// fits there, else to its left, else below it, and always inside the screen's free area.
+QPoint placeBeside(const QWidget *window, const QWidget *anchor)
+{
+    const QRect around = anchor->frameGeometry();
+    const QRect screen = anchor->screen()->availableGeometry();
+    // The window frame is not known before the window is shown; leave room for a usual one.
+    const QSize frame = window->frameGeometry().size().expandedTo(window->size() + QSize(8, 32));
+    constexpr int gap = 8;
+    QPoint place(around.right() + 1 + gap, around.top());
+    if (place.x() + frame.width() > screen.right() + 1) {
+        place.setX(around.left() - gap - frame.width());
+        if (place.x() < screen.left())
+            place = QPoint(around.left(), around.bottom() + 1 + gap);
+    }
+    place.setX(std::clamp(place.x(), screen.left(),
+                          std::max(screen.left(), screen.right() + 1 - frame.width())));
+    place.setY(std::clamp(place.y(), screen.top(),
+                          std::max(screen.top(), screen.bottom() + 1 - frame.height())));
+    return place;
+}
+
 } // namespace
 
 TOKBottomDlg::TOKBottomDlg(TForm5 *captureWindow, QWidget *parent)
@@ -66,6 +96,7 @@ TOKBottomDlg::~TOKBottomDlg()
 {
     // The capture window is hidden here, not because it closed the dialog.
     disconnect(captureWindow, nullptr, this, nullptr);
+    player->OnStop = nullptr;
     grabbedPictures.clear();
     if (captureWindow->isVisible())
         captureWindow->hide();
@@ -143,6 +174,12 @@ void TOKBottomDlg::connectControls()
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(captureWindow, &TForm5::FormHide, this, &TOKBottomDlg::CaptureWindowHidden);
+    connect(player, &TDCAVIPlayer::frameDrawn, this, &TOKBottomDlg::followPlayback);
+    // A playback also ends by itself (at the end of the range, or when a grab takes the
+    // player); the buttons are brought up to date once the player's tick has finished.
+    player->OnStop = [this](TDCAVIPlayer *) {
+        QMetaObject::invokeMethod(this, &TOKBottomDlg::PlaybackStopped, Qt::QueuedConnection);
+    };
 }
 
 void TOKBottomDlg::showEvent(QShowEvent *event)
@@ -162,8 +199,20 @@ void TOKBottomDlg::FormShow()
     const QString fileName = openAVI->selectedFiles().value(0);
     if (fileName.isEmpty())
         return;
+    // The player fails silently; the user is told why the file cannot be shown, and the
+    // dialog stays as it was.
+    if (const QString failure = aviOpenFailure(fileName); !failure.isEmpty()) {
+        QMessageBox::critical(
+            this, QApplication::applicationDisplayName(),
+            pictoreel::errorBoxText(QStringLiteral("\"%1\" could not be opened as an AVI video: %2")
+                                        .arg(QDir::toNativeSeparators(fileName), failure)));
+        return;
+    }
     player->SetFileName(fileName);
+    // Beside the dialog and on top, so neither the dialog nor the main window hides the video.
+    captureWindow->move(placeBeside(captureWindow, this));
     captureWindow->show();
+    captureWindow->raise();
     Track->setMaximum(player->FrameCount());
     Track->setValue(player->Position());
 }
@@ -183,7 +232,30 @@ void TOKBottomDlg::TrackChange()
     UpdateButtons();
 }
 
+void TOKBottomDlg::followPlayback(int frame)
+{
+    if (following && player->Active())
+        Track->setValue(frame);
+}
+
+void TOKBottomDlg::PlaybackStopped()
+{
+    // A playback started since then ends with a notice of its own.
+    if (player->Active())
+        return;
+    if (std::exchange(following, false))
+        UpdateButtons();
+    else
+        updateButtonStates();
+}
+
 void TOKBottomDlg::UpdateButtons()
+{
+    updateButtonStates();
+    Track->setValue(player->Position());
+}
+
+void TOKBottomDlg::updateButtonStates()
 {
     const bool playing = player->Active();
     const int position = Track->value();
@@ -194,26 +266,28 @@ void TOKBottomDlg::UpdateButtons()
     Btn_prev->setEnabled(!playing && position > Track->minimum());
     Btn_Next->setEnabled(!playing && position < Track->maximum());
     Btn_Last->setEnabled(!playing && position < Track->maximum());
-    Track->setValue(player->Position());
 }
 
 void TOKBottomDlg::Btn_PlayClick()
 {
     player->Play(Track->value(), Track->maximum(), 1);
+    following = player->Active();
     UpdateButtons();
 }
 
 void TOKBottomDlg::Btn_PauseClick()
 {
+    following = false;
     player->Stop();
     UpdateButtons();
 }
 
 void TOKBottomDlg::Btn_StopClick()
 {
+    following = false;
     player->Stop();
-    // The track does not move during playback, so it may already stand at the first frame;
-    // the player is sent there all the same.
+    // The track may already stand at the first frame while the player is elsewhere (a
+    // playback that drew nothing yet); the player is sent there all the same.
     if (Track->value() == Track->minimum())
         TrackChange();
     else

@@ -70,6 +70,11 @@ private:
     void CaptureWindowHidden();
 
     void UpdateButtons();
+    // Steps 1 to 3 of UpdateButtons: the enabled states, without moving the track.
+    void updateButtonStates();
+    // While the dialog's own playback runs, the track follows the frame shown.
+    void followPlayback(int frame);
+    void PlaybackStopped();
     void grabFrames(int first, int end);
     void saveFrames(FrameFileFormat format);
     void SaveFramesAsGif() { saveFrames(FrameFileFormat::Gif); }
@@ -79,4 +84,5 @@ private:
     TForm5 *captureWindow;
     TDCAVIPlayer *player;
     std::vector<QImage> grabbedPictures;
+    bool following = false; // a playback started with "Play" is running
 };

@@ -42,6 +42,8 @@ void TOKBottomDlg::Button1Click()
 
 void TOKBottomDlg::grabFrames(int first, int end)
 {
+    // The grabs take the player over; the track stays where it is.
+    following = false;
     const int count = end - first;
     grabbedPictures.reserve(std::size_t(count));
     for (int i = 0; i < count; ++i) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/random.h"
+
 #include <QImage>
 
 namespace fx {
@@ -13,8 +15,10 @@ public:
     explicit EffectRender(const QImage &incoming);
 
     // Runs entry `index` of the effect table with slider position s and extra bar
-    // position e and returns the picture it wrote (24-bit). Throws pictoreel::Error.
-    QImage render(int index, int s, int e);
+    // position e and returns the picture it wrote (24-bit). Noise is drawn from random.
+    // Throws pictoreel::Error.
+    QImage render(int index, int s, int e,
+                  imaging::RandomGenerator &random = imaging::processRandom());
 
     const QImage &base() const { return base_; }
 

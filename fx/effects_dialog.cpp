@@ -1,6 +1,7 @@
 #include "fx/effects_dialog.h"
 
 #include "fx/effect_table.h"
+#include "fx/effects_dialog_renderer.h"
 #include "fx/preview_image.h"
 
 #include <QCheckBox>
@@ -64,7 +65,7 @@ QScrollBar *scrollBar(QWidget *parent, const char *name, int top, int minimum, i
 TOKBottomDlg2::TOKBottomDlg2(const QImage &incoming, FxPictureList &pictureList, QWidget *parent)
     : QDialog(parent)
     , pictureList_(pictureList)
-    , pictures_(incoming)
+    , renderer_(std::make_unique<PreviewRenderer>(incoming))
     , preview_(incoming)
     , textFont_(initialFont())
 {
@@ -81,6 +82,10 @@ TOKBottomDlg2::TOKBottomDlg2(const QImage &incoming, FxPictureList &pictureList,
     if (screen)
         move(screen->availableGeometry().center() - rect().center());
 }
+
+// Out of line: PreviewRenderer is complete here. Stopping it first means no render runs
+// while the controls go.
+TOKBottomDlg2::~TOKBottomDlg2() = default;
 
 void TOKBottomDlg2::createToolBar()
 {
@@ -182,6 +187,7 @@ void TOKBottomDlg2::connectControls()
     connect(extrabar, &QScrollBar::valueChanged, this, &TOKBottomDlg2::TrackBar1Change);
     connect(cxbar, &QScrollBar::valueChanged, this, &TOKBottomDlg2::TrackBar1Change);
     connect(cybar, &QScrollBar::valueChanged, this, &TOKBottomDlg2::TrackBar1Change);
+    connect(renderer_.get(), &PreviewRenderer::finished, this, &TOKBottomDlg2::showFinishedRender);
 
     connect(letexte, &QCheckBox::clicked, this, &TOKBottomDlg2::letexteClick);
     connect(Image1, &PreviewImage::mouseMoved, this, &TOKBottomDlg2::Image1MouseMove);

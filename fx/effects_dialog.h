@@ -1,11 +1,11 @@
 #pragma once
 
-#include "fx/effect_render.h"
 #include "fx/fx_picture_list.h"
 
 #include <QDialog>
 #include <QFont>
 #include <QImage>
+#include <memory>
 
 class QCheckBox;
 class QFontDialog;
@@ -23,17 +23,26 @@ class QToolButton;
 namespace fx {
 
 class PreviewImage;
+class PreviewRenderer;
 
 // The effects workbench: one picture, 53 effects previewed from fresh pictures on every
-// control move, text written onto the preview with one level of undo.
+// control move, text written onto the preview with one level of undo. Renders run on a
+// worker thread (PreviewRenderer); whatever reads or writes the preview first waits for
+// the newest render, so it sees exactly what a render inside the change event would give.
 class TOKBottomDlg2 : public QDialog
 {
     Q_OBJECT
 public:
     TOKBottomDlg2(const QImage &incoming, FxPictureList &pictureList, QWidget *parent = nullptr);
+    ~TOKBottomDlg2() override;
 
     // What the dialog hands back: the last preview plus any text written onto it.
     const QImage &previewPicture() const { return preview_; }
+
+    // Waits for the newest render, if any, and shows it (or reports its error).
+    void finishRender();
+
+    void done(int result) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -53,6 +62,8 @@ private:
                           int extraMin);
     void TrackBar1Change();
     void ShowInPreview(const QImage &picture);
+    void showFinishedRender();
+    void showPositions(int s, int e, int cx, int cy);
     void Button1Click();
     void OKBtnClick();
 
@@ -67,7 +78,7 @@ private:
     void writeText(QPoint topLeft);
 
     FxPictureList &pictureList_;
-    EffectRender pictures_;
+    std::unique_ptr<PreviewRenderer> renderer_;
     QImage preview_;
     QImage undo_;
     QFont textFont_;

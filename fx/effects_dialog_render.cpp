@@ -1,21 +1,23 @@
 #include "fx/effects_dialog.h"
 
 #include "fx/effect_table.h"
+#include "fx/effects_dialog_renderer.h"
 #include "fx/error_box.h"
 #include "fx/fx_changed.h"
 #include "fx/preview_image.h"
+#include "imaging/random.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QSlider>
-#include <exception>
 
 namespace fx {
 
 void TOKBottomDlg2::ListBox2Click()
 {
-    ShowInPreview(pictures_.base());
+    renderer_->abandon();
+    ShowInPreview(renderer_->base());
     // Each position that changes below renders, as a move by the user would.
     TrackBar1->setValue(1);
     const int index = selectedEntry();
@@ -39,19 +41,44 @@ void TOKBottomDlg2::SetControlRanges(int sliderMax, int sliderMin, int sliderSta
 void TOKBottomDlg2::TrackBar1Change()
 {
     const int index = selectedEntry();
-    if (index >= 0) {
-        try {
-            ShowInPreview(pictures_.render(index, TrackBar1->value(), extrabar->value()));
-        } catch (const std::exception &error) {
-            // The preview and the labels stay as they were.
-            showMessage(this, QString::fromUtf8(error.what()));
-            return;
-        }
+    if (index < 0) {
+        showPositions(TrackBar1->value(), extrabar->value(), cxbar->value(), cybar->value());
+        return;
     }
-    Label4->setNum(TrackBar1->value());
-    Label5->setNum(extrabar->value());
-    Label6->setNum(cxbar->value());
-    Label7->setNum(cybar->value());
+    // The preview and the labels change when the render is shown.
+    renderer_->request({index, TrackBar1->value(), extrabar->value(), cxbar->value(),
+                        cybar->value(), imaging::processRandom().seed()});
+}
+
+void TOKBottomDlg2::showFinishedRender()
+{
+    std::optional<PreviewRenderer::Outcome> outcome = renderer_->takeFinished();
+    if (!outcome)
+        return;
+    if (!outcome->error.isEmpty()) {
+        // The preview and the labels stay as they were.
+        showMessage(this, outcome->error);
+        return;
+    }
+    // The noise of the shown picture has been drawn, as if the render had run here.
+    imaging::processRandom().setSeed(outcome->randomSeedAfter);
+    ShowInPreview(outcome->picture);
+    const PreviewRenderer::Request &request = outcome->request;
+    showPositions(request.s, request.e, request.cx, request.cy);
+}
+
+void TOKBottomDlg2::finishRender()
+{
+    renderer_->waitUntilIdle();
+    showFinishedRender();
+}
+
+void TOKBottomDlg2::showPositions(int s, int e, int cx, int cy)
+{
+    Label4->setNum(s);
+    Label5->setNum(e);
+    Label6->setNum(cx);
+    Label7->setNum(cy);
 }
 
 void TOKBottomDlg2::ShowInPreview(const QImage &picture)
@@ -62,6 +89,7 @@ void TOKBottomDlg2::ShowInPreview(const QImage &picture)
 
 void TOKBottomDlg2::Button1Click()
 {
+    finishRender();
     const QImage picture = toEffectPicture(preview_);
     pictureList_.appendEntry("FX" + pictureList_.selectedEntryName(), picture);
     FxChanged = true;
@@ -71,6 +99,17 @@ void TOKBottomDlg2::OKBtnClick()
 {
     FxChanged = true;
     accept();
+}
+
+void TOKBottomDlg2::done(int result)
+{
+    // The caller uses the preview after OK or Add; otherwise a running render is only
+    // called off, so closing never waits for it.
+    if (result == Accepted || FxChanged)
+        finishRender();
+    else
+        renderer_->abandon();
+    QDialog::done(result);
 }
 
 } // namespace fx

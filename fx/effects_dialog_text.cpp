@@ -1,5 +1,7 @@
 #include "fx/effects_dialog.h"
 
+#include "fx/effect_render.h"
+
 #include "fx/error_box.h"
 #include "fx/preview_image.h"
 #include "imaging/error.h"
@@ -68,12 +70,14 @@ void TOKBottomDlg2::Btn_fontClick()
 
 void TOKBottomDlg2::Btn_undoClick()
 {
+    finishRender();
     ShowInPreview(undo_);
     Btn_undo->setEnabled(false);
 }
 
 void TOKBottomDlg2::prepareTextWriting()
 {
+    finishRender(); // the text goes onto the newest render
     undo_ = preview_;
     Btn_undo->setEnabled(true);
 }

@@ -1,6 +1,7 @@
 #include "fx/preview_image.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace fx {
@@ -19,10 +20,15 @@ void PreviewImage::setPicture(const QImage &picture)
     update();
 }
 
-void PreviewImage::paintEvent(QPaintEvent *)
+void PreviewImage::paintEvent(QPaintEvent *event)
 {
+    // Only the exposed part: a 12-megapixel picture drawn whole on every paint would keep
+    // the window from answering.
+    const QRect exposed = event->rect().intersected(picture_.rect());
+    if (exposed.isEmpty())
+        return;
     QPainter painter(this);
-    painter.drawImage(0, 0, picture_);
+    painter.drawImage(exposed.topLeft(), picture_.copy(exposed));
 }
 
 void PreviewImage::mouseMoveEvent(QMouseEvent *event)

@@ -35,6 +35,7 @@ inline int Random(int n)
     return processRandom().next(n);
 }
 
-void Randomize();
+// Reseeds a generator (the process-wide one unless named) from the clock.
+void Randomize(RandomGenerator &generator = processRandom());
 
 } // namespace imaging

@@ -49,9 +49,25 @@ void stretchDraw(const RowView &source, const RowView &target, int left, int top
     const bool plainRows = !across.mirrored && across.length == source.width;
     std::vector<int> columnOffsets;
     if (!plainRows) {
+        // The quotient of source() stepped along exactly: each step adds 2 * width to the
+        // numerator, so the division is done once instead of once per column.
         columnOffsets.reserve(size_t(across.last - across.first));
-        for (qint64 d = across.first; d < across.last; ++d)
-            columnOffsets.push_back(3 * across.source(d, source.width));
+        const qint64 denominator = 2 * across.length;
+        const qint64 stepQuotient = 2 * qint64(source.width) / denominator;
+        const qint64 stepRest = 2 * qint64(source.width) % denominator;
+        const qint64 numerator = (2 * across.first + 1) * source.width;
+        qint64 quotient = numerator / denominator;
+        qint64 rest = numerator % denominator;
+        for (qint64 d = across.first; d < across.last; ++d) {
+            const auto s = static_cast<int>(quotient);
+            columnOffsets.push_back(3 * (across.mirrored ? source.width - 1 - s : s));
+            quotient += stepQuotient;
+            rest += stepRest;
+            if (rest >= denominator) {
+                rest -= denominator;
+                ++quotient;
+            }
+        }
     }
     const qint64 count = across.last - across.first;
     for (qint64 d = down.first; d < down.last; ++d) {

@@ -6,6 +6,7 @@
 #include "player/player_hook.h"
 #include "player/wave_block.h"
 #include "vfw/avifile.h"
+#include "vfw/frame_decoder.h"
 
 #include <QFile>
 #include <QPaintEvent>
@@ -234,7 +235,8 @@ void TDCAVIPlayer::OpenFile()
         ReleaseFile();
         return;
     }
-    FFrameDecoder = vfw::AVIStreamGetFrameOpen(FVideoStream, nullptr);
+    // 32-bit top-down rows: the layout of the picture drawn, so frames are drawn as they are.
+    FFrameDecoder = vfw::openTopDownFrames(FVideoStream, 32);
     if (!FFrameDecoder) {
         ReleaseFile();
         return;
@@ -262,6 +264,7 @@ void TDCAVIPlayer::OpenFile()
 // Gives up every AVI reference held, streams before the file they came from.
 void TDCAVIPlayer::ReleaseFile()
 {
+    FFrameImage = QImage(); // it may show the decoder's own memory
     if (FFrameDecoder)
         vfw::AVIStreamGetFrameClose(FFrameDecoder);
     if (FAudioStream)
@@ -376,7 +379,7 @@ const QImage *TDCAVIPlayer::DecodeCurrentFrame()
     if (!FFrameDecoder)
         return nullptr;
     const void *dib = vfw::AVIStreamGetFrame(FFrameDecoder, FPosition);
-    if (!dib || !imageFromPackedDib(dib, FFrameImage))
+    if (!dib || !(wrapDecodedFrame(dib, FFrameImage) || imageFromPackedDib(dib, FFrameImage)))
         return nullptr;
     return &FFrameImage;
 }

@@ -122,3 +122,16 @@ bool imageFromPackedDib(const void *packedDib, QImage &image)
     }
     return true;
 }
+
+bool wrapDecodedFrame(const void *packedDib, QImage &image)
+{
+    const auto *bytes = static_cast<const std::uint8_t *>(packedDib);
+    vfw::BITMAPINFOHEADER header;
+    std::memcpy(&header, bytes, sizeof header);
+    if (header.biBitCount != 32 || header.biCompression != vfw::BI_RGB || header.biHeight >= 0
+        || header.biWidth <= 0 || header.biClrUsed != 0)
+        return false;
+    image = QImage(bytes + header.biSize, header.biWidth, -header.biHeight,
+                   qsizetype(header.biWidth) * 4, QImage::Format_RGB32);
+    return true;
+}

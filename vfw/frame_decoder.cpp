@@ -5,8 +5,10 @@
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -30,6 +32,12 @@ bool isRawLabel(std::uint32_t compression)
         || compression == mmioFOURCC('R', 'A', 'W', ' ');
 }
 
+void makeOpaque(std::uint8_t *pixels, std::size_t size)
+{
+    for (std::size_t i = 3; i < size; i += 4)
+        pixels[i] = 0xFF;
+}
+
 } // namespace
 
 void quietFfmpegLogging()
@@ -38,7 +46,8 @@ void quietFfmpegLogging()
     std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
 }
 
-std::unique_ptr<GetFrame> GetFrame::open(std::shared_ptr<const StreamData> stream)
+std::unique_ptr<GetFrame> GetFrame::open(std::shared_ptr<const StreamData> stream,
+                                         const BITMAPINFOHEADER *wanted)
 {
     if (!stream || !stream->isVideo())
         return nullptr;
@@ -48,6 +57,8 @@ std::unique_ptr<GetFrame> GetFrame::open(std::shared_ptr<const StreamData> strea
     if (isRawLabel(format->header.biCompression))
         format->header.biCompression = BI_RGB;
     std::unique_ptr<GetFrame> getFrame(new GetFrame(std::move(stream), std::move(*format)));
+    if (wanted && !getFrame->setWanted(*wanted))
+        return nullptr;
     if (!getFrame->format.isPlainRgb() && !getFrame->openDecoder())
         return nullptr;
     return getFrame;
@@ -57,6 +68,18 @@ GetFrame::GetFrame(std::shared_ptr<const StreamData> stream, DibFormat format)
     : stream(std::move(stream))
     , format(std::move(format))
 { }
+
+bool GetFrame::setWanted(const BITMAPINFOHEADER &wanted)
+{
+    const int height = wanted.biHeight < 0 ? -wanted.biHeight : wanted.biHeight;
+    if ((wanted.biBitCount != 24 && wanted.biBitCount != 32) || wanted.biCompression != BI_RGB
+        || (wanted.biWidth != 0 && wanted.biWidth != format.width())
+        || (height != 0 && height != format.height()))
+        return false;
+    outputBits = wanted.biBitCount;
+    outputTopDown = wanted.biHeight < 0;
+    return true;
+}
 
 bool GetFrame::openDecoder()
 {
@@ -84,6 +107,7 @@ bool GetFrame::openDecoder()
                     extra);
         decoder->extradata_size = int(extra);
     }
+    // One thread per core, on successive frames where the codec allows it, else on slices.
     decoder->thread_count = 0;
     decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     return avcodec_open2(decoder.get(), codec, nullptr) == 0;
@@ -97,7 +121,7 @@ const PackedDib *GetFrame::frame(std::int64_t position)
         --chunk;
     if (chunk < 0)
         return nullptr;
-    if (chunk == outputChunk)
+    if (chunk == outputShown)
         return &output;
     return format.isPlainRgb() ? decodePlain(chunk) : decodeCompressed(chunk);
 }
@@ -112,41 +136,64 @@ bool GetFrame::readChunk(std::int64_t chunk, std::vector<std::uint8_t> &buffer) 
 
 const PackedDib *GetFrame::decodePlain(std::int64_t chunk)
 {
-    outputChunk = -1;
+    outputShown = -1;
     const SampleChunk &where = stream->chunks[std::size_t(chunk)];
+    PackedDib &unpacked = outputBits ? plain : output;
     // Bottom-up frames at their own depth are read straight into place.
     if (format.header.biCompression == BI_RGB && !format.topDown()
         && where.size >= format.imageSize()) {
         BITMAPINFOHEADER header = format.header;
         header.biSizeImage = std::uint32_t(format.imageSize());
         header.biClrImportant = 0;
-        output.reset(header, format.palette);
-        if (!stream->storage->readAt(where.offset, output.pixels(), format.imageSize()))
+        unpacked.reset(header, format.palette);
+        if (!stream->storage->readAt(where.offset, unpacked.pixels(), format.imageSize()))
             return nullptr;
     } else if (!readChunk(chunk, chunkBytes)
-               || !unpackPlainFrame(format, chunkBytes.data(), where.size, output)) {
+               || !unpackPlainFrame(format, chunkBytes.data(), where.size, unpacked)) {
         return nullptr;
     }
-    outputChunk = chunk;
+    if (outputBits && !convertPlain())
+        return nullptr;
+    outputShown = chunk;
     return &output;
+}
+
+// The unpacked bottom-up frame in `plain` to the wanted layout.
+bool GetFrame::convertPlain()
+{
+    const BITMAPINFOHEADER &header = plain.header();
+    const int width = header.biWidth, height = header.biHeight;
+    std::vector<std::uint8_t> expanded;
+    const std::uint8_t *pixels = plain.pixels();
+    AVPixelFormat pixelFormat = AV_PIX_FMT_BGR24;
+    int bits = header.biBitCount;
+    if (bits <= 8) {
+        DibFormat indexed = format;
+        indexed.header = header;
+        expanded = expandToBgr24(indexed, pixels);
+        pixels = expanded.data();
+        bits = 24;
+    } else if (bits == 16) {
+        pixelFormat = AV_PIX_FMT_RGB555LE;
+    } else if (bits == 32) {
+        pixelFormat = AV_PIX_FMT_BGR0;
+    }
+    const int stride = int(dibStride(width, bits));
+    // Bottom-up rows: start at the last row and step backwards.
+    const std::uint8_t *planes[4] = {pixels + std::size_t(height - 1) * std::size_t(stride)};
+    const int strides[4] = {-stride};
+    return convert(planes, strides, pixelFormat, width, height);
 }
 
 void GetFrame::restartAt(std::int64_t chunk)
 {
     avcodec_flush_buffers(decoder.get());
-    nextChunk = chunk;
-    lastReceived = -1;
+    running = true;
     draining = false;
-    sent.clear();
-}
-
-std::int64_t GetFrame::takeSent()
-{
-    if (sent.empty())
-        return lastReceived + 1;
-    const std::int64_t chunk = sent.front();
-    sent.pop_front();
-    return chunk;
+    drainedPictures = 0;
+    restartKey = chunk;
+    nextChunk = chunk;
+    lastShown = chunk - 1;
 }
 
 bool GetFrame::sendChunk(std::int64_t chunk)
@@ -156,6 +203,7 @@ bool GetFrame::sendChunk(std::int64_t chunk)
     av_packet_unref(packet.get());
     packet->data = chunkBytes.data();
     packet->size = int(stream->chunks[std::size_t(chunk)].size);
+    // The decoder hands each picture back with the number of the chunk sent when it came out.
     packet->pts = packet->dts = chunk;
     if (stream->chunks[std::size_t(chunk)].key)
         packet->flags |= AV_PKT_FLAG_KEY;
@@ -176,86 +224,146 @@ bool GetFrame::sendChunk(std::int64_t chunk)
     }
     const int result = avcodec_send_packet(decoder.get(), packet.get());
     av_packet_unref(packet.get());
-    if (result == 0)
-        sent.push_back(chunk);
     // A damaged packet is skipped; the decoder carries on with the next one.
     return result == 0 || result == AVERROR_INVALIDDATA;
 }
 
-const PackedDib *GetFrame::decodeCompressed(std::int64_t chunk)
+// Sends the next chunk, or the end of the stream once all are sent; false when nothing is left.
+bool GetFrame::feedDecoder()
 {
-    const std::int64_t key = stream->keyChunkAtOrBefore(chunk);
-    // Going on from the next frame out is never slower than restarting at a key frame, and
-    // with B-frames the key chunk that follows may not be the next frame shown.
-    if (lastReceived < 0 || chunk <= lastReceived || key > lastReceived + 1)
-        restartAt(key);
+    while (nextChunk < std::int64_t(stream->chunks.size())) {
+        const std::int64_t sending = nextChunk++;
+        if (stream->chunks[std::size_t(sending)].size > 0)
+            return sendChunk(sending);
+    }
+    if (draining)
+        return false;
+    avcodec_send_packet(decoder.get(), nullptr);
+    draining = true;
+    return true;
+}
+
+// Frame number of a picture out of the decoder. Pictures leave in the order they are shown,
+// each one as the chunk `has_b_frames` chunks after its own slot goes in, whatever the number
+// of threads. That gives the number even when the decoder skipped pictures it could not
+// make, such as B-frames before a key frame that refer to frames before it.
+std::int64_t GetFrame::shownIndexOf(const AVFrame &picture)
+{
+    std::int64_t trigger = picture.pkt_dts;
+    // Pictures held back for reordering come out at the end as if the chunks went on.
+    if (trigger == AV_NOPTS_VALUE && draining)
+        trigger = std::int64_t(stream->chunks.size()) + drainedPictures++;
+    if (trigger == AV_NOPTS_VALUE)
+        return lastShown + 1;
+    return std::max(lastShown + 1, trigger - decoder->has_b_frames);
+}
+
+GetFrame::Outcome GetFrame::decodeUntil(std::int64_t shown)
+{
     for (;;) {
         const int result = avcodec_receive_frame(decoder.get(), decoded.get());
         if (result == 0) {
-            // Frames leave the decoder in display order, which in AVI is chunk order.
-            lastReceived = takeSent();
-            if (lastReceived >= chunk) {
-                if (!convertFrame())
-                    return nullptr;
-                outputChunk = chunk;
-                return &output;
-            }
-            continue;
+            const bool first = lastShown < restartKey;
+            lastShown = shownIndexOf(*decoded);
+            if (lastShown == shown)
+                return Outcome::Found;
+            if (lastShown > shown)
+                return first && restartKey > 0 ? Outcome::StartsLater : Outcome::Found;
+        } else if (result == AVERROR(EAGAIN)) {
+            if (!feedDecoder())
+                return Outcome::Failed;
+        } else if (result == AVERROR_EOF) {
+            running = false; // the next call restarts the decoder
+            return Outcome::Failed;
+        } else if (result != AVERROR_INVALIDDATA) {
+            // A frame that failed to decode leaves a gap; any other error ends the run.
+            running = false;
+            return Outcome::Failed;
         }
-        if (result == AVERROR(EAGAIN)) {
-            if (nextChunk < std::int64_t(stream->chunks.size())) {
-                const std::int64_t sending = nextChunk++;
-                if (stream->chunks[std::size_t(sending)].size > 0 && !sendChunk(sending))
-                    return nullptr;
-            } else if (!draining) {
-                avcodec_send_packet(decoder.get(), nullptr);
-                draining = true;
-            } else {
-                return nullptr;
-            }
-            continue;
-        }
-        if (result == AVERROR_EOF) {
-            lastReceived = -1; // the next call restarts the decoder
-            return nullptr;
-        }
-        // A frame failed to decode; later ones may still come.
-        if (result != AVERROR_INVALIDDATA)
-            return nullptr;
-        lastReceived = takeSent();
     }
 }
 
-bool GetFrame::convertFrame()
+const PackedDib *GetFrame::decodeCompressed(std::int64_t shown)
 {
+    outputShown = -1;
+    const std::int64_t key = stream->keyChunkAtOrBefore(shown);
+    // Going on is never slower than restarting, unless the key frame is still to be sent.
+    if (!running || shown <= lastShown || key > nextChunk)
+        restartAt(key);
+    for (;;) {
+        const Outcome outcome = decodeUntil(shown);
+        if (outcome == Outcome::Failed)
+            return nullptr;
+        if (outcome == Outcome::Found)
+            break;
+        // The frame is shown before the key frame it follows: start one key frame earlier.
+        restartAt(stream->keyChunkAtOrBefore(restartKey - 1));
+    }
     const int width = decoded->width, height = decoded->height;
+    if (!convert(decoded->data, decoded->linesize, AVPixelFormat(decoded->format), width, height))
+        return nullptr;
+    outputShown = shown;
+    return &output;
+}
+
+bool GetFrame::convert(const std::uint8_t *const planes[4], const int strides[4],
+                       AVPixelFormat pixelFormat, int width, int height)
+{
     if (width <= 0 || height <= 0)
         return false;
-    converter.reset(sws_getCachedContext(
-        converter.release(), width, height, AVPixelFormat(decoded->format), width, height,
-        AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    const int bits = outputBits ? outputBits : 24;
+    // Bicubic, as the ffmpeg command line converts, so the pixels are the same as its own.
+    converter.reset(sws_getCachedContext(converter.release(), width, height, pixelFormat, width,
+                                         height, bits == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24,
+                                         SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!converter)
         return false;
     BITMAPINFOHEADER header;
     header.biWidth = width;
-    header.biHeight = height;
-    header.biBitCount = 24;
-    header.biSizeImage = std::uint32_t(dibStride(width, 24) * std::size_t(height));
+    header.biHeight = outputTopDown ? -height : height;
+    header.biBitCount = std::uint16_t(bits);
+    header.biSizeImage = std::uint32_t(dibStride(width, bits) * std::size_t(height));
     output.reset(header, {});
-    // Written bottom-up: start at the last row and step backwards.
-    const int stride = int(dibStride(width, 24));
-    std::uint8_t *planes[4] = {output.pixels() + std::size_t(height - 1) * std::size_t(stride)};
-    const int strides[4] = {-stride};
-    sws_scale(converter.get(), decoded->data, decoded->linesize, 0, height, planes, strides);
+    const int stride = int(dibStride(width, bits));
+    const int bytesPerPixel = bits / 8;
+    // The fast converters write rows in whole groups of 16 pixels, past the end of a row
+    // without room for them (and past the buffer at its last row); with room for only 8 they
+    // leave the last pixels to the slower path, rounded differently from ffmpeg's own frames.
+    const int roomyStride = (width + 15) / 16 * 16 * bytesPerPixel;
+    const bool roomy = stride >= roomyStride;
+    if (!roomy)
+        scratch.resize(std::size_t(roomyStride) * std::size_t(height));
+    std::uint8_t *rows[4] = {roomy ? output.pixels() : scratch.data()};
+    int rowStrides[4] = {roomy ? stride : roomyStride};
+    if (!outputTopDown && roomy) {
+        // Bottom-up: start at the last row and step backwards.
+        rows[0] += std::size_t(height - 1) * std::size_t(stride);
+        rowStrides[0] = -stride;
+    }
+    sws_scale(converter.get(), planes, strides, 0, height, rows, rowStrides);
+    if (!roomy) {
+        for (int y = 0; y < height; ++y) {
+            const int to = outputTopDown ? y : height - 1 - y;
+            std::memcpy(output.pixels() + std::size_t(to) * std::size_t(stride),
+                        scratch.data() + std::size_t(y) * std::size_t(roomyStride),
+                        std::size_t(width) * std::size_t(bytesPerPixel));
+        }
+    }
+    // Some conversions leave the fourth byte at 0 or at the source's own alpha, while a
+    // 32-bit frame is opaque.
+    const AVPixFmtDescriptor *source = av_pix_fmt_desc_get(pixelFormat);
+    if (bits == 32
+        && ((source && (source->flags & AV_PIX_FMT_FLAG_ALPHA)) || output.pixels()[3] != 0xFF))
+        makeOpaque(output.pixels(), header.biSizeImage);
     return true;
 }
 
 PGETFRAME AVIStreamGetFrameOpen(PAVISTREAM stream, const BITMAPINFOHEADER *wanted)
 {
-    if (!stream || wanted)
+    if (!stream)
         return nullptr;
     try {
-        return GetFrame::open(stream->data).release();
+        return GetFrame::open(stream->data, wanted).release();
     } catch (const std::bad_alloc &) {
         return nullptr;
     }
@@ -271,6 +379,21 @@ const void *AVIStreamGetFrame(PGETFRAME getFrame, long position)
     } catch (const std::bad_alloc &) {
         return nullptr;
     }
+}
+
+PGETFRAME openTopDownFrames(PAVISTREAM stream, int bits)
+{
+    if (!stream)
+        return nullptr;
+    if (const auto format = parseDibFormat(stream->data->format)) {
+        BITMAPINFOHEADER wanted;
+        wanted.biWidth = format->width();
+        wanted.biHeight = -format->height();
+        wanted.biBitCount = std::uint16_t(bits);
+        if (PGETFRAME getFrame = AVIStreamGetFrameOpen(stream, &wanted))
+            return getFrame;
+    }
+    return AVIStreamGetFrameOpen(stream, nullptr);
 }
 
 HRESULT AVIStreamGetFrameClose(PGETFRAME getFrame)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Effect figures as ratios: every routine against a memcpy of the same picture (same run),
 # and pictoreel-cli fx against ImageMagick's convert doing the closest operation, whole
-# process, on the same 1920x1080 picture.
+# process, JPEG in and out, on the same 1920x1080 picture, taking turns.
 # Usage: bench/fx/fx_report.sh [BUILD_DIR]   (a Release build with fx_bench and pictoreel-cli)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -10,53 +10,62 @@ bench=$build/bench/fx/fx_bench
 cli=$build/cli/pictoreel-cli
 runs=${RUNS:-5}
 
-echo "== routines, CPU time, ratio to memcpy"
+echo "== routines, wall time (they may use both cores), ratio to memcpy beside the goal"
 "$bench" --benchmark_format=csv --benchmark_min_time=0.3 2>/dev/null | awk -F, '
+    function goal(name) {
+        if (name ~ /^(fisheye|mandelbrot|julia)/) return 40
+        if (name ~ /^(wave|wings|squeeze|split(round|waste)|shear|plasma|triangles|ripple|texturize|map)/) return 15
+        if (name ~ /^(BM_memcpy|gaussian|split_blur|seamless|mosaic)/) return 0
+        return 8
+    }
     /^name/ { next }
     /^"/ {
-        name = $1; gsub(/"/, "", name); cpu = $4
-        if (name == "BM_memcpy") base = cpu
-        names[++n] = name; cpus[n] = cpu
+        name = $1; gsub(/"/, "", name); sub(/^benchEntry\//, "", name); real = $3
+        if (name == "BM_memcpy") base = real
+        names[++n] = name; reals[n] = real
     }
     END {
-        printf "%-34s %10s %8s\n", "routine", "cpu ms", "x memcpy"
-        for (i = 1; i <= n; ++i)
-            printf "%-34s %10.3f %8.1f\n", names[i], cpus[i], cpus[i] / base
+        printf "%-34s %10s %8s %6s\n", "routine", "wall ms", "x memcpy", "goal"
+        for (i = 1; i <= n; ++i) {
+            g = goal(names[i])
+            printf "%-34s %10.3f %8.1f %6s\n", names[i], reals[i], reals[i] / base, g ? g : "-"
+        }
     }'
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-convert -size 1920x1080 plasma:fractal -seed 7 -depth 8 -type TrueColor "BMP3:$work/in.bmp"
+convert -size 1920x1080 plasma:fractal -seed 7 -quality 90 "$work/in.jpg"
 
-# Best of $runs runs of a command: its processor time (user + system) in milliseconds, which
-# a machine busy with other work disturbs far less than the wall clock.
-best_ms() {
-    local best=
-    for _ in $(seq "$runs"); do
-        local TIMEFORMAT='%3U %3S' times
-        if ! times=$( { time "$@" >/dev/null 2>"$work/errors"; } 2>&1); then
-            echo "failed: $* ($(cat "$work/errors"))" >&2
-            exit 1
-        fi
-        local ms
-        ms=$(awk '{ printf "%d", ($1 + $2) * 1000 }' <<<"$times")
-        if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-    done
-    echo "$best"
+# One wall-clock time of a command, in milliseconds.
+wall_ms() {
+    local start end
+    start=$(date +%s%N)
+    if ! "$@" >/dev/null 2>"$work/errors"; then
+        echo "failed: $* ($(cat "$work/errors"))" >&2
+        exit 1
+    fi
+    end=$(date +%s%N)
+    echo $(((end - start) / 1000000))
 }
 
+# Ours and convert taken in turns (A B A B ...), $runs times each; the median of each.
 compare() {
     local label=$1 effect=$2 slider=$3 magick=$4
-    local ours theirs
-    ours=$(best_ms "$cli" fx "$effect" --slider "$slider" "$work/in.bmp" "$work/ours.bmp")
-    # shellcheck disable=SC2086
-    theirs=$(best_ms convert "$work/in.bmp" $magick "BMP3:$work/theirs.bmp")
-    awk -v l="$label" -v o="$ours" -v t="$theirs" -v m="$magick" \
+    local ours=() theirs=()
+    for _ in $(seq "$runs"); do
+        ours+=("$(wall_ms "$cli" fx "$effect" --slider "$slider" "$work/in.jpg" "$work/ours.jpg")")
+        # shellcheck disable=SC2086
+        theirs+=("$(wall_ms convert "$work/in.jpg" $magick -quality 90 "$work/theirs.jpg")")
+    done
+    local o t
+    o=$(printf '%s\n' "${ours[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")
+    t=$(printf '%s\n' "${theirs[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")
+    awk -v l="$label" -v o="$o" -v t="$t" -v m="$magick" \
         'BEGIN { printf "%-22s %8d %8d %6.2f   convert %s\n", l, o, t, o / t, m }'
 }
 
 echo
-echo "== whole process, best of $runs, CPU ms (user + system): pictoreel-cli fx / convert"
+echo "== whole process on a 1920x1080 JPEG, median wall ms of $runs turns each (goal: ratio <= 0.8)"
 printf "%-22s %8s %8s %6s\n" "effect" "ours" "convert" "ratio"
 compare "contrast 100" contrast 100 "-brightness-contrast 0x40"
 compare "brightness 60" brightness 60 "-brightness-contrast 25x0"

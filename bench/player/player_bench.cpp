@@ -1,12 +1,17 @@
-// Playback of a 1280 x 720, 30 fps Motion JPEG file with PCM sound, headless:
-//  - time per frame tick spent decoding and drawing, as a fraction of the frame period;
-//  - our decoding of every frame against `ffmpeg -i FILE -f null -` on the same file;
+// Playback, headless, of a 1280 x 720 30 fps Motion JPEG file with PCM sound, a 1920 x 1080
+// 60 fps H.264 file and a 3840 x 2160 30 fps H.264 file (both with B-frames):
+//  - time per frame tick spent decoding and drawing, as a fraction of the frame period, and
+//    how much longer than its frames' own time the whole playback took (frames late);
+//  - the player's decoding of every frame (decoder and the picture it draws) against
+//    `ffmpeg -i FILE -f null -` on the same file, alternating ours and ffmpeg's, A B A B;
 //  - drift between the sound's clock and the frame position at the end of each pass.
 
 #include "player/audio_play.h"
 #include "player/dcaviplayer.h"
+#include "player/dib_image.h"
 #include "player/frame_timer.h"
 #include "vfw/avifile.h"
+#include "vfw/frame_decoder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,48 +25,79 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
+#include <thread>
 #include <vector>
 
 namespace {
 
-constexpr int frameCount = 300;
+struct BenchFile
+{
+    const char *name;
+    const char *size;
+    int rate;
+    int seconds;
+    const char *videoOptions;
+    bool sound;
+};
 
-QString benchFile()
+const BenchFile benchFiles[] = {
+    {"mjpeg720p30", "1280x720", 30, 10, "-c:v mjpeg -q:v 3", true},
+    {"h264_1080p60", "1920x1080", 60, 5,
+     "-c:v libx264 -preset veryfast -crf 23 -bf 2 -pix_fmt yuv420p", false},
+    {"h264_2160p30", "3840x2160", 30, 5,
+     "-c:v libx264 -preset veryfast -crf 23 -bf 2 -pix_fmt yuv420p", false},
+};
+
+int frameCountOf(const BenchFile &file)
+{
+    return file.rate * file.seconds;
+}
+
+QString benchFile(const BenchFile &file)
 {
     static QTemporaryDir folder;
-    static const QString path = folder.filePath("hd.avi");
-    if (!QFile::exists(path)) {
-        QProcess::execute("ffmpeg",
-                          {"-hide_banner",
-                           "-loglevel",
-                           "error",
-                           "-y",
-                           "-f",
-                           "lavfi",
-                           "-i",
-                           "testsrc=size=1280x720:rate=30:duration=10",
-                           "-f",
-                           "lavfi",
-                           "-i",
-                           "sine=frequency=440:sample_rate=44100:duration=10",
-                           "-ac",
-                           "2",
-                           "-c:v",
-                           "mjpeg",
-                           "-q:v",
-                           "3",
-                           "-c:a",
-                           "pcm_s16le",
-                           path});
-    }
+    const QString path = folder.filePath(QString(file.name) + ".avi");
+    if (QFile::exists(path))
+        return path;
+    const QString source = QString("testsrc2=size=%1:rate=%2:duration=%3")
+                               .arg(file.size)
+                               .arg(file.rate)
+                               .arg(file.seconds);
+    QStringList arguments {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i", source};
+    if (file.sound)
+        arguments << "-f"
+                  << "lavfi"
+                  << "-i"
+                  << QString("sine=frequency=440:sample_rate=44100:duration=%1").arg(file.seconds)
+                  << "-ac"
+                  << "2"
+                  << "-c:a"
+                  << "pcm_s16le";
+    arguments << QString(file.videoOptions).split(' ') << path;
+    QProcess::execute("ffmpeg", arguments);
     return path;
+}
+
+double cpuMs(clockid_t clock)
+{
+    timespec now {};
+    clock_gettime(clock, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 double threadCpuMs()
 {
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    return cpuMs(CLOCK_THREAD_CPUTIME_ID);
+}
+
+// Processor time of finished child processes, in seconds.
+double childrenCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Times the handling of every frame tick of one player, and notes at the last frame of each
@@ -86,7 +122,7 @@ protected:
         if (player->Position() == player->StopFrame()) {
             // The pass has shown frames StartFrame .. StopFrame - 1 of the sound's span.
             const double pictureMs
-                = double(player->StopFrame() - player->StartFrame()) * 1000.0 / 30.0;
+                = double(player->StopFrame() - player->StartFrame()) * player->FramePeriod();
             driftMs.push_back(double(player->AudioPlayer()->PlayedMilliseconds()) - pictureMs);
         }
         inside = true;
@@ -105,25 +141,27 @@ private:
     bool inside = false;
 };
 
-double ourDecodeSeconds = 0;
-double ffmpegDecodeSeconds = 0;
-
-void BM_PlaybackTicks(benchmark::State &state)
+void BM_PlaybackTicks(benchmark::State &state, const BenchFile &file, int passes)
 {
-    const QString file = benchFile();
+    const QString path = benchFile(file);
     for (auto _ : state) {
         QWidget window;
         auto *player = new TDCAVIPlayer(&window);
         player->SetTransparent(false);
-        player->SetFileName(file);
+        player->SetFileName(path);
         window.resize(player->size());
         window.show();
         QCoreApplication::processEvents();
         TickProbe probe(player);
         QEventLoop untilStopped;
         player->OnStop = [&](TDCAVIPlayer *) { untilStopped.quit(); };
-        player->Play(0, frameCount - 1, int(state.range(0)));
+        QElapsedTimer playing;
+        playing.start();
+        const double processCpuBefore = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+        player->Play(0, frameCountOf(file) - 1, passes);
         untilStopped.exec();
+        const double playedMs = double(playing.nsecsElapsed()) / 1e6;
+        const double processCpuMs = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - processCpuBefore;
 
         const double period = player->FramePeriod();
         double sum = 0, worst = 0;
@@ -132,6 +170,10 @@ void BM_PlaybackTicks(benchmark::State &state)
             worst = std::max(worst, ms);
         }
         state.counters["ticks"] = double(probe.tickMs.size());
+        // Processor time of all threads (decoder threads included) per frame, spread over
+        // this machine's cores: what a tick would take on a machine with nothing else to do.
+        state.counters["idle_estimate_of_period"] = processCpuMs / double(probe.tickMs.size())
+            / double(std::thread::hardware_concurrency()) / period;
         double cpuSum = 0, cpuWorst = 0;
         for (double ms : probe.tickCpuMs) {
             cpuSum += ms;
@@ -141,51 +183,79 @@ void BM_PlaybackTicks(benchmark::State &state)
         state.counters["cpu_worst_of_period"] = cpuWorst / period;
         state.counters["mean_of_period"] = sum / double(probe.tickMs.size()) / period;
         state.counters["worst_of_period"] = worst / period;
+        // Ticks are never merged: a playback that cannot keep up takes longer than its frames.
+        state.counters["frames_late"]
+            = std::max(0.0, playedMs / period - double(probe.tickMs.size()));
         for (std::size_t pass = 0; pass < probe.driftMs.size(); ++pass)
             state.counters["drift_ms_pass" + std::to_string(pass + 1)] = probe.driftMs[pass];
     }
 }
-BENCHMARK(BM_PlaybackTicks)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
-// Every frame through the AVI services' frame decoder, as the player asks for them.
-void BM_OurDecode(benchmark::State &state)
+// Every frame as the player decodes it: its frame decoder, then the picture it draws.
+double playerDecodeSeconds(const QString &path, int frameCount)
 {
-    const QByteArray name = QFile::encodeName(benchFile());
-    vfw::AVIFileInit();
+    const QByteArray name = QFile::encodeName(path);
     vfw::PAVIFILE aviFile = nullptr;
     vfw::PAVISTREAM video = nullptr;
-    if (vfw::AVIFileOpen(&aviFile, name.constData(), vfw::OF_READ, nullptr) != vfw::AVIERR_OK
-        || vfw::AVIFileGetStream(aviFile, &video, vfw::streamtypeVIDEO, 0) != vfw::AVIERR_OK) {
-        state.SkipWithError("cannot open the file");
-        return;
+    if (vfw::AVIFileOpen(&aviFile, name.constData(), vfw::OF_READ, nullptr) != vfw::AVIERR_OK)
+        return 0;
+    if (vfw::AVIFileGetStream(aviFile, &video, vfw::streamtypeVIDEO, 0) != vfw::AVIERR_OK) {
+        vfw::AVIFileRelease(aviFile);
+        return 0;
     }
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        vfw::PGETFRAME decoder = vfw::AVIStreamGetFrameOpen(video, nullptr);
-        for (int frame = 0; frame < frameCount; ++frame)
-            benchmark::DoNotOptimize(vfw::AVIStreamGetFrame(decoder, frame));
-        vfw::AVIStreamGetFrameClose(decoder);
-        ourDecodeSeconds = double(clock.nsecsElapsed()) / 1e9;
+    QElapsedTimer clock;
+    clock.start();
+    vfw::PGETFRAME decoder = vfw::openTopDownFrames(video, 32);
+    QImage picture;
+    for (int frame = 0; frame < frameCount; ++frame) {
+        const void *dib = vfw::AVIStreamGetFrame(decoder, frame);
+        benchmark::DoNotOptimize(dib && wrapDecodedFrame(dib, picture));
     }
+    vfw::AVIStreamGetFrameClose(decoder);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
     vfw::AVIStreamRelease(video);
     vfw::AVIFileRelease(aviFile);
-    vfw::AVIFileExit();
+    return seconds;
 }
-BENCHMARK(BM_OurDecode)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_FfmpegDecode(benchmark::State &state)
+double ffmpegDecodeSeconds(const QString &path)
 {
-    const QString file = benchFile();
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        QProcess::execute(
-            "ffmpeg", {"-hide_banner", "-loglevel", "error", "-i", file, "-an", "-f", "null", "-"});
-        ffmpegDecodeSeconds = double(clock.nsecsElapsed()) / 1e9;
-    }
+    QElapsedTimer clock;
+    clock.start();
+    QProcess::execute("ffmpeg",
+                      {"-hide_banner", "-loglevel", "error", "-i", path, "-an", "-f", "null", "-"});
+    return double(clock.nsecsElapsed()) / 1e9;
 }
-BENCHMARK(BM_FfmpegDecode)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+std::vector<std::string> ratioLines;
+
+// Ours and ffmpeg's in turn, so a change of machine load hits both alike.
+void BM_DecodeAgainstFfmpeg(benchmark::State &state, const BenchFile &file)
+{
+    const QString path = benchFile(file);
+    vfw::AVIFileInit();
+    double ours = 0, theirs = 0, oursCpu = 0, theirsCpu = 0;
+    for (auto _ : state) {
+        const double cpuBefore = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+        ours += playerDecodeSeconds(path, frameCountOf(file));
+        oursCpu += (cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore) / 1e3;
+        const double childrenBefore = childrenCpuSeconds();
+        theirs += ffmpegDecodeSeconds(path);
+        theirsCpu += childrenCpuSeconds() - childrenBefore;
+    }
+    vfw::AVIFileExit();
+    const double ratio = ours / theirs;
+    // Processor time is much less disturbed by other load than wall time.
+    state.counters["cpu_ratio"] = oursCpu / theirsCpu;
+    state.counters["ours_s"] = ours / double(state.iterations());
+    state.counters["ffmpeg_s"] = theirs / double(state.iterations());
+    state.counters["ratio"] = ratio;
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "%s: player decoding / ffmpeg decoding = %.2fx wall, %.2fx processor time",
+                  file.name, ratio, oursCpu / theirsCpu);
+    ratioLines.push_back(line);
+}
 
 } // namespace
 
@@ -196,11 +266,30 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
         qputenv("SDL_AUDIODRIVER", "dummy");
     QApplication app(argc, argv);
+    const BenchFile &mjpeg = benchFiles[0];
+    benchmark::RegisterBenchmark("PlaybackTicks/mjpeg720p30/2passes", BM_PlaybackTicks, mjpeg, 2)
+        ->Iterations(1)
+        ->Unit(benchmark::kSecond)
+        ->UseRealTime();
+    for (const BenchFile &file : benchFiles) {
+        if (&file != &mjpeg)
+            benchmark::RegisterBenchmark(("PlaybackTicks/" + std::string(file.name)).c_str(),
+                                         BM_PlaybackTicks, file, 1)
+                ->Iterations(1)
+                ->Unit(benchmark::kSecond)
+                ->UseRealTime();
+        benchmark::RegisterBenchmark(("DecodeAgainstFfmpeg/" + std::string(file.name)).c_str(),
+                                     BM_DecodeAgainstFfmpeg, file)
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (ourDecodeSeconds > 0 && ffmpegDecodeSeconds > 0)
-        std::printf("decode ratio (ours / ffmpeg, last run each): %.2f\n",
-                    ourDecodeSeconds / ffmpegDecodeSeconds);
+    for (const std::string &line : ratioLines)
+        std::printf("%s\n", line.c_str());
+    std::printf("goals: 1080p H.264 decoding at most 1.10x; 1080p60 ticks mean under 0.5 and "
+                "worst under 1.0 of the period; 2160p30 no frame late\n");
     return 0;
 }

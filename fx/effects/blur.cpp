@@ -1,6 +1,7 @@
 #include "fx/effects/blur.h"
 
 #include "fx/effects/entries.h"
+#include "fx/effects/row_bands.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -51,6 +52,8 @@ void blurRowFromOtherRows(std::uint8_t *__restrict row, const std::uint8_t *__re
 
 } // namespace
 
+// One core: the blur works in place, each pixel reading neighbours above and to its left
+// that this pass has already rewritten, so every row waits for the rows before it.
 void splitBlur(const imaging::RowView &working, int distance)
 {
     if (distance <= 0)
@@ -76,8 +79,10 @@ void splitBlur(const imaging::RowView &working, int distance)
 void gaussianBlur(const imaging::RowView &working, int passes)
 {
     constexpr int kDistance = 3;
-    for (int i = 0; i < passes; ++i)
+    for (int i = 0; i < passes; ++i) {
+        throwIfCancelled(); // a pass cannot be split, but a superseded render stops between them
         splitBlur(working, kDistance);
+    }
 }
 
 namespace entry {

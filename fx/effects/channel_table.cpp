@@ -1,5 +1,6 @@
 #include "fx/effects/channel_table.h"
 
+#include "fx/effects/row_bands.h"
 #include <cstring>
 #include <vector>
 
@@ -18,21 +19,23 @@ void applyChannelTable(const imaging::RowView &from, const imaging::RowView &to,
         }
 
     const int rowBytes = 3 * from.width;
-    for (int y = 0; y < from.height; ++y) {
-        const std::uint8_t *in = from.row(y);
-        std::uint8_t *out = to.row(y);
-        int i = 0;
-        for (; i + 8 <= rowBytes; i += 8) {
-            std::uint64_t bytes;
-            std::memcpy(&bytes, in + i, 8);
-            std::uint64_t looked = 0;
-            for (int k = 0; k < 4; ++k)
-                looked |= std::uint64_t {pairs[(bytes >> (16 * k)) & 0xffff]} << (16 * k);
-            std::memcpy(out + i, &looked, 8);
+    forEachRowBand(from.width, from.height, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            const std::uint8_t *in = from.row(y);
+            std::uint8_t *out = to.row(y);
+            int i = 0;
+            for (; i + 8 <= rowBytes; i += 8) {
+                std::uint64_t bytes;
+                std::memcpy(&bytes, in + i, 8);
+                std::uint64_t looked = 0;
+                for (int k = 0; k < 4; ++k)
+                    looked |= std::uint64_t {pairs[(bytes >> (16 * k)) & 0xffff]} << (16 * k);
+                std::memcpy(out + i, &looked, 8);
+            }
+            for (; i < rowBytes; ++i)
+                out[i] = table[in[i]];
         }
-        for (; i < rowBytes; ++i)
-            out[i] = table[in[i]];
-    }
+    });
 }
 
 } // namespace fx

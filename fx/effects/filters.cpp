@@ -1,6 +1,7 @@
 #include "fx/effects/filters.h"
 
 #include "fx/effects/entries.h"
+#include "fx/effects/row_bands.h"
 
 #include <array>
 #include <cstdint>
@@ -17,15 +18,17 @@ void channelFilter(const imaging::RowView &working, Channel tested, OtherChannel
     const int t = static_cast<int>(tested);
     const bool clear = others == OtherChannels::Clear;
     const int width = working.width;
-    for (int y = 0; y < working.height; ++y) {
-        std::uint8_t *px = working.row(y);
-        for (int x = 0; x < width; ++x, px += 3) {
-            const std::uint8_t value = mask[px[t]];
-            if (clear)
-                px[0] = px[1] = px[2] = 0;
-            px[t] = value;
+    forEachRowBand(width, working.height, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            std::uint8_t *px = working.row(y);
+            for (int x = 0; x < width; ++x, px += 3) {
+                const std::uint8_t value = mask[px[t]];
+                if (clear)
+                    px[0] = px[1] = px[2] = 0;
+                px[t] = value;
+            }
         }
-    }
+    });
 }
 
 namespace entry {

@@ -1,6 +1,7 @@
 #include "fx/effects/fractal.h"
 
 #include "fx/effects/entries.h"
+#include "fx/effects/row_bands.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -83,24 +84,26 @@ void fractal(const imaging::RowView &picture, int iterationLimit, FractalSet set
     Lanes laneOffsets;
     for (int lane = 0; lane < kLanes; ++lane)
         laneOffsets[lane] = lane;
-    for (int y = 0; y < picture.height; ++y) {
-        const Lanes pointY = zeros + (viewport.top + y * stepY);
-        std::uint8_t *out = picture.row(y);
-        for (int x0 = 0; x0 < picture.width; x0 += kLanes) {
-            const Lanes pointX = viewport.left + (x0 + laneOffsets) * stepX;
-            const LaneFlags steps = julia ? escapeSteps(pointX, pointY, zeros, ones, limit)
-                                          : escapeSteps(zeros, zeros, pointX, pointY, limit);
-            const int lanes = std::min(kLanes, picture.width - x0);
-            for (int lane = 0; lane < lanes; ++lane, out += 3) {
-                const int m = static_cast<int>(steps[lane]);
-                // Limits above 16 cycle through the palette.
-                const std::uint8_t *colour = kPalette[m == limit ? 0 : m % 16];
-                out[0] = colour[0];
-                out[1] = colour[1];
-                out[2] = colour[2];
+    forEachRowBand(picture.width, picture.height, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            const Lanes pointY = zeros + (viewport.top + y * stepY);
+            std::uint8_t *out = picture.row(y);
+            for (int x0 = 0; x0 < picture.width; x0 += kLanes) {
+                const Lanes pointX = viewport.left + (x0 + laneOffsets) * stepX;
+                const LaneFlags steps = julia ? escapeSteps(pointX, pointY, zeros, ones, limit)
+                                              : escapeSteps(zeros, zeros, pointX, pointY, limit);
+                const int lanes = std::min(kLanes, picture.width - x0);
+                for (int lane = 0; lane < lanes; ++lane, out += 3) {
+                    const int m = static_cast<int>(steps[lane]);
+                    // Limits above 16 cycle through the palette.
+                    const std::uint8_t *colour = kPalette[m == limit ? 0 : m % 16];
+                    out[0] = colour[0];
+                    out[1] = colour[1];
+                    out[2] = colour[2];
+                }
             }
         }
-    }
+    });
 }
 
 Viewport fractalViewport(int amount)

@@ -69,11 +69,13 @@ private:
 
 } // namespace
 
-void colorNoise(const imaging::RowView &working, int spread)
+// Both noises stay on one core: every pixel takes the next draws of one generator
+// sequence, so a row cannot start before the rows above it have drawn theirs.
+void colorNoise(const imaging::RowView &working, int spread, imaging::RandomGenerator &random)
 {
     const int half = spread / 2;
     const int rowBytes = 3 * working.width;
-    RowDraws draws(imaging::processRandom(), spread, rowBytes);
+    RowDraws draws(random, spread, rowBytes);
     for (int y = 0; y < working.height; ++y) {
         const int *__restrict r = draws.next().data();
         std::uint8_t *__restrict px = working.row(y);
@@ -82,11 +84,11 @@ void colorNoise(const imaging::RowView &working, int spread)
     }
 }
 
-void monoNoise(const imaging::RowView &working, int spread)
+void monoNoise(const imaging::RowView &working, int spread, imaging::RandomGenerator &random)
 {
     const int half = spread / 2;
     const int width = working.width;
-    RowDraws draws(imaging::processRandom(), spread, width);
+    RowDraws draws(random, spread, width);
     for (int y = 0; y < working.height; ++y) {
         const int *__restrict r = draws.next().data();
         std::uint8_t *__restrict px = working.row(y);
@@ -100,12 +102,12 @@ namespace entry {
 
 void colorNoise(const Pictures &pictures, int s, int)
 {
-    fx::colorNoise(pictures.working, s);
+    fx::colorNoise(pictures.working, s, *pictures.random);
 }
 
 void monoNoise(const Pictures &pictures, int s, int)
 {
-    fx::monoNoise(pictures.working, s);
+    fx::monoNoise(pictures.working, s, *pictures.random);
 }
 
 } // namespace entry

@@ -2,6 +2,7 @@
 
 #include "fx/effects/entries.h"
 #include "fx/effects/picture_buffer.h"
+#include "fx/effects/row_bands.h"
 #include "imaging/numeric.h"
 
 #include <algorithm>
@@ -26,17 +27,19 @@ void plasma(const imaging::RowView &source, const imaging::RowView &map,
         downOf[shade] = static_cast<int>(imaging::roundHalfEven(length * std::cos(angle)));
     }
 
-    for (int y = 0; y < working.height; ++y) {
-        const uint8_t *shades = map.row(y);
-        uint8_t *out = working.row(y);
-        for (int x = 0; x < working.width; ++x) {
-            const uint8_t shade = shades[3 * x]; // blue
-            const int fromX = x + acrossOf[shade];
-            const int fromY = y + downOf[shade];
-            if (fromX >= 0 && fromX < working.width && fromY >= 0 && fromY < working.height)
-                copyPixel(source.pixel(fromX, fromY), out + 3 * x);
+    forEachRowBand(working.width, working.height, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            const uint8_t *shades = map.row(y);
+            uint8_t *out = working.row(y);
+            for (int x = 0; x < working.width; ++x) {
+                const uint8_t shade = shades[3 * x]; // blue
+                const int fromX = x + acrossOf[shade];
+                const int fromY = y + downOf[shade];
+                if (fromX >= 0 && fromX < working.width && fromY >= 0 && fromY < working.height)
+                    copyPixel(source.pixel(fromX, fromY), out + 3 * x);
+            }
         }
-    }
+    });
 }
 
 void entry::plasma(const Pictures &pictures, int s, int e)

@@ -1,6 +1,7 @@
 #include "fx/effects/smooth.h"
 
 #include "fx/effects/entries.h"
+#include "fx/effects/row_bands.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -58,39 +59,60 @@ void smooth(const imaging::RowView &working, int radius)
     const int side = 2 * radius + 1;
     const WindowDivider divider(std::min(side, width) * std::min(side, height));
 
-    // Column sums over the window's rows, per channel.
-    std::vector<std::uint32_t> columns(rowBytes, 0);
-    for (int y = 0; y < std::min(radius, height); ++y)
-        for (int i = 0; i < rowBytes; ++i)
-            columns[i] += originalRow(y)[i];
-
-    for (int y = 0; y < height; ++y) {
-        if (y + radius < height)
+    // Every row reads only the unchanged copy, so bands of rows run side by side, each with
+    // its own column sums over the window's rows, per channel.
+    forEachRowBand(width, height, [&](int firstRow, int endRow) {
+        std::vector<std::uint32_t> columns(rowBytes, 0);
+        const int windowEnd = std::min(firstRow - 1 + radius, height - 1);
+        for (int y = std::max(firstRow - 1 - radius, 0); y <= windowEnd; ++y)
             for (int i = 0; i < rowBytes; ++i)
-                columns[i] += originalRow(y + radius)[i];
-        if (y - radius - 1 >= 0)
-            for (int i = 0; i < rowBytes; ++i)
-                columns[i] -= originalRow(y - radius - 1)[i];
-        const int rows = std::min(y + radius, height - 1) - std::max(y - radius, 0) + 1;
+                columns[i] += originalRow(y)[i];
 
-        std::uint32_t sum[3] = {0, 0, 0};
-        for (int x = 0; x < std::min(radius, width); ++x)
-            for (int c = 0; c < 3; ++c)
-                sum[c] += columns[3 * x + c];
-        std::uint8_t *out = working.row(y);
-        for (int x = 0; x < width; ++x) {
-            if (x + radius < width)
+        for (int y = firstRow; y < endRow; ++y) {
+            if (y + radius < height)
+                for (int i = 0; i < rowBytes; ++i)
+                    columns[i] += originalRow(y + radius)[i];
+            if (y - radius - 1 >= 0)
+                for (int i = 0; i < rowBytes; ++i)
+                    columns[i] -= originalRow(y - radius - 1)[i];
+            const int rows = std::min(y + radius, height - 1) - std::max(y - radius, 0) + 1;
+
+            std::uint32_t sum[3] = {0, 0, 0};
+            for (int x = 0; x < std::min(radius, width); ++x)
                 for (int c = 0; c < 3; ++c)
-                    sum[c] += columns[3 * (x + radius) + c];
-            if (x - radius - 1 >= 0)
+                    sum[c] += columns[3 * x + c];
+            std::uint8_t *out = working.row(y);
+            const auto edgePixel = [&](int x) {
+                if (x + radius < width)
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += columns[3 * (x + radius) + c];
+                if (x - radius - 1 >= 0)
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] -= columns[3 * (x - radius - 1) + c];
+                const int cols = std::min(x + radius, width - 1) - std::max(x - radius, 0) + 1;
+                const auto count = static_cast<std::uint32_t>(rows * cols);
                 for (int c = 0; c < 3; ++c)
-                    sum[c] -= columns[3 * (x - radius - 1) + c];
-            const int cols = std::min(x + radius, width - 1) - std::max(x - radius, 0) + 1;
-            const auto count = static_cast<std::uint32_t>(rows * cols);
-            for (int c = 0; c < 3; ++c)
-                out[3 * x + c] = divider.mean(sum[c], count);
+                    out[3 * x + c] = divider.mean(sum[c], count);
+            };
+            // Between the edges the window is whole: one column in, one out, a fixed count.
+            const int middleFirst = std::min(radius + 1, width);
+            const int middleEnd = std::max(width - radius, middleFirst);
+            int x = 0;
+            for (; x < middleFirst; ++x)
+                edgePixel(x);
+            const auto wholeCount = static_cast<std::uint32_t>(rows * side);
+            for (; x < middleEnd; ++x) {
+                const std::uint32_t *in = &columns[3 * (x + radius)];
+                const std::uint32_t *gone = &columns[3 * (x - radius - 1)];
+                for (int c = 0; c < 3; ++c) {
+                    sum[c] += in[c] - gone[c];
+                    out[3 * x + c] = divider.mean(sum[c], wholeCount);
+                }
+            }
+            for (; x < width; ++x)
+                edgePixel(x);
         }
-    }
+    });
 }
 
 namespace entry {

@@ -2,6 +2,7 @@
 
 #include "fx/effects/entries.h"
 #include "fx/effects/picture_buffer.h"
+#include "fx/effects/row_bands.h"
 #include "imaging/numeric.h"
 #include "imaging/stretch.h"
 
@@ -75,12 +76,16 @@ void squeezeRows(const RowView &source, const RowView &target, RowSqueeze mode, 
     const int half = source.width / 2;
     amount = std::min(amount, half);
     const bool aroundMiddle = mode == RowSqueeze::Round || mode == RowSqueeze::Round2;
-    for (int y = 0; y < source.height; ++y) {
-        const int inset = rowInset(mode, y, source.height, amount);
-        const int left = aroundMiddle ? half - inset : inset;
-        const int right = aroundMiddle ? half + inset : source.width - inset;
-        imaging::stretchDraw(rowStrip(source, y, 0, source.width), target, left, y, right, y + 1);
-    }
+    // Each row is drawn into its own row of the target.
+    forEachRowBand(source.width, source.height, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            const int inset = rowInset(mode, y, source.height, amount);
+            const int left = aroundMiddle ? half - inset : inset;
+            const int right = aroundMiddle ? half + inset : source.width - inset;
+            imaging::stretchDraw(rowStrip(source, y, 0, source.width), target, left, y, right,
+                                 y + 1);
+        }
+    });
 }
 
 void split(const RowView &source, const RowView &target, Split mode, int amount)
@@ -92,15 +97,17 @@ void split(const RowView &source, const RowView &target, Split mode, int amount)
     const int half = source.width / 2;
     amount = std::min(amount, half);
     const int lastColumn = source.width - 1;
-    for (int y = 0; y < source.height; ++y) {
-        const long double angle = rowAngle(y, source.height, 1);
-        const long double fraction = mode == Split::Round ? std::sin(angle) : std::cos(angle);
-        const int span = roundedTimes(std::fabs(fraction), amount);
-        // On an odd width the last column of the row is not used.
-        imaging::stretchDraw(rowStrip(source, y, 0, half), target, 0, y, span, y + 1);
-        imaging::stretchDraw(rowStrip(source, y, half, half), target, lastColumn - span, y,
-                             lastColumn, y + 1);
-    }
+    forEachRowBand(source.width, source.height, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            const long double angle = rowAngle(y, source.height, 1);
+            const long double fraction = mode == Split::Round ? std::sin(angle) : std::cos(angle);
+            const int span = roundedTimes(std::fabs(fraction), amount);
+            // On an odd width the last column of the row is not used.
+            imaging::stretchDraw(rowStrip(source, y, 0, half), target, 0, y, span, y + 1);
+            imaging::stretchDraw(rowStrip(source, y, half, half), target, lastColumn - span, y,
+                                 lastColumn, y + 1);
+        }
+    });
 }
 
 namespace entry {

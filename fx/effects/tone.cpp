@@ -2,6 +2,7 @@
 
 #include "fx/effects/channel_table.h"
 #include "fx/effects/entries.h"
+#include "fx/effects/row_bands.h"
 #include "imaging/numeric.h"
 
 #include <array>
@@ -51,18 +52,20 @@ void saturation(const imaging::RowView &working, int amount)
             towardGrey[g * 256 + v] = ClampByte(g + (v - g) * amount / 255);
 
     const int width = working.width;
-    for (int y = 0; y < working.height; ++y) {
-        std::uint8_t *px = working.row(y);
-        for (int x = 0; x < width; ++x, px += 3) {
-            const int blue = px[0];
-            const int green = px[1];
-            const int red = px[2];
-            const std::uint8_t *fromGrey = &towardGrey[(blue + green + red) / 3 * 256];
-            px[0] = fromGrey[blue];
-            px[1] = fromGrey[green];
-            px[2] = fromGrey[red];
+    forEachRowBand(width, working.height, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            std::uint8_t *px = working.row(y);
+            for (int x = 0; x < width; ++x, px += 3) {
+                const int blue = px[0];
+                const int green = px[1];
+                const int red = px[2];
+                const std::uint8_t *fromGrey = &towardGrey[(blue + green + red) / 3 * 256];
+                px[0] = fromGrey[blue];
+                px[1] = fromGrey[green];
+                px[2] = fromGrey[red];
+            }
         }
-    }
+    });
 }
 
 void solarize(const imaging::RowView &source, const imaging::RowView &working, int threshold)
@@ -73,15 +76,17 @@ void solarize(const imaging::RowView &source, const imaging::RowView &working, i
         flip[sum] = sum / 3 > threshold ? 0xff : 0;
 
     const int width = source.width;
-    for (int y = 0; y < source.height; ++y) {
-        const std::uint8_t *__restrict in = source.row(y);
-        std::uint8_t *__restrict out = working.row(y);
-        for (int x = 0; x < width; ++x, in += 3, out += 3) {
-            const std::uint8_t mask = flip[in[0] + in[1] + in[2]];
-            for (int c = 0; c < 3; ++c)
-                out[c] = in[c] ^ mask;
+    forEachRowBand(width, source.height, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            const std::uint8_t *__restrict in = source.row(y);
+            std::uint8_t *__restrict out = working.row(y);
+            for (int x = 0; x < width; ++x, in += 3, out += 3) {
+                const std::uint8_t mask = flip[in[0] + in[1] + in[2]];
+                for (int c = 0; c < 3; ++c)
+                    out[c] = in[c] ^ mask;
+            }
         }
-    }
+    });
 }
 
 namespace entry {

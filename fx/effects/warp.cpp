@@ -2,6 +2,7 @@
 
 #include "fx/effects/entries.h"
 #include "fx/effects/picture_buffer.h"
+#include "fx/effects/row_bands.h"
 #include "imaging/numeric.h"
 #include "imaging/random.h"
 
@@ -118,19 +119,21 @@ void fisheye(const RowView &source, const RowView &working, float factor)
 {
     const Lens lens {static_cast<float>(source.width) / 2, static_cast<float>(source.height) / 2,
                      static_cast<float>(working.width) * factor};
-    // Every pixel depends on the source alone, so the order is free: small blocks keep the
-    // source rows that neighbouring pixels sample in the cache.
+    // Every pixel depends on the source alone, so the order is free: bands of rows on every
+    // core, and small blocks keep the source rows that neighbouring pixels sample in the cache.
     constexpr int kBlockRows = 16;
     constexpr int kBlockColumns = 64;
-    for (int top = 0; top < working.height; top += kBlockRows) {
-        const int bottom = std::min(top + kBlockRows, working.height);
-        for (int left = 0; left < working.width; left += kBlockColumns) {
-            const int right = std::min(left + kBlockColumns, working.width);
-            for (int y = top; y < bottom; ++y)
-                for (int x = left; x < right; ++x)
-                    drawThroughLens(source, lens, x, y, working.pixel(x, y));
+    forEachRowBand(working.width, working.height, [&](int firstRow, int endRow) {
+        for (int top = firstRow; top < endRow; top += kBlockRows) {
+            const int bottom = std::min(top + kBlockRows, endRow);
+            for (int left = 0; left < working.width; left += kBlockColumns) {
+                const int right = std::min(left + kBlockColumns, working.width);
+                for (int y = top; y < bottom; ++y)
+                    for (int x = left; x < right; ++x)
+                        drawThroughLens(source, lens, x, y, working.pixel(x, y));
+            }
         }
-    }
+    });
 }
 
 void wave(const RowView &working, int amplitude, WaveMode mode, int multiplier)
@@ -163,12 +166,17 @@ void wave(const RowView &working, int amplitude, WaveMode mode, int multiplier)
         }
     }
 
+    // Reading from the copy, and with each column dropping by its own fixed amount, no two
+    // source rows land on the same pixel: the rows can go in any order, on every core.
     const PictureBuffer copy(working);
-    for (int y = lowestSourceRow; y >= amplitude; --y) {
-        const uint8_t *from = copy.view().row(y);
-        for (int x = 0; x < working.width; ++x)
-            copyPixel(from + 3 * x, working.pixel(x, y + drop[x]));
-    }
+    const int sourceRows = lowestSourceRow - amplitude + 1;
+    forEachRowBand(working.width, sourceRows, [&](int first, int end) {
+        for (int y = amplitude + first; y < amplitude + end; ++y) {
+            const uint8_t *from = copy.view().row(y);
+            for (int x = 0; x < working.width; ++x)
+                copyPixel(from + 3 * x, working.pixel(x, y + drop[x]));
+        }
+    });
 }
 
 void shear(const RowView &working, int amount)
@@ -188,59 +196,66 @@ void shear(const RowView &working, int amount)
         landing[n] = static_cast<int>(std::min<long>(column, width - 1));
     }
 
-    std::vector<uint8_t> sheared(static_cast<std::size_t>(width) * 3);
-    for (int y = 0; y < working.height; ++y) {
-        const long shift = imaging::roundHalfEven(slant * y);
-        const int *columns = landing.data() + shift;
-        uint8_t *row = working.row(y);
-        std::fill(sheared.begin(), sheared.end(), 0xFF);
-        for (int x = 0; x < width; ++x)
-            copyPixel(row + 3 * x, sheared.data() + 3 * columns[x]);
-        std::copy(sheared.begin(), sheared.end(), row);
-    }
+    forEachRowBand(width, working.height, [&](int firstRow, int endRow) {
+        std::vector<uint8_t> sheared(static_cast<std::size_t>(width) * 3);
+        for (int y = firstRow; y < endRow; ++y) {
+            const long shift = imaging::roundHalfEven(slant * y);
+            const int *columns = landing.data() + shift;
+            uint8_t *row = working.row(y);
+            std::fill(sheared.begin(), sheared.end(), 0xFF);
+            for (int x = 0; x < width; ++x)
+                copyPixel(row + 3 * x, sheared.data() + 3 * columns[x]);
+            std::copy(sheared.begin(), sheared.end(), row);
+        }
+    });
 }
 
 void triangles(const RowView &working, int amount)
 {
     const int size = (std::max(amount, 5) / 2) * 2 + 1;
     const int half = size / 2;
-    for (int y = 0; y < working.height; ++y) {
-        int runLength = y % (size - 1);
-        if (runLength > half)
-            runLength = 2 * half - runLength;
-        if (runLength == 0)
-            runLength = size;
-        const int gap = half + std::abs(half - y % size);
+    forEachRowBand(working.width, working.height, [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            int runLength = y % (size - 1);
+            if (runLength > half)
+                runLength = 2 * half - runLength;
+            if (runLength == 0)
+                runLength = size;
+            const int gap = half + std::abs(half - y % size);
 
-        uint8_t *row = working.row(y);
-        std::array<uint8_t, 3> colour {row[0], row[1], row[2]};
-        // x mod runLength and x mod gap, counted along instead of divided out.
-        int runPhase = 0;
-        int gapPhase = 0;
-        for (int x = 0; x < working.width; ++x) {
-            uint8_t *pixel = row + 3 * x;
-            if (runPhase == 0 || gapPhase == 1)
-                colour = {pixel[0], pixel[1], pixel[2]};
-            copyPixel(colour.data(), pixel);
-            if (++runPhase == runLength)
-                runPhase = 0;
-            if (++gapPhase == gap)
-                gapPhase = 0;
+            uint8_t *row = working.row(y);
+            std::array<uint8_t, 3> colour {row[0], row[1], row[2]};
+            // x mod runLength and x mod gap, counted along instead of divided out.
+            int runPhase = 0;
+            int gapPhase = 0;
+            for (int x = 0; x < working.width; ++x) {
+                uint8_t *pixel = row + 3 * x;
+                if (runPhase == 0 || gapPhase == 1)
+                    colour = {pixel[0], pixel[1], pixel[2]};
+                copyPixel(colour.data(), pixel);
+                if (++runPhase == runLength)
+                    runPhase = 0;
+                if (++gapPhase == gap)
+                    gapPhase = 0;
+            }
         }
-    }
+    });
 }
 
 namespace {
 
-// Copies every pixel of the rows from H - 1 - depth up to 0 down by a drop that nextDrop
-// gives after each pixel; the first pixel of a row stays. Rows go from the bottom up and only
-// ever move down, so each row is read before anything lands on it.
-template <typename NextDrop> void dropPixels(const RowView &working, int depth, NextDrop nextDrop)
+// Copies the pixels of columns first .. end - 1 of the rows from H - 1 - depth up to 0 down
+// by a drop that starts at firstDrop and that nextDrop gives after each pixel. Rows go
+// from the bottom up and only ever move down, so each row is read before anything lands on
+// it.
+template <typename NextDrop>
+void dropPixels(const RowView &working, int depth, int first, int end, int firstDrop,
+                NextDrop nextDrop)
 {
     for (int y = working.height - 1 - depth; y >= 0; --y) {
         const uint8_t *from = working.row(y);
-        int drop = 0;
-        for (int x = 0; x < working.width; ++x) {
+        int drop = firstDrop;
+        for (int x = first; x < end; ++x) {
             copyPixel(from + 3 * x, working.pixel(x, y + drop));
             drop = nextDrop(drop);
         }
@@ -252,14 +267,21 @@ template <typename NextDrop> void dropPixels(const RowView &working, int depth, 
 void rippleTooth(const RowView &working, int amount)
 {
     const int depth = std::min(working.height / 2, amount);
-    dropPixels(working, depth, [depth](int drop) { return drop + 1 > depth ? 0 : drop + 1; });
+    // Pixels move only down their own column, so bands of columns run side by side; each
+    // band starts its saw-tooth where the whole row would have it.
+    forEachColumnBand(working.width, working.height, [&](int first, int end) {
+        dropPixels(working, depth, first, end, first % (depth + 1),
+                   [depth](int drop) { return drop + 1 > depth ? 0 : drop + 1; });
+    });
 }
 
-void rippleRandom(const RowView &working, int amount)
+void rippleRandom(const RowView &working, int amount, imaging::RandomGenerator &random)
 {
     const int depth = std::min(working.height / 2, amount);
-    imaging::Randomize();
-    dropPixels(working, depth, [depth](int) { return imaging::Random(depth); });
+    imaging::Randomize(random);
+    // One core: the draws follow the pixel order of the whole picture, and column 0 stays.
+    dropPixels(working, depth, 0, working.width, 0,
+               [depth, &random](int) { return random.next(depth); });
 }
 
 void brightnessMap(const RowView &working, int amount)
@@ -269,15 +291,19 @@ void brightnessMap(const RowView &working, int amount)
     for (int sum = 0; sum < static_cast<int>(lift.size()); ++sum)
         lift[sum] = static_cast<int>(imaging::roundHalfEven(sum / 3.0 / 255.0 * amount));
 
+    // Pixels move only up their own column, where the lower one written last wins: bands of
+    // columns, each still visiting its rows from the top, run side by side.
     const PictureBuffer copy(working);
-    for (int y = 0; y < working.height; ++y) {
-        const uint8_t *from = copy.view().row(y);
-        for (int x = 0; x < working.width; ++x, from += 3) {
-            const int landingRow = y - lift[from[0] + from[1] + from[2]];
-            if (landingRow >= 0)
-                copyPixel(from, working.pixel(x, landingRow));
+    forEachColumnBand(working.width, working.height, [&](int first, int end) {
+        for (int y = 0; y < working.height; ++y) {
+            const uint8_t *from = copy.view().pixel(first, y);
+            for (int x = first; x < end; ++x, from += 3) {
+                const int landingRow = y - lift[from[0] + from[1] + from[2]];
+                if (landingRow >= 0)
+                    copyPixel(from, working.pixel(x, landingRow));
+            }
         }
-    }
+    });
 }
 
 namespace entry {
@@ -324,7 +350,7 @@ void rippleTriangle(const Pictures &pictures, int s, int)
 
 void rippleRandom(const Pictures &pictures, int s, int)
 {
-    fx::rippleRandom(pictures.working, s);
+    fx::rippleRandom(pictures.working, s, *pictures.random);
 }
 
 void map(const Pictures &pictures, int s, int)

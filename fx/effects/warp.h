@@ -1,5 +1,6 @@
 #pragma once
 
+#include "imaging/random.h"
 #include "imaging/row_view.h"
 
 // Effects that move the pixels of a picture about.
@@ -30,8 +31,8 @@ void triangles(const imaging::RowView &working, int amount);
 void rippleTooth(const imaging::RowView &working, int amount);
 
 // Moves every pixel but those of column 0 down by a random number of rows below
-// min(height div 2, amount); reseeds the program's generator from the clock first.
-void rippleRandom(const imaging::RowView &working, int amount);
+// min(height div 2, amount); reseeds the generator from the clock first.
+void rippleRandom(const imaging::RowView &working, int amount, imaging::RandomGenerator &random);
 
 // Lifts every pixel by its brightness: a white pixel rises amount rows, a black one stays.
 void brightnessMap(const imaging::RowView &working, int amount);

@@ -24,7 +24,9 @@ TEST_F(ListCommands, WindowStartsEmptyWithItsControls)
     QStringList captions;
     for (QPushButton *button : form.ToolBar1->findChildren<QPushButton *>()) {
         captions.append(button->text());
-        EXPECT_EQ(button->size(), QSize(90, 22));
+        // At least the designed size, wider when the caption needs it.
+        EXPECT_GE(button->width(), 90);
+        EXPECT_EQ(button->height(), 22);
     }
     EXPECT_EQ(captions,
               (QStringList {"Add Images", "Remove Images", "Up", "Down", "Properties", "FX",

@@ -1,4 +1,5 @@
 #include "dialogs/compression_dialog.h"
+#include "tests/dialogs/access_key.h"
 #include "tests/dialogs/modal_answer.h"
 
 #include <QCheckBox>
@@ -8,6 +9,8 @@
 #include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -109,6 +112,31 @@ TEST(CompressionDialog, ShowsOnlyTheChoicesAskedFor)
     dialog.show();
     EXPECT_FALSE(dialog.KeyFrames->isVisible());
     EXPECT_TRUE(dialog.DataRate->isVisible());
+}
+
+TEST(CompressionDialog, AltWithTheMarkedLetterReachesEachControl)
+{
+    CompressionDialog dialog(bothChoices);
+    dialog.show();
+    const std::vector<vfw::CodecInfo> codecs = vfw::availableCompressors();
+    const struct
+    {
+        Qt::Key letter;
+        QWidget *control;
+        bool vfw::CodecInfo::*takes; // a compressor that takes the setting enables the control
+    } cases[] = {{Qt::Key_C, dialog.Compressors, nullptr},
+                 {Qt::Key_Q, dialog.Quality, &vfw::CodecInfo::supportsQuality},
+                 {Qt::Key_K, dialog.KeyFrames, &vfw::CodecInfo::supportsKeyFrames},
+                 {Qt::Key_D, dialog.DataRate, &vfw::CodecInfo::supportsDataRate}};
+    for (const auto &row : cases) {
+        const auto codec = std::find_if(codecs.begin(), codecs.end(), [&](const auto &codec) {
+            return !row.takes || codec.*row.takes;
+        });
+        ASSERT_NE(codec, codecs.end());
+        dialog.Compressors->setCurrentIndex(int(codec - codecs.begin()));
+        EXPECT_EQ(focusAfterAccessKey(&dialog, row.letter), row.control)
+            << row.control->objectName().toStdString();
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "dialogs/custom_open_dialog.h"
+#include "tests/dialogs/access_key.h"
 #include "tests/dialogs/modal_answer.h"
 #include "tests/support/temp_folder.h"
 
@@ -127,6 +128,34 @@ TEST(CustomOpenDialog, HiddenGroupsStayCaptioned)
         EXPECT_TRUE(shown->findChild<QWidget *>(QStringLiteral("lookInCombo"))->isVisible());
         EXPECT_EQ(labelText(shown, "fileNameLabel"), QStringLiteral("File &name"));
         EXPECT_EQ(labelText(shown, "fileTypeLabel"), QStringLiteral("File &type"));
+        shown->reject();
+    });
+    EXPECT_FALSE(dialog.Execute());
+}
+
+struct AccessKeyCase
+{
+    const char *label;
+    Qt::Key letter;
+    const char *field; // what Alt+letter gives the focus to
+};
+
+TEST(CustomOpenDialog, CaptionsMarkTheirAccessKeysWhichFocusTheirFields)
+{
+    TCustomOpenDialog dialog;
+    const AccessKeyCase cases[] = {{"lookInLabel", Qt::Key_I, "lookInCombo"},
+                                   {"fileNameLabel", Qt::Key_N, "fileNameEdit"},
+                                   {"fileTypeLabel", Qt::Key_T, "fileTypeCombo"}};
+    whenModal<TCustomOpenDialog>([&](TCustomOpenDialog *shown) {
+        for (const AccessKeyCase &row : cases) {
+            // With a buddy the "&" is drawn as an underline under the next letter.
+            const auto *label = shown->findChild<QLabel *>(QLatin1String(row.label));
+            EXPECT_EQ(label->buddy(), shown->findChild<QWidget *>(QLatin1String(row.field)))
+                << row.label;
+            QWidget *focused = focusAfterAccessKey(shown, row.letter);
+            EXPECT_EQ(focused ? focused->objectName() : QString(), QLatin1String(row.field))
+                << row.label;
+        }
         shown->reject();
     });
     EXPECT_FALSE(dialog.Execute());

@@ -43,7 +43,9 @@ TEST(PropertiesDialog, FirstOpeningShowsTheStartValues)
 {
     editProperties(someSettings(), [](TFrm_Prop *dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Properties"));
-        EXPECT_EQ(dialog->size(), QSize(524, 299));
+        // At least the designed size, larger when the font needs it.
+        EXPECT_GE(dialog->width(), 524);
+        EXPECT_GE(dialog->height(), 299);
         EXPECT_EQ(dialog->FPs->text(), QStringLiteral("24"));
         EXPECT_EQ(dialog->Wid->text(), QStringLiteral("320"));
         EXPECT_EQ(dialog->Heig->text(), QStringLiteral("240"));

@@ -9,15 +9,19 @@
 #include "tests/vfw/media_tools.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -150,6 +154,9 @@ TEST_F(ExtractorTest, OpenedFileShowsTheCaptureWindowAndSetsTheTrack)
     EXPECT_EQ(window.Video_Player->FileName(), avi);
     EXPECT_EQ(dialog->Track->maximum(), 20);
     EXPECT_EQ(dialog->Track->value(), 0);
+    // Beside the dialog, not over it, and on the screen.
+    EXPECT_FALSE(window.frameGeometry().intersects(dialog->frameGeometry()));
+    EXPECT_TRUE(dialog->screen()->availableGeometry().contains(window.geometry()));
 }
 
 TEST_F(ExtractorTest, BothEditBoxesFollowTheTrackAndTheStepButtons)
@@ -335,17 +342,122 @@ TEST_F(ExtractorTest, SavedPictureThatCannotBeCreatedKeepsThoseBefore)
     EXPECT_TRUE(QFileInfo(folder.file("out/clip_2.gif")).isDir());
 }
 
-TEST_F(ExtractorTest, FileThePlayerCannotOpenRefusesEveryRange)
+struct UnopenableCase
 {
-    QFile notAvi(folder.file("media/text.avi"));
-    ASSERT_TRUE(notAvi.open(QIODevice::WriteOnly));
-    notAvi.write("not a video at all");
-    notAvi.close();
-    const auto dialog = showExtractor(notAvi.fileName());
-    EXPECT_EQ(window.Video_Player->FrameCount(), 0);
-    EXPECT_EQ(dialog->Track->maximum(), 0);
-    EXPECT_EQ(extract(*dialog, "0", "1"), rangeMessage);
-    EXPECT_EQ(filesHere(), QStringList());
+    const char *fixture;
+    const char *reason;
+};
+
+// A copy of a Motion JPEG fixture whose video claims the FourCC "QQQQ", which nothing decodes.
+QString undecodableAvi(const QString &fileName)
+{
+    QFile source(fixtureFile("silent.avi"));
+    EXPECT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    // The stream header's handler and the format's compression; the frames follow later.
+    const qsizetype headers = bytes.indexOf("movi");
+    EXPECT_GT(headers, 0);
+    bytes.replace(0, headers, bytes.left(headers).replace("MJPG", "QQQQ"));
+    QFile copy(fileName);
+    EXPECT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(bytes);
+    return fileName;
+}
+
+TEST_F(ExtractorTest, FileThatIsNoPlayableAviIsReportedAndLeavesTheDialogAsBefore)
+{
+    const UnopenableCase cases[] = {
+        {"notavi.avi", "it is not a RIFF AVI file."},
+        {"wave.avi", "it is not a RIFF AVI file."},
+        {"soundonly.avi", "it has no video stream."},
+        {"undecodable.avi", "its compression, \"QQQQ\", has no decoder."},
+    };
+    for (const UnopenableCase &row : cases) {
+        const QString file = QLatin1String(row.fixture) == "undecodable.avi"
+            ? undecodableAvi(folder.file("media/undecodable.avi"))
+            : fixtureFile(row.fixture);
+        auto message = std::make_shared<QString>();
+        answerNext<QFileDialog>([file, message](QFileDialog *open) {
+            open->selectFile(file);
+            static_cast<QDialog *>(open)->accept();
+            answerNext<QMessageBox>([message](QMessageBox *box) {
+                *message = box->text();
+                box->accept();
+            });
+        });
+        auto dialog = std::make_unique<TOKBottomDlg>(&window);
+        dialog->show();
+        const QString expected = "\"" + QDir::toNativeSeparators(file)
+            + "\" could not be opened as an AVI video: " + row.reason;
+        EXPECT_EQ(message->toStdString(), expected.toStdString());
+        EXPECT_FALSE(window.isVisible()) << row.fixture;
+        EXPECT_EQ(window.Video_Player->FileName(), QString()) << row.fixture;
+        EXPECT_EQ(dialog->Track->maximum(), 10) << row.fixture;
+        EXPECT_TRUE(dialog->Btn_Play->isEnabled()) << row.fixture;
+        EXPECT_FALSE(dialog->Btn_First->isEnabled()) << row.fixture;
+    }
+}
+
+// The transport buttons as the dialog shows them while idle or playing.
+void expectPlaying(const TOKBottomDlg &dialog, bool playing, const char *when)
+{
+    EXPECT_EQ(dialog.Btn_Play->isEnabled(), !playing) << when;
+    EXPECT_EQ(dialog.Btn_Stop->isEnabled(), playing) << when;
+    EXPECT_EQ(dialog.Btn_Pause->isEnabled(), playing) << when;
+}
+
+struct PlaybackCase
+{
+    const char *name;
+    const char *fixture; // 10 frames at 100 frames a second
+    bool fromLastFrame; // ">>" before "Play"
+    bool pauseAndResume;
+};
+
+TEST_F(ExtractorTest, PlaybackThatEndsByItselfGivesTheButtonsBackAndTheTrackFollows)
+{
+    const PlaybackCase cases[] = {
+        {"no sound", "silent.avi", false, false},
+        {"sound longer than the video", "mjpeg.avi", false, false},
+        {"paused and resumed", "silent.avi", false, true},
+        {"from the last frame", "silent.avi", true, false},
+    };
+    for (const PlaybackCase &row : cases) {
+        const auto dialog = showExtractor(fixtureFile(row.fixture));
+        TDCAVIPlayer *player = window.Video_Player;
+        if (row.fromLastFrame)
+            dialog->Btn_Last->click();
+        QList<int> trackSteps;
+        const auto watch = QObject::connect(dialog->Track, &QSlider::valueChanged,
+                                            [&](int value) { trackSteps << value; });
+        dialog->Btn_Play->click();
+        expectPlaying(*dialog, true, row.name);
+        if (row.pauseAndResume) {
+            ASSERT_TRUE(processEventsUntil([&] { return player->Position() >= 3; })) << row.name;
+            dialog->Btn_Pause->click();
+            expectPlaying(*dialog, false, row.name);
+            dialog->Btn_Play->click();
+            expectPlaying(*dialog, true, row.name);
+        }
+        // Well before the two seconds of sound of mjpeg.avi are over.
+        ASSERT_TRUE(processEventsUntil([&] { return dialog->Btn_Play->isEnabled(); },
+                                       std::chrono::milliseconds(1500)))
+            << row.name;
+        QObject::disconnect(watch);
+        EXPECT_FALSE(player->Active()) << row.name;
+        expectPlaying(*dialog, false, row.name);
+        // The playback ends on the last frame, where the track and the edit boxes stand.
+        EXPECT_EQ(player->Position(), 9) << row.name;
+        EXPECT_EQ(dialog->Track->value(), 9) << row.name;
+        EXPECT_EQ(dialog->Edit1->text(), "9") << row.name;
+        EXPECT_TRUE(dialog->Btn_First->isEnabled()) << row.name;
+        if (!row.fromLastFrame) {
+            // The track went through the frames as they were shown.
+            EXPECT_GE(trackSteps.size(), 5) << row.name;
+            EXPECT_TRUE(std::is_sorted(trackSteps.begin(), trackSteps.end())) << row.name;
+        }
+        dialog->OKBtn->click();
+    }
 }
 
 TEST_F(ExtractorTest, ClosingTheCaptureWindowClosesTheDialogAsCancelled)

@@ -41,7 +41,17 @@ protected:
 
     QSlider *slider() { return child<QSlider>(&dialog, "TrackBar1"); }
     QScrollBar *bar(const char *name) { return child<QScrollBar>(&dialog, name); }
-    QString label(const char *name) { return child<QLabel>(&dialog, name)->text(); }
+    // The labels and the preview change when a render is shown: wait for the newest one.
+    QString label(const char *name)
+    {
+        dialog.finishRender();
+        return child<QLabel>(&dialog, name)->text();
+    }
+    QImage shown()
+    {
+        dialog.finishRender();
+        return dialog.previewPicture();
+    }
     QListWidget *list() { return child<QListWidget>(&dialog, "ListBox2"); }
     fx::PreviewImage *image() { return child<fx::PreviewImage>(&dialog, "Image1"); }
     void select(const char *text) { list()->setCurrentRow(fx::findEffect(text)); }
@@ -99,7 +109,7 @@ TEST_F(EffectsDialog, OpensWithTheControlsInTheirInitialStates)
               "Add Text Here.... and click the image");
     EXPECT_TRUE(child<QPushButton>(&dialog, "OKBtn")->isDefault());
     EXPECT_EQ(image()->size(), incoming.size());
-    EXPECT_EQ(dialog.previewPicture(), incoming);
+    EXPECT_EQ(shown(), incoming);
 }
 
 TEST_F(EffectsDialog, WithNothingSelectedControlsOnlyUpdateTheLabels)
@@ -111,7 +121,7 @@ TEST_F(EffectsDialog, WithNothingSelectedControlsOnlyUpdateTheLabels)
     EXPECT_EQ(label("Label5"), "7");
     EXPECT_EQ(label("Label6"), "1");
     EXPECT_EQ(label("Label7"), "9");
-    EXPECT_EQ(dialog.previewPicture(), incoming);
+    EXPECT_EQ(shown(), incoming);
 }
 
 TEST_F(EffectsDialog, SelectionWithoutAPositionChangeShowsTheBasePicture)
@@ -119,30 +129,30 @@ TEST_F(EffectsDialog, SelectionWithoutAPositionChangeShowsTheBasePicture)
     select("contrast");
     EXPECT_EQ(slider()->minimum(), 1);
     EXPECT_EQ(slider()->maximum(), 100);
-    EXPECT_EQ(dialog.previewPicture(), incoming);
+    EXPECT_EQ(shown(), incoming);
 
     slider()->setValue(60);
-    EXPECT_EQ(dialog.previewPicture(), rendered(fx::contrast, 60));
+    EXPECT_EQ(shown(), rendered(fx::contrast, 60));
     EXPECT_EQ(label("Label4"), "60");
 
     slider()->setValue(1);
     select("saturation");
     EXPECT_EQ(slider()->maximum(), 255);
     EXPECT_EQ(bar("extrabar")->minimum(), 0);
-    EXPECT_EQ(dialog.previewPicture(), incoming);
+    EXPECT_EQ(shown(), incoming);
 }
 
 TEST_F(EffectsDialog, SelectionThatMovesTheSliderRendersAtTheStartPosition)
 {
     select("seamless");
     EXPECT_EQ(slider()->value(), 5);
-    EXPECT_EQ(dialog.previewPicture(), rendered(fx::seamless, 5));
+    EXPECT_EQ(shown(), rendered(fx::seamless, 5));
 
     select("split blur");
     EXPECT_EQ(slider()->minimum(), 1);
     EXPECT_EQ(slider()->maximum(), 30);
     EXPECT_EQ(slider()->value(), 1);
-    EXPECT_EQ(dialog.previewPicture(), rendered(fx::splitBlur, 1));
+    EXPECT_EQ(shown(), rendered(fx::splitBlur, 1));
     EXPECT_EQ(label("Label4"), "1");
 }
 
@@ -153,7 +163,7 @@ TEST_F(EffectsDialog, ClickingTheSelectedEntryAgainSelectsItAnew)
     const QRect item = list()->visualItemRect(list()->item(fx::findEffect("brightness")));
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, item.center());
     EXPECT_EQ(slider()->value(), 1);
-    EXPECT_EQ(dialog.previewPicture(), rendered(fx::brightness, 1));
+    EXPECT_EQ(shown(), rendered(fx::brightness, 1));
 }
 
 TEST_F(EffectsDialog, PlasmaMovesTheExtraBarToTen)
@@ -173,34 +183,34 @@ TEST_F(EffectsDialog, ExtraBarsReRenderAndUpdateTheirOwnLabels)
     bar("extrabar")->setValue(50);
     QImage expected = incoming.copy();
     fx::channelFilter(fxtest::view(expected), fx::Channel::Red, fx::OtherChannels::Clear, 50, 128);
-    EXPECT_EQ(dialog.previewPicture(), expected);
+    EXPECT_EQ(shown(), expected);
     EXPECT_EQ(label("Label5"), "50");
     bar("cxbar")->setValue(33);
     EXPECT_EQ(label("Label6"), "33");
-    EXPECT_EQ(dialog.previewPicture(), expected);
+    EXPECT_EQ(shown(), expected);
 }
 
 TEST_F(EffectsDialog, TextThenSliderDropsTheTextAndUndoBringsItBack)
 {
     select("contrast");
     slider()->setValue(20);
-    const QImage beforeText = dialog.previewPicture();
+    const QImage beforeText = shown();
 
     clickImage({3, 3}); // text mode is off: nothing written
-    EXPECT_EQ(dialog.previewPicture(), beforeText);
+    EXPECT_EQ(shown(), beforeText);
 
     turnTextOn();
     EXPECT_TRUE(child<QToolButton>(&dialog, "Btn_font")->isEnabled());
     clickImage({3, 3});
-    const QImage withText = dialog.previewPicture();
+    const QImage withText = shown();
     EXPECT_NE(withText, beforeText);
     EXPECT_TRUE(child<QToolButton>(&dialog, "Btn_undo")->isEnabled());
 
     slider()->setValue(21);
-    EXPECT_EQ(dialog.previewPicture(), rendered(fx::contrast, 21));
+    EXPECT_EQ(shown(), rendered(fx::contrast, 21));
 
     QTest::mouseClick(child<QToolButton>(&dialog, "Btn_undo"), Qt::LeftButton);
-    EXPECT_EQ(dialog.previewPicture(), beforeText);
+    EXPECT_EQ(shown(), beforeText);
     EXPECT_FALSE(child<QToolButton>(&dialog, "Btn_undo")->isEnabled());
 }
 
@@ -213,23 +223,23 @@ TEST_F(EffectsDialog, MouseMovesFillTheCoordinatesAndAddTextWritesThere)
     EXPECT_EQ(child<QLineEdit>(&dialog, "EditY")->text(), "7");
 
     QTest::mouseClick(child<QToolButton>(&dialog, "btn_addText"), Qt::LeftButton);
-    EXPECT_EQ(dialog.previewPicture(), incoming); // text mode off
+    EXPECT_EQ(shown(), incoming); // text mode off
 
     turnTextOn();
     QTest::mouseClick(child<QToolButton>(&dialog, "btn_addText"), Qt::LeftButton);
-    const QImage viaButton = dialog.previewPicture();
+    const QImage viaButton = shown();
     EXPECT_NE(viaButton, incoming);
 
     QTest::mouseClick(child<QToolButton>(&dialog, "Btn_undo"), Qt::LeftButton);
     clickImage({12, 7});
-    EXPECT_EQ(dialog.previewPicture(), viaButton);
+    EXPECT_EQ(shown(), viaButton);
 }
 
 TEST_F(EffectsDialog, TheChosenFontHoldsForLaterTexts)
 {
     turnTextOn();
     clickImage({2, 2});
-    const QImage smallText = dialog.previewPicture();
+    const QImage smallText = shown();
     QTest::mouseClick(child<QToolButton>(&dialog, "Btn_undo"), Qt::LeftButton);
 
     fxtest::whenModal<QFontDialog>([](QFontDialog *fonts) {
@@ -241,11 +251,11 @@ TEST_F(EffectsDialog, TheChosenFontHoldsForLaterTexts)
     });
     QTest::mouseClick(child<QToolButton>(&dialog, "Btn_font"), Qt::LeftButton);
     clickImage({2, 2});
-    EXPECT_NE(dialog.previewPicture(), smallText);
-    EXPECT_NE(dialog.previewPicture(), incoming);
+    EXPECT_NE(shown(), smallText);
+    EXPECT_NE(shown(), incoming);
 
     // A cancelled choice keeps the font.
-    const QImage bigText = dialog.previewPicture();
+    const QImage bigText = shown();
     QTest::mouseClick(child<QToolButton>(&dialog, "Btn_undo"), Qt::LeftButton);
     fxtest::whenModal<QFontDialog>([](QFontDialog *fonts) {
         fonts->setCurrentFont(QFont("Serif", 6));
@@ -253,7 +263,7 @@ TEST_F(EffectsDialog, TheChosenFontHoldsForLaterTexts)
     });
     QTest::mouseClick(child<QToolButton>(&dialog, "Btn_font"), Qt::LeftButton);
     clickImage({2, 2});
-    EXPECT_EQ(dialog.previewPicture(), bigText);
+    EXPECT_EQ(shown(), bigText);
 }
 
 TEST_F(EffectsDialog, TheKeyboardSelectsEntriesToo)
@@ -264,7 +274,7 @@ TEST_F(EffectsDialog, TheKeyboardSelectsEntriesToo)
     EXPECT_EQ(list()->selectedItems().front()->text(), "mosaic");
     EXPECT_EQ(slider()->maximum(), 30);
     EXPECT_EQ(slider()->value(), 15);
-    EXPECT_EQ(dialog.previewPicture(), rendered(fx::mosaic, 15));
+    EXPECT_EQ(shown(), rendered(fx::mosaic, 15));
 }
 
 TEST_F(EffectsDialog, AddTextReportsANumberFieldThatIsNoIntegerReadingYFirst)
@@ -276,7 +286,7 @@ TEST_F(EffectsDialog, AddTextReportsANumberFieldThatIsNoIntegerReadingYFirst)
     QTest::mouseClick(child<QToolButton>(&dialog, "btn_addText"), Qt::LeftButton);
     ASSERT_EQ(answerer.texts.size(), 1u);
     EXPECT_EQ(answerer.texts[0], "'1y' is not a valid integer value.");
-    EXPECT_EQ(dialog.previewPicture(), incoming);
+    EXPECT_EQ(shown(), incoming);
     EXPECT_TRUE(child<QToolButton>(&dialog, "Btn_undo")->isEnabled());
 }
 

@@ -17,7 +17,7 @@ template <typename Routine>
 QImage withNoise(Routine routine, QImage picture, int spread, std::uint32_t seed)
 {
     imaging::processRandom().setSeed(seed);
-    routine(fxtest::view(picture), spread);
+    routine(fxtest::view(picture), spread, imaging::processRandom());
     return picture;
 }
 

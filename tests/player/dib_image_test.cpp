@@ -95,4 +95,27 @@ TEST(DibImage, RefusesWhatItCannotShow)
     EXPECT_FALSE(imageFromPackedDib(packedDib(24, 0, 0, vfw::BI_RGB, {}).data(), image));
 }
 
+// A decoder's 32-bit top-down frame is shown from the decoder's own memory; any other layout
+// is left to the conversion.
+TEST(DibImage, WrapsOnlyTopDownThirtyTwoBitFrames)
+{
+    const std::vector<std::uint8_t> pixels = {0x00, 0x00, 0xFF, 0xFF, 0x00, 0xFF, 0x00, 0xFF,
+                                              0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const std::vector<std::uint8_t> topDown = packedDib(32, -2, 0, vfw::BI_RGB, pixels);
+    QImage image;
+    ASSERT_TRUE(wrapDecodedFrame(topDown.data(), image));
+    EXPECT_EQ(image.constBits(), topDown.data() + sizeof(vfw::BITMAPINFOHEADER));
+    EXPECT_EQ(image.format(), QImage::Format_RGB32);
+    EXPECT_EQ(image.pixel(0, 0), red);
+    EXPECT_EQ(image.pixel(1, 0), green);
+    EXPECT_EQ(image.pixel(0, 1), blue);
+    EXPECT_EQ(image.pixel(1, 1), white);
+
+    for (const std::vector<std::uint8_t> &other :
+         {packedDib(32, 2, 0, vfw::BI_RGB, pixels), packedDib(24, -2, 0, vfw::BI_RGB, pixels),
+          packedDib(32, -2, 0, vfw::BI_BITFIELDS, pixels),
+          packedDib(32, -2, 1, vfw::BI_RGB, pixels)})
+        EXPECT_FALSE(wrapDecodedFrame(other.data(), image));
+}
+
 } // namespace

@@ -1,7 +1,10 @@
 #include "player_fixtures.h"
 #include "player_harness.h"
 
+#include "tests/support/temp_folder.h"
+
 #include <QCoreApplication>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +153,33 @@ TEST(PlayerControl, APositionSetFromOutsideIsDrawnByTheNextPaint)
     EXPECT_TRUE(h.drawn.empty());
     ASSERT_TRUE(processEventsUntil([&] { return !h.drawn.empty(); }));
     EXPECT_EQ(h.drawn.back(), 9);
+}
+
+// Frames reordered by the codec are drawn as ffmpeg decodes them, however they are reached.
+TEST(PlayerControl, DrawsFfmpegsOwnFramesAfterJumpsAndSteps)
+{
+    for (const char *name : {"h264.avi", "mpeg4.avi", "raw8.avi"}) {
+        TempFolder folder;
+        const QString raw = folder.file("frames.bgra");
+        ASSERT_TRUE(runFfmpeg({"-i", fixtureFile(name), "-map", "0:v", "-fps_mode", "passthrough",
+                               "-f", "rawvideo", "-pix_fmt", "bgra", raw}));
+        QFile rawFile(raw);
+        ASSERT_TRUE(rawFile.open(QIODevice::ReadOnly));
+        const QByteArray frames = rawFile.readAll();
+        PlayerHarness h;
+        h.open(fixtureFile(name));
+        const QSize size = h.player->size();
+        const qsizetype frameBytes = qsizetype(size.width()) * size.height() * 4;
+        ASSERT_EQ(frames.size(), frameBytes * h.player->FrameCount()) << name;
+        for (int position : {7, 2, 3, 9, 0, 1, 5}) {
+            h.player->SetPosition(position);
+            const QImage shown = h.player->RenderImage().convertToFormat(QImage::Format_RGB32);
+            const QImage expected = QImage(reinterpret_cast<const uchar *>(frames.constData())
+                                               + qsizetype(position) * frameBytes,
+                                           size.width(), size.height(), QImage::Format_RGB32);
+            EXPECT_EQ(shown, expected) << name << " frame " << position;
+        }
+    }
 }
 
 } // namespace

@@ -15,8 +15,6 @@ struct MadeFile
     const char *name;
     const char *videoOptions; // ffmpeg output options for the video stream
     bool exact; // our frames equal ffmpeg's own decoding
-    // With B-frames a key chunk is not where its frame is shown: only stepping is exact.
-    bool randomAccess = true;
 };
 
 void PrintTo(const MadeFile &file, std::ostream *out)
@@ -73,10 +71,8 @@ TEST_P(FfmpegMadeFile, ReadsBackFrameForFrameWithItsSound)
     };
     for (long i = 0; i < frameCount; ++i)
         check(i);
-    if (made.randomAccess) {
-        for (long i : {7L, 2L, frameCount - 1, 0L, 5L})
-            check(i);
-    }
+    for (long i : {7L, 2L, frameCount - 1, 0L, 5L})
+        check(i);
 
     AVIStreamInfo(audio.get(), &info, sizeof info);
     EXPECT_EQ(info.dwSampleSize, 2u);
@@ -96,14 +92,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MadeFile {"raw_bgr24", "-c:v rawvideo -pix_fmt bgr24", true},
                       MadeFile {"raw_pal8", "-c:v rawvideo -pix_fmt pal8", true},
                       MadeFile {"raw_rgb555", "-c:v rawvideo -pix_fmt rgb555le", true},
-                      MadeFile {"mjpeg", "-c:v mjpeg -q:v 3", false},
+                      MadeFile {"mjpeg", "-c:v mjpeg -q:v 3", true},
                       MadeFile {"ffv1", "-c:v ffv1", true},
                       MadeFile {"huffyuv", "-c:v huffyuv -pix_fmt rgb24", true},
                       MadeFile {"utvideo", "-c:v utvideo -pix_fmt gbrp", true},
-                      MadeFile {"mpeg4", "-c:v mpeg4 -q:v 3 -g 4", false},
-                      MadeFile {"mpeg4_bframes", "-c:v mpeg4 -q:v 3 -bf 2 -g 6", false, false},
-                      MadeFile {"h264", "-c:v libx264 -bf 0 -g 5 -pix_fmt yuv420p", false},
-                      MadeFile {"h264_bframes", "-c:v libx264 -g 5 -pix_fmt yuv420p", false, false},
+                      MadeFile {"mpeg4", "-c:v mpeg4 -q:v 3 -g 4", true},
+                      MadeFile {"mpeg4_bframes", "-c:v mpeg4 -q:v 3 -bf 2 -g 6", true},
+                      MadeFile {"h264", "-c:v libx264 -bf 0 -g 5 -pix_fmt yuv420p", true},
+                      MadeFile {"h264_bframes", "-c:v libx264 -g 5 -pix_fmt yuv420p", true},
                       MadeFile {"msvideo1", "-c:v msvideo1", true},
                       MadeFile {"cinepak", "-c:v cinepak", true}),
     [](const auto &info) { return std::string(info.param.name); });

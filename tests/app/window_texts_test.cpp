@@ -1,0 +1,99 @@
+#include "app/form1.h"
+#include "dialogs/about_box.h"
+#include "dialogs/compression_dialog.h"
+#include "dialogs/custom_open_dialog.h"
+#include "dialogs/form6.h"
+#include "dialogs/frm_prop.h"
+#include "extract/form5.h"
+#include "extract/ok_bottom_dlg.h"
+#include "fx/effects_dialog.h"
+#include "tests/dialogs/modal_answer.h"
+#include "tests/support/text_fit.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class NoPictureList : public fx::FxPictureList
+{
+public:
+    QString selectedEntryName() const override { return {}; }
+    void appendEntry(const QString &, const QImage &) override { }
+};
+
+// Every window of the program, made afresh.
+struct WindowMaker
+{
+    const char *name;
+    std::function<std::unique_ptr<QWidget>()> make;
+    // Controls placed one by one at fixed places, checked at the system's font only.
+    bool fixedPlaces = false;
+};
+
+std::vector<WindowMaker> everyWindow(TForm5 &captureWindow, NoPictureList &pictures)
+{
+    return {
+        {"main window", [] { return std::make_unique<TForm1>(); }},
+        {"properties",
+         [] { return std::make_unique<TFrm_Prop>(compose::ProprietesAvi {}, nullptr); }},
+        {"About", [] { return std::make_unique<TAboutBox>(); }},
+        {"help", [] { return std::make_unique<TForm6>(); }},
+        {"compression",
+         [] {
+             return std::make_unique<CompressionDialog>(vfw::ICMF_CHOOSE_KEYFRAME
+                                                        | vfw::ICMF_CHOOSE_DATARATE);
+         }},
+        {"captioned open", [] { return std::make_unique<TCustomOpenDialog>(); }},
+        {"extractor",
+         [&captureWindow] {
+             // The extractor asks for a file as it is shown; it opens without one.
+             whenModal<QFileDialog>([](QFileDialog *open) { open->reject(); });
+             return std::make_unique<TOKBottomDlg>(&captureWindow);
+         }},
+        {"effects",
+         [&pictures] {
+             QImage picture(64, 48, QImage::Format_RGB32);
+             picture.fill(Qt::gray);
+             return std::make_unique<fx::TOKBottomDlg2>(picture, pictures);
+         },
+         true},
+    };
+}
+
+class WindowTexts : public testing::TestWithParam<double>
+{
+protected:
+    WindowTexts()
+    {
+        QFont larger = previousFont;
+        larger.setPointSizeF(previousFont.pointSizeF() * GetParam());
+        QApplication::setFont(larger);
+    }
+    ~WindowTexts() override { QApplication::setFont(previousFont); }
+
+    const QFont previousFont = QApplication::font();
+};
+
+TEST_P(WindowTexts, EveryCaptionFitsItsControl)
+{
+    TForm5 captureWindow;
+    NoPictureList pictures;
+    for (const WindowMaker &maker : everyWindow(captureWindow, pictures)) {
+        if (maker.fixedPlaces && GetParam() != 1.0)
+            continue;
+        const std::unique_ptr<QWidget> window = maker.make();
+        window->show();
+        QApplication::processEvents();
+        EXPECT_EQ(cutOffTexts(window.get()).join("; ").toStdString(), "") << maker.name;
+        window->hide();
+    }
+}
+
+// The system's font, and fonts a quarter and a half larger.
+INSTANTIATE_TEST_SUITE_P(Fonts, WindowTexts, testing::Values(1.0, 1.25, 1.5));
+
+} // namespace
