@@ -55,6 +55,7 @@ void TForm1::connectControls()
     connect(Btn_Fx, &QPushButton::clicked, this, &TForm1::Btn_FxClick);
     connect(Btn_Avi, &QPushButton::clicked, this, &TForm1::Btn_AviClick);
     connect(Btn_Create, &QPushButton::clicked, this, &TForm1::Btn_CreateClick);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &TForm1::Btn_CancelClick);
     connect(Btn_Repetition, &QPushButton::clicked, this, &TForm1::Btn_RepetitionClick);
     connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] {
         if (!programSelecting)

@@ -11,6 +11,8 @@
 
 class PreviewImage;
 class QAction;
+class QLabel;
+class WindowComposeHost;
 class QLineEdit;
 class QListWidget;
 class QMenu;
@@ -44,6 +46,8 @@ public:
     void Btn_FxClick();
     void Btn_AviClick();
     void Btn_CreateClick();
+    // Ends the composition run that is going, leaving nothing written.
+    void Btn_CancelClick();
     void Btn_RepetitionClick();
     void New1Click();
     void SaveImageAsClick();
@@ -74,6 +78,8 @@ public:
     QScrollArea *ScrollBox1; // scrolls the preview
     PreviewImage *Image1; // the selected picture at its own size
     QProgressBar *ProgressBar1; // progress of a composition
+    QPushButton *Btn_Cancel; // beside the progress bar, shown while a run goes
+    QLabel *RunStatus; // in the status bar: what the last run wrote, or why it did not
 
     QMenu *File1; // the "File" menu
     QAction *New1;
@@ -106,6 +112,7 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void createToolBars();
@@ -121,12 +128,17 @@ private:
     void showPopupMenu(QWidget *source, const QPoint &position);
 
     int currentEntry() const;
+    // Shows an entry's picture in the preview; one that can no longer be read clears the
+    // preview, and the status bar says why.
+    void showEntryPicture(int entry);
     void finishAdding();
     void selectProgrammatically(const std::function<void()> &change);
     // Runs a command and shows a failure in the error box.
     void reportingErrors(const std::function<void()> &command);
 
     bool programSelecting = false;
+    WindowComposeHost *runningHost = nullptr; // set while a composition run goes
+    bool closeAfterRun = false;
     ImageExport imageExport;
     DialogCompressionProvider compressionDialog;
     // Declared last so it goes first: the scratch file is deleted before the list is emptied.

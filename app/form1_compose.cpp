@@ -1,17 +1,156 @@
-// "Create AVI": the composition run with this window's dialogs and progress bar.
+// "Create AVI": the composition run with this window's dialogs, progress bar and Cancel
+// button, and what the status bar says afterwards.
+#include "app/error_box.h"
 #include "app/form1.h"
+#include "app/preview_image.h"
 #include "app/window_compose_host.h"
 
 #include "compose/composition.h"
 #include "compose/run_counts.h"
 
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QMenuBar>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QToolBar>
+#include <array>
+
+namespace {
+
+// While a run goes, the window answers only its Cancel button: the controls, menus and
+// shortcuts that could change the list or the settings under the run take no input, and the
+// preview, left enabled so that it stays as it was, opens no pop-up menu. What was enabled
+// before is enabled again afterwards.
+class RunLock
+{
+public:
+    explicit RunLock(TForm1 &window)
+        : window(window)
+    {
+        for (QWidget *area : std::initializer_list<QWidget *> {window.ToolBar1, window.ToolBar2,
+                                                               window.ListBox1, window.menuBar()})
+            disable(area);
+        for (QAction *action : window.findChildren<QAction *>())
+            disable(action);
+        for (QShortcut *shortcut : window.findChildren<QShortcut *>())
+            disable(shortcut);
+        for (QWidget *preview : previewWidgets())
+            preview->setContextMenuPolicy(Qt::NoContextMenu);
+        window.setAcceptDrops(false);
+        window.Btn_Cancel->setEnabled(true);
+        window.Btn_Cancel->show();
+        window.Btn_Cancel->setFocus();
+    }
+
+    ~RunLock()
+    {
+        window.Btn_Cancel->hide();
+        window.setAcceptDrops(true);
+        for (QWidget *preview : previewWidgets())
+            preview->setContextMenuPolicy(Qt::CustomContextMenu);
+        for (const QPointer<QObject> &object : disabled)
+            if (object)
+                object->setProperty("enabled", true);
+    }
+
+    RunLock(const RunLock &) = delete;
+    RunLock &operator=(const RunLock &) = delete;
+
+private:
+    template <typename Object> void disable(Object *object)
+    {
+        if (!object->isEnabled())
+            return;
+        object->setEnabled(false);
+        disabled.emplace_back(object);
+    }
+
+    std::array<QWidget *, 2> previewWidgets() const { return {window.ScrollBox1, window.Image1}; }
+
+    TForm1 &window;
+    std::vector<QPointer<QObject>> disabled;
+};
+
+QString durationText(double seconds)
+{
+    if (seconds < 60)
+        return QStringLiteral("%1 s").arg(seconds, 0, 'f', 2);
+    const long long minutes = static_cast<long long>(seconds / 60);
+    return QStringLiteral("%1 min %2 s")
+        .arg(minutes)
+        .arg(seconds - minutes * 60.0, 5, 'f', 2, QLatin1Char('0'));
+}
+
+QString summaryText(const compose::RunSummary &summary)
+{
+    return QStringLiteral("Wrote %1: %2 frames, %3, %4")
+        .arg(QFileInfo(summary.OutputFileName).fileName())
+        .arg(summary.frameCount)
+        .arg(durationText(summary.seconds),
+             QLocale::c().formattedDataSize(summary.fileBytes, 1, QLocale::DataSizeSIFormat));
+}
+
+} // namespace
+
 void TForm1::Btn_CreateClick()
 {
+    if (runningHost)
+        return;
     WindowComposeHost host(this, ProgressBar1);
-    reportingErrors([&] {
-        compose::BuildFrameList(
-            compose::PicturesInMemory(pictureList.allPictures()),
-            compose::countsForRun(pictureList.RepetitionCounts(), proprietes_AVI), proprietes_AVI,
-            host);
-    });
+    RunStatus->clear();
+    RunStatus->setToolTip(QString());
+    std::optional<QString> failure;
+    {
+        const RunLock lock(*this);
+        runningHost = &host;
+        try {
+            const std::optional<compose::RunSummary> summary = compose::BuildFrameList(
+                pictureList, compose::countsForRun(pictureList.RepetitionCounts(), proprietes_AVI),
+                proprietes_AVI, host);
+            if (summary) {
+                RunStatus->setText(summaryText(*summary));
+                RunStatus->setToolTip(QDir::toNativeSeparators(summary->OutputFileName));
+            }
+        } catch (const compose::RunCancelled &cancelled) {
+            RunStatus->setText(QString::fromStdString(cancelled.what()));
+        } catch (const std::exception &error) {
+            failure = QString::fromStdString(error.what());
+        }
+        runningHost = nullptr;
+    }
+    // Reported once the window takes input again.
+    if (failure)
+        showErrorBox(this, *failure);
+    if (std::exchange(closeAfterRun, false))
+        close();
+}
+
+void TForm1::Btn_CancelClick()
+{
+    if (!runningHost)
+        return;
+    runningHost->requestCancel();
+    // Pressed once is enough: the run ends at its next frame.
+    Btn_Cancel->setEnabled(false);
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    // Closing during a run cancels it; the window closes when the run has ended.
+    if (runningHost) {
+        closeAfterRun = true;
+        Btn_CancelClick();
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }

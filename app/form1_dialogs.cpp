@@ -55,13 +55,17 @@ void TForm1::Btn_FxClick()
     const int entry = ListBox1->currentRow();
     if (entry < 0)
         return;
-    QImage picture = pictureList.picture(entry).convertToFormat(QImage::Format_BGR888);
+    QImage picture;
+    reportingErrors(
+        [&] { picture = pictureList.picture(entry).convertToFormat(QImage::Format_BGR888); });
+    if (picture.isNull())
+        return;
     EffectsPictureList list(*this);
     fx::RunFXDialog(picture, list, this);
     if (fx::FxChanged) {
         pictureList.setPicture(entry, picture);
         selectProgrammatically([&] { ListBox1->item(entry)->setSelected(true); });
-        Image1->showPicture(pictureList.picture(entry));
+        Image1->showPicture(picture);
     }
     fx::FxChanged = false;
 }
@@ -74,10 +78,12 @@ void TForm1::Btn_AviClick()
 void TForm1::SaveImageAsClick()
 {
     // With several entries selected the preview is empty: the current entry is saved then.
-    QImage source = Image1->picture();
-    if (source.isNull() && ListBox1->currentRow() >= 0)
-        source = pictureList.picture(ListBox1->currentRow());
-    reportingErrors([&] { imageExport.run(source); });
+    reportingErrors([&] {
+        QImage source = Image1->picture();
+        if (source.isNull() && ListBox1->currentRow() >= 0)
+            source = pictureList.picture(ListBox1->currentRow());
+        imageExport.run(source);
+    });
 }
 
 void TForm1::AboutClick()

@@ -101,6 +101,10 @@ void TForm1::createClientArea()
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
+    Btn_Cancel = new QPushButton(QStringLiteral("Cancel"));
+    Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
+    Btn_Cancel->setFixedHeight(21);
+    Btn_Cancel->hide();
 
     auto *client = new QWidget;
     auto *rows = new QVBoxLayout(client);
@@ -111,13 +115,20 @@ void TForm1::createClientArea()
     columns->addWidget(ListBox1);
     columns->addWidget(ScrollBox1, 1);
     rows->addLayout(columns, 1);
-    rows->addWidget(ProgressBar1);
+    auto *progressRow = new QHBoxLayout;
+    progressRow->setSpacing(0);
+    progressRow->addWidget(ProgressBar1, 1);
+    progressRow->addWidget(Btn_Cancel);
+    rows->addLayout(progressRow);
     setCentralWidget(client);
 
     auto *panel = new QLabel(QStringLiteral("Pictoreel"));
     panel->setObjectName(QStringLiteral("StatusPanel"));
     panel->setFixedWidth(50);
     statusBar()->addWidget(panel);
+    RunStatus = new QLabel;
+    RunStatus->setObjectName(QStringLiteral("RunStatus"));
+    statusBar()->addWidget(RunStatus, 1);
 }
 
 void TForm1::createMenus()

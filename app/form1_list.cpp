@@ -12,6 +12,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -77,20 +78,22 @@ void TForm1::Btn_AddClick()
 void TForm1::addPictureFiles(const QStringList &paths)
 {
     for (const QString &path : paths) {
-        const std::vector<imaging::NamedPicture> pictures = imaging::readPictureFile(path);
-        if (pictures.empty())
+        const int first = pictureList.size();
+        const PictureList::AddedFile added = pictureList.appendFile(path);
+        if (added.entries == 0)
             continue;
-        Image1->showPicture(pictures.front().picture);
+        Image1->showPicture(added.firstPicture);
+        selectProgrammatically([&] {
+            for (int entry = first; entry < pictureList.size(); ++entry)
+                ListBox1->addItem(pictureList.name(entry));
+        });
         const int rate = proprietes_AVI.FramesPerSecond;
         const bool ownTiming = proprietes_AVI.GifOwnTiming
             && rate >= compose::minimumFramesPerSecond && rate <= compose::maximumFramesPerSecond;
-        for (const imaging::NamedPicture &entry : pictures) {
-            appendEntry(entry.name, entry.picture);
-            if (ownTiming && entry.animationFrame)
-                pictureList.setCount(pictureList.size() - 1,
-                                     compose::framesForGifDelay(entry.delayMilliseconds,
-                                                                compose::streamScale(rate)));
-        }
+        for (int k = 0; ownTiming && k < added.entries; ++k)
+            if (const std::optional<int> delay = added.animationDelays[size_t(k)])
+                pictureList.setCount(
+                    first + k, compose::framesForGifDelay(*delay, compose::streamScale(rate)));
     }
 }
 
@@ -110,20 +113,26 @@ void TForm1::finishAdding()
 
 void TForm1::Btn_DelClick()
 {
+    // Removing from the last selected entry to the first, each removal shows the entry above
+    // it; only the last of those stays in the preview, so only that one is read.
+    int shownAbove = -1;
+    for (int entry = pictureList.size() - 1; entry > 0; --entry)
+        if (ListBox1->item(entry)->isSelected())
+            shownAbove = entry - 1;
+    if (shownAbove >= 0)
+        showEntryPicture(shownAbove);
     selectProgrammatically([this] {
         for (int entry = pictureList.size() - 1; entry >= 0; --entry) {
             if (!ListBox1->item(entry)->isSelected())
                 continue;
-            if (entry > 0)
-                Image1->showPicture(pictureList.picture(entry - 1));
             pictureList.remove(entry);
             delete ListBox1->takeItem(entry);
-            if (pictureList.isEmpty()) {
-                Edit4->clear();
-                Image1->clearPicture();
-            }
         }
     });
+    if (pictureList.isEmpty()) {
+        Edit4->clear();
+        Image1->clearPicture();
+    }
     InitFormMenu();
 }
 
@@ -159,10 +168,20 @@ void TForm1::ListBox1Click()
     if (entry < 0)
         return;
     if (ListBox1->selectedItems().size() <= 1)
-        Image1->showPicture(pictureList.picture(entry));
+        showEntryPicture(entry);
     else
         Image1->clearPicture();
     Edit4->setText(QString::number(pictureList.count(entry)));
+}
+
+void TForm1::showEntryPicture(int entry)
+{
+    try {
+        Image1->showPicture(pictureList.picture(entry));
+    } catch (const pictoreel::Error &failure) {
+        Image1->clearPicture();
+        RunStatus->setText(QString::fromStdString(failure.what()));
+    }
 }
 
 void TForm1::Btn_RepetitionClick()

@@ -1,19 +1,25 @@
 #include "app/picture_list.h"
 
 #include "imaging/error.h"
+#include "imaging/picture_reader.h"
 
+#include <QDir>
+#include <algorithm>
 #include <utility>
 
-const QString &PictureList::name(int index) const
+PictureList::PictureList(qsizetype cacheBytes)
+    : cache(cacheBytes)
+{ }
+
+int PictureList::size() const
 {
-    checkIndex(index);
-    return names[size_t(index)];
+    const std::lock_guard lock(mutex);
+    return int(entries.size());
 }
 
-const QImage &PictureList::picture(int index) const
+QString PictureList::name(int index) const
 {
-    checkIndex(index);
-    return pictures[size_t(index)];
+    return entryAt(index).name;
 }
 
 std::int32_t PictureList::count(int index) const
@@ -22,18 +28,58 @@ std::int32_t PictureList::count(int index) const
     return counts[size_t(index)];
 }
 
+QImage PictureList::picture(int index) const
+{
+    const Entry entry = entryAt(index);
+    // Checked also when the picture is at hand: a run must not use a file that is no longer
+    // what the user added.
+    entry.origin->checkUnchanged();
+    if (std::optional<QImage> cached = cache.find({entry.origin->id(), entry.picture}))
+        return *std::move(cached);
+    const std::vector<QImage> pictures = entry.origin->read(entry.picture);
+    keepRead(entry, pictures);
+    return pictures[size_t(entry.picture)];
+}
+
+PictureList::AddedFile PictureList::appendFile(const QString &path)
+{
+    const std::optional<FileState> state = fileStateOf(path);
+    std::vector<imaging::NamedPicture> pictures = imaging::readPictureFile(path);
+    if (!state || fileStateOf(path) != state)
+        throw pictoreel::Error(
+            QStringLiteral("The picture file \"%1\" was changed while it was read")
+                .arg(QDir::toNativeSeparators(path))
+                .toStdString());
+    const auto origin = std::make_shared<const PictureOrigin>(path, *state);
+    for (int k = 0; k < int(pictures.size()); ++k)
+        appendEntry({pictures[size_t(k)].name, origin, k});
+    // The first picture is cached last, so that it stays longest: the window shows it, and
+    // a run reads a file's pictures from the first on.
+    for (int k = int(pictures.size()) - 1; k >= 0; --k)
+        cache.insert({origin->id(), k}, pictures[size_t(k)].picture);
+    if (pictures.empty())
+        return {};
+    AddedFile added {int(pictures.size()), pictures.front().picture, {}};
+    for (const imaging::NamedPicture &picture : pictures)
+        added.animationDelays.push_back(
+            picture.animationFrame ? std::optional<int>(picture.delayMilliseconds) : std::nullopt);
+    return added;
+}
+
 void PictureList::append(const QString &name, const QImage &picture)
 {
-    names.push_back(name);
-    pictures.push_back(picture);
-    counts.push_back(1);
+    const auto origin = std::make_shared<const PictureOrigin>(picture);
+    appendEntry({name, origin, 0});
+    cache.insert({origin->id(), 0}, picture);
 }
 
 void PictureList::remove(int index)
 {
     checkIndex(index);
-    names.erase(names.begin() + index);
-    pictures.erase(pictures.begin() + index);
+    const std::lock_guard lock(mutex);
+    const Entry &gone = entries[size_t(index)];
+    cache.erase({gone.origin->id(), gone.picture});
+    entries.erase(entries.begin() + index);
     counts.erase(counts.begin() + index);
 }
 
@@ -65,25 +111,65 @@ void PictureList::setAllCounts(std::int32_t count)
 void PictureList::setPicture(int index, const QImage &picture)
 {
     checkIndex(index);
-    pictures[size_t(index)] = picture;
+    const auto origin = std::make_shared<const PictureOrigin>(picture);
+    {
+        const std::lock_guard lock(mutex);
+        Entry &entry = entries[size_t(index)];
+        cache.erase({entry.origin->id(), entry.picture});
+        entry.origin = origin;
+        entry.picture = 0;
+    }
+    cache.insert({origin->id(), 0}, picture);
 }
 
 void PictureList::clear()
 {
-    names.clear();
-    pictures.clear();
+    const std::lock_guard lock(mutex);
+    entries.clear();
     counts.clear();
+    cache.clear();
 }
 
 void PictureList::checkIndex(int index) const
 {
-    if (index < 0 || index >= size())
+    if (index < 0 || size_t(index) >= counts.size())
         throw pictoreel::Error("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+PictureList::Entry PictureList::entryAt(int index) const
+{
+    const std::lock_guard lock(mutex);
+    checkIndex(index);
+    return entries[size_t(index)];
+}
+
+void PictureList::appendEntry(Entry entry)
+{
+    const std::lock_guard lock(mutex);
+    entries.push_back(std::move(entry));
+    counts.push_back(1);
 }
 
 void PictureList::swapEntries(int a, int b)
 {
-    std::swap(names[size_t(a)], names[size_t(b)]);
-    std::swap(pictures[size_t(a)], pictures[size_t(b)]);
+    const std::lock_guard lock(mutex);
+    std::swap(entries[size_t(a)], entries[size_t(b)]);
     std::swap(counts[size_t(a)], counts[size_t(b)]);
+}
+
+void PictureList::keepRead(const Entry &asked, const std::vector<QImage> &pictures) const
+{
+    std::vector<int> wanted;
+    {
+        const std::lock_guard lock(mutex);
+        for (const Entry &entry : entries)
+            if (entry.origin == asked.origin && entry.picture > asked.picture
+                && size_t(entry.picture) < pictures.size())
+                wanted.push_back(entry.picture);
+    }
+    // Farthest first, so that what is evicted to make room is what is needed last.
+    std::sort(wanted.rbegin(), wanted.rend());
+    for (int k : wanted)
+        cache.insert({asked.origin->id(), k}, pictures[size_t(k)]);
+    cache.insert({asked.origin->id(), asked.picture}, pictures[size_t(asked.picture)]);
 }

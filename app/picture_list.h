@@ -1,26 +1,57 @@
 #pragma once
 
+#include "app/picture_cache.h"
+#include "app/picture_origin.h"
+#include "compose/picture_source.h"
+
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 // The ordered list of named pictures that the video is made of, with the repetition count
 // of each entry. RepetitionCounts always has one element per entry, element i belonging to
 // entry i. An index outside the list throws pictoreel::Error.
-class PictureList
+//
+// An entry holds where its picture comes from, not the picture: a picture file is read again
+// when its picture is asked for, unless a small cache still has it, so memory stays flat
+// however long the list. A picture given to the list (an effect's result) is kept
+// compressed without loss. picture() may be called from any thread; the list itself is
+// changed on one thread only.
+class PictureList : public compose::PictureSource
 {
 public:
-    int size() const { return static_cast<int>(names.size()); }
-    bool isEmpty() const { return names.empty(); }
+    static constexpr qsizetype defaultCacheBytes = qsizetype(128) << 20;
 
-    const QString &name(int index) const;
-    const QImage &picture(int index) const;
+    explicit PictureList(qsizetype cacheBytes = defaultCacheBytes);
+
+    int size() const;
+    bool isEmpty() const { return size() == 0; }
+
+    QString name(int index) const;
     std::int32_t count(int index) const;
     const std::vector<std::int32_t> &RepetitionCounts() const { return counts; }
-    const std::vector<QImage> &allPictures() const { return pictures; }
 
-    // Appends an entry with the count 1.
+    int pictureCount() const override { return size(); }
+    // The entry's picture. Throws pictoreel::Error naming the file when its file was
+    // changed, moved or deleted since it was added, or can no longer be read.
+    QImage picture(int index) const override;
+
+    struct AddedFile
+    {
+        int entries = 0;
+        QImage firstPicture; // null when the file holds none
+        // One per entry: how long an animated file shows that frame, none for a still picture.
+        std::vector<std::optional<int>> animationDelays;
+    };
+    // Reads a picture file and appends one entry per picture in it (every frame of a GIF),
+    // each with the count 1. A file that cannot be read throws pictoreel::Error naming it,
+    // and nothing is appended.
+    AddedFile appendFile(const QString &path);
+    // Appends an entry with the count 1; the list keeps the picture.
     void append(const QString &name, const QImage &picture);
     // Removes an entry and its count; the entries after it move one place to the front.
     void remove(int index);
@@ -31,15 +62,32 @@ public:
     void setCount(int index, std::int32_t count);
     // Gives every entry the same count.
     void setAllCounts(std::int32_t count);
-    // Replaces the picture of an entry (the effects dialog's result).
+    // Replaces the picture of an entry (the effects dialog's result); the list keeps it.
     void setPicture(int index, const QImage &picture);
     void clear();
 
-private:
-    void checkIndex(int index) const;
-    void swapEntries(int a, int b);
+    // Bytes of decoded pictures held for quick access; never more than the budget.
+    qsizetype cachedBytes() const { return cache.bytes(); }
 
-    std::vector<QString> names;
-    std::vector<QImage> pictures;
+private:
+    struct Entry
+    {
+        QString name;
+        std::shared_ptr<const PictureOrigin> origin;
+        int picture = 0; // which picture of the origin
+    };
+
+    void checkIndex(int index) const;
+    Entry entryAt(int index) const;
+    void appendEntry(Entry entry);
+    void swapEntries(int a, int b);
+    // Keeps the pictures just read that the list may ask for next: the asked one and those
+    // after it of the same origin (the following GIF frames).
+    void keepRead(const Entry &asked, const std::vector<QImage> &pictures) const;
+
+    // Guards entries against a reader on another thread; counts are read on the list's.
+    mutable std::mutex mutex;
+    std::vector<Entry> entries;
     std::vector<std::int32_t> counts;
+    mutable PictureCache cache;
 };

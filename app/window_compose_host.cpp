@@ -3,6 +3,7 @@
 #include "app/error_box.h"
 #include "dialogs/file_filter.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -10,7 +11,9 @@
 WindowComposeHost::WindowComposeHost(QWidget *window, QProgressBar *progressBar)
     : window(window)
     , progressBar(progressBar)
-{ }
+{
+    sinceEvents.start();
+}
 
 std::optional<QString> WindowComposeHost::chooseSaveFileName(const QString &title,
                                                              const QString &filter)
@@ -35,6 +38,11 @@ void WindowComposeHost::setProgressMaximum(int maximum)
 void WindowComposeHost::setProgressPosition(int position)
 {
     progressBar->setValue(position);
+    // Often enough to repaint and to see Cancel, seldom enough to cost nothing per frame.
+    if (sinceEvents.elapsed() >= 40) {
+        QApplication::processEvents();
+        sinceEvents.restart();
+    }
 }
 
 void WindowComposeHost::showMessage(const QString &text)

@@ -28,13 +28,7 @@ namespace {
 class WindowDialogs : public MainWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        writePicture("red.bmp", {32, 24}, Qt::red);
-        writePicture("green.jpg", {48, 32}, Qt::green);
-        writePicture("blue.bmp", {40, 30}, Qt::blue);
-        addThroughDialog({"red.bmp", "green.jpg", "blue.bmp"});
-    }
+    void SetUp() override { addRedGreenBlue(); }
 
     // "Save Image as" with a name and a file type (counted from 1).
     void saveImageAs(const QString &path, int fileType)

@@ -23,16 +23,14 @@ std::string entries(const PictureList &list)
     return text;
 }
 
-PictureList threeEntries(std::int32_t a, std::int32_t b, std::int32_t c)
+void fillThree(PictureList &list, std::int32_t a, std::int32_t b, std::int32_t c)
 {
-    PictureList list;
     list.append("a", filled(qRgb(255, 0, 0)));
     list.append("b", filled(qRgb(0, 255, 0)));
     list.append("c", filled(qRgb(0, 0, 255)));
     list.setCount(0, a);
     list.setCount(1, b);
     list.setCount(2, c);
-    return list;
 }
 
 } // namespace
@@ -73,7 +71,8 @@ TEST(PictureList, OperationsKeepCountsWithTheirEntries)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        PictureList list = threeEntries(5, 7, 9);
+        PictureList list;
+        fillThree(list, 5, 7, 9);
         c.operation(list);
         EXPECT_EQ(entries(list), c.after);
     }
@@ -81,7 +80,8 @@ TEST(PictureList, OperationsKeepCountsWithTheirEntries)
 
 TEST(PictureList, PicturesMoveWithTheirEntries)
 {
-    PictureList list = threeEntries(1, 1, 1);
+    PictureList list;
+    fillThree(list, 1, 1, 1);
     list.moveDown(0);
     list.remove(2);
     EXPECT_EQ(list.picture(0).pixel(0, 0), qRgb(0, 255, 0));
@@ -93,7 +93,8 @@ TEST(PictureList, PicturesMoveWithTheirEntries)
 
 TEST(PictureList, IndexOutsideTheListIsAnError)
 {
-    PictureList list = threeEntries(1, 2, 3);
+    PictureList list;
+    fillThree(list, 1, 2, 3);
     EXPECT_THROW(list.remove(3), pictoreel::Error);
     EXPECT_THROW(list.setCount(-1, 4), pictoreel::Error);
     EXPECT_THROW(list.picture(5), pictoreel::Error);

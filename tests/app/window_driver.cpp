@@ -1,8 +1,10 @@
 #include "tests/app/window_driver.h"
 
+#include "dialogs/compression_dialog.h"
 #include "dialogs/picture_file_dialog.h"
 #include "tests/dialogs/modal_answer.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -52,6 +54,14 @@ void MainWindowTest::addThroughDialog(const QStringList &names)
     QApplication::setActiveWindow(&form);
 }
 
+void MainWindowTest::addRedGreenBlue()
+{
+    writePicture("red.bmp", {32, 24}, Qt::red);
+    writePicture("green.jpg", {48, 32}, Qt::green);
+    writePicture("blue.bmp", {40, 30}, Qt::blue);
+    addThroughDialog({"red.bmp", "green.jpg", "blue.bmp"});
+}
+
 void MainWindowTest::setCount(int entry, const QString &text)
 {
     form.ListBox1->setCurrentRow(entry);
@@ -90,6 +100,27 @@ QString MainWindowTest::errorBoxDuring(const std::function<void()> &command)
     });
     command();
     return text;
+}
+
+CreateAviAnswers::CreateAviAnswers(const QString &chosenName, const QString &compressor)
+{
+    QObject::connect(&timer, &QTimer::timeout, [this, chosenName, compressor] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *compression = qobject_cast<CompressionDialog *>(modal)) {
+            const int choice = compression->Compressors->findText(compressor);
+            EXPECT_GE(choice, 0) << compressor.toStdString();
+            compression->Compressors->setCurrentIndex(choice);
+            compression->OKBtn->click();
+        } else if (auto *save = qobject_cast<QFileDialog *>(modal);
+                   save && save->windowTitle() == QStringLiteral("Save AVI File")) {
+            ++saveDialogs;
+            if (onSaveDialog)
+                onSaveDialog();
+            save->selectFile(chosenName);
+            static_cast<QDialog *>(save)->accept();
+        }
+    });
+    timer.start(5);
 }
 
 QColor middleColour(const QImage &picture)
