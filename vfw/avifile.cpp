@@ -257,7 +257,9 @@ HRESULT AVIStreamReadFormat(PAVISTREAM stream, long position, void *format, long
         return AVIERR_OK;
     }
     const std::size_t room = std::size_t(std::max(*formatSize, 0L));
-    std::memcpy(format, bytes.data(), std::min(room, bytes.size()));
+    // A stream whose format is not set yet has no bytes to copy.
+    if (!bytes.empty())
+        std::memcpy(format, bytes.data(), std::min(room, bytes.size()));
     *formatSize = long(bytes.size());
     return room < bytes.size() ? AVIERR_BUFFERTOOSMALL : AVIERR_OK;
 }
