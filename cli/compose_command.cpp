@@ -365,6 +365,7 @@ void addComposeCommand(CLI::App &cli)
         "nothing is written, and the exit code is 130 or 143. A run killed outright leaves only "
         "that .partial file behind, which may be deleted.");
     command->callback([options] {
+        // Failures go on to main's one error form; a cancelled run ends as the signal asked.
         try {
             composeVideo(*options);
         } catch (const compose::RunCancelled &cancelled) {
@@ -372,13 +373,6 @@ void addComposeCommand(CLI::App &cli)
                       << '\n';
             // As a shell reports a process ended by that signal.
             throw CLI::RuntimeError(128 + int(stopSignal ? stopSignal : SIGINT));
-        } catch (const pictoreel::Error &error) {
-            std::cerr << pictoreel::errorBoxText(QString::fromUtf8(error.what())).toStdString()
-                      << '\n';
-            throw CLI::RuntimeError(1);
-        } catch (const std::bad_alloc &) {
-            std::cerr << "Out of memory.\n";
-            throw CLI::RuntimeError(1);
         }
     });
 }

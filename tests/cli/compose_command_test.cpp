@@ -181,11 +181,13 @@ TEST_F(ComposeCommandTest, FailuresGiveTheWindowsMessageAndExitOne)
     };
     const std::vector<Row> rows = {
         {{"--wave", file("missing.wav"), file("red.bmp")},
-         "A disk error occurred while opening the audio file.\n"},
-        {{"--fps", "0", file("red.bmp")}, "Floating point division by zero.\n"},
-        {{file("red.bmp") + ":0", file("quad.bmp") + ":-3"}, "No bitmaps on the Bitmaps list.\n"},
+         "pictoreel-cli: A disk error occurred while opening the audio file.\n"},
+        {{"--fps", "0", file("red.bmp")}, "pictoreel-cli: Floating point division by zero.\n"},
+        {{file("red.bmp") + ":0", file("quad.bmp") + ":-3"},
+         "pictoreel-cli: No bitmaps on the Bitmaps list.\n"},
         {{"--size", "0x5", file("red.bmp")},
-         "The frame size 0 x 5 cannot be used: width and height must be at least 1 pixel.\n"},
+         "pictoreel-cli: The frame size 0 x 5 cannot be used: width and height must be at least "
+         "1 pixel.\n"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.arguments.join(' ').toStdString());
@@ -398,8 +400,8 @@ TEST_F(ComposeCommandTest, ACodecThatCannotTakeTheSizeIsRefusedBeforeAnyWork)
                                         + size + QStringList {file("odd.bmp")});
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_EQ(result.standardError,
-                  "H.264 needs an even width and height: 321 x 241 cannot be used; 320 x 240 or "
-                  "322 x 242 can.\n");
+                  "pictoreel-cli: H.264 needs an even width and height: 321 x 241 cannot be "
+                  "used; 320 x 240 or 322 x 242 can.\n");
         EXPECT_FALSE(QFile::exists(output));
     }
 }
