@@ -1,6 +1,20 @@
 #include "fx/effect_table.h"
 
-#include "fx/effects/entries.h"
+#include "fx/effects/blur.h"
+#include "fx/effects/emboss.h"
+#include "fx/effects/filters.h"
+#include "fx/effects/fractal.h"
+#include "fx/effects/mosaic.h"
+#include "fx/effects/noise.h"
+#include "fx/effects/plasma.h"
+#include "fx/effects/seamless.h"
+#include "fx/effects/smooth.h"
+#include "fx/effects/split_light.h"
+#include "fx/effects/squeeze.h"
+#include "fx/effects/texturize.h"
+#include "fx/effects/tone.h"
+#include "fx/effects/warp.h"
+#include "fx/effects/wings.h"
 
 namespace fx {
 
@@ -8,63 +22,134 @@ namespace {
 constexpr int kExtraMin = 0;
 constexpr int kPlasmaExtraMin = 10;
 constexpr int kExtraMax = 300;
+constexpr int kFractalIterations = 16;
+
+// The pictures of one render, as every row's routine call takes them.
+using P = const Pictures &;
+
+// The extra bar gives the lower bound, the slider the upper one.
+template <Channel tested, OtherChannels others> void channelFilterOf(P p, int s, int e)
+{
+    channelFilter(p.working, tested, others, e, s);
+}
+
+template <FractalSet set> void fractalOf(P p, int s, int)
+{
+    fractal(p.working, kFractalIterations, set, fractalViewport(s));
+}
 } // namespace
 
+// Each row is the whole of one effect: its list text, the slider's minimum, maximum and start,
+// the extra bar's range, the picture it writes, and how s and e feed its routine.
 // clang-format off
 const std::array<EffectEntry, kEffectCount> effectTable = {{
-    {"contrast", 1, 100, 1, kExtraMin, kExtraMax, &entry::contrast, Writes::Working},
-    {"saturation", 1, 255, 1, kExtraMin, kExtraMax, &entry::saturation, Writes::Working},
-    {"brightness", 1, 100, 1, kExtraMin, kExtraMax, &entry::brightness, Writes::Working},
-    {"gaussian blur", 1, 20, 1, kExtraMin, kExtraMax, &entry::gaussianBlur, Writes::Working},
-    {"split blur", 1, 30, 1, kExtraMin, kExtraMax, &entry::splitBlur, Writes::Working},
-    {"color noise", 1, 200, 1, kExtraMin, kExtraMax, &entry::colorNoise, Writes::Working},
-    {"mono noise", 1, 200, 1, kExtraMin, kExtraMax, &entry::monoNoise, Writes::Working},
-    {"smooth", 1, 20, 1, kExtraMin, kExtraMax, &entry::smooth, Writes::Working},
-    {"seamless", 3, 15, 5, kExtraMin, kExtraMax, &entry::seamless, Writes::Working},
-    {"mosaic", 2, 30, 15, kExtraMin, kExtraMax, &entry::mosaic, Writes::Working},
-    {"fisheye", 55, 100, 60, kExtraMin, kExtraMax, &entry::fisheye, Writes::Working},
-    {"wave", 1, 200, 15, kExtraMin, kExtraMax, &entry::wave, Writes::Working},
-    {"wave extra", 1, 200, 15, kExtraMin, kExtraMax, &entry::waveExtra, Writes::Working},
-    {"wave inference", 1, 10, 1, kExtraMin, kExtraMax, &entry::waveInference, Writes::Working},
-    {"split light", 1, 10, 1, kExtraMin, kExtraMax, &entry::splitLight, Writes::Working},
-    {"wings", 1, 400, 1, kExtraMin, kExtraMax, &entry::wings, Writes::Target},
-    {"wings down", 1, 400, 1, kExtraMin, kExtraMax, &entry::wingsDown, Writes::Target},
-    {"wings up", 1, 400, 1, kExtraMin, kExtraMax, &entry::wingsUp, Writes::Target},
-    {"wings fold", 1, 400, 1, kExtraMin, kExtraMax, &entry::wingsFold, Writes::Target},
-    {"wings touche", 1, 400, 1, kExtraMin, kExtraMax, &entry::wingsTouche, Writes::Target},
-    {"wings flyer", 1, 400, 1, kExtraMin, kExtraMax, &entry::wingsFlyer, Writes::Target},
-    {"wings flipover", 1, 400, 1, kExtraMin, kExtraMax, &entry::wingsFlipover, Writes::Target},
-    {"wings wavy", 1, 400, 1, kExtraMin, kExtraMax, &entry::wingsWavy, Writes::Target},
-    {"emboss", 1, 100, 1, kExtraMin, kExtraMax, &entry::emboss, Writes::Working},
-    {"filter red", 1, 255, 128, kExtraMin, kExtraMax, &entry::filterRed, Writes::Working},
-    {"filter green", 1, 255, 128, kExtraMin, kExtraMax, &entry::filterGreen, Writes::Working},
-    {"filter blue", 1, 255, 128, kExtraMin, kExtraMax, &entry::filterBlue, Writes::Working},
-    {"filter Xred", 1, 255, 128, kExtraMin, kExtraMax, &entry::filterXRed, Writes::Working},
-    {"filter Xgreen", 1, 255, 128, kExtraMin, kExtraMax, &entry::filterXGreen, Writes::Working},
-    {"filter xblue", 1, 255, 128, kExtraMin, kExtraMax, &entry::filterXBlue, Writes::Working},
-    {"squeezehor", 1, 270, 1, kExtraMin, kExtraMax, &entry::squeezeHor, Writes::Target},
-    {"squeezetop", 1, 255, 1, kExtraMin, kExtraMax, &entry::squeezeTop, Writes::Target},
-    {"squeezebottom", 1, 255, 1, kExtraMin, kExtraMax, &entry::squeezeBottom, Writes::Target},
-    {"squeezediamond", 1, 255, 1, kExtraMin, kExtraMax, &entry::squeezeDiamond, Writes::Target},
-    {"squeezewaste", 1, 255, 1, kExtraMin, kExtraMax, &entry::squeezeWaste, Writes::Target},
-    {"squeezeround", 1, 255, 1, kExtraMin, kExtraMax, &entry::squeezeRound, Writes::Target},
-    {"squeezeround2", 1, 255, 1, kExtraMin, kExtraMax, &entry::squeezeRound2, Writes::Target},
-    {"splitround", 1, 255, 1, kExtraMin, kExtraMax, &entry::splitRound, Writes::Target},
-    {"splitwaste", 1, 255, 1, kExtraMin, kExtraMax, &entry::splitWaste, Writes::Target},
-    {"shear", 1, 100, 1, kExtraMin, kExtraMax, &entry::shear, Writes::Working},
-    {"plasma", 1, 100, 1, kPlasmaExtraMin, kExtraMax, &entry::plasma, Writes::Working},
-    {"mandelbrot", 1, 100, 1, kExtraMin, kExtraMax, &entry::mandelbrot, Writes::Working},
-    {"julia", 1, 100, 1, kExtraMin, kExtraMax, &entry::julia, Writes::Working},
-    {"triangles", 5, 127, 19, kExtraMin, kExtraMax, &entry::triangles, Writes::Working},
-    {"ripple tooth", 3, 100, 3, kExtraMin, kExtraMax, &entry::rippleTooth, Writes::Working},
-    {"ripple triangle", 3, 100, 3, kExtraMin, kExtraMax, &entry::rippleTriangle, Writes::Working},
-    {"ripple random", 3, 100, 3, kExtraMin, kExtraMax, &entry::rippleRandom, Writes::Working},
-    {"texturize tile", 3, 100, 3, kExtraMin, kExtraMax, &entry::texturizeTile, Writes::Working},
-    {"texturize overlap", 3, 100, 3, kExtraMin, kExtraMax, &entry::texturizeOverlap, Writes::Working},
-    {"map", 1, 100, 1, kExtraMin, kExtraMax, &entry::map, Writes::Working},
-    {"solarize", 1, 255, 1, kExtraMin, kExtraMax, &entry::solarize, Writes::Working},
-    {"posterize", 1, 360, 1, kExtraMin, kExtraMax, &entry::posterize, Writes::Working},
-    {"squeezeVert", 1, 190, 1, kExtraMin, kExtraMax, &entry::squeezeVert, Writes::Target},
+    {"contrast", 1, 100, 1, kExtraMin, kExtraMax, Writes::Working,
+     [](P p, int s, int) { contrast(p.working, s); }},
+    {"saturation", 1, 255, 1, kExtraMin, kExtraMax, Writes::Working,
+     [](P p, int s, int) { saturation(p.working, s); }},
+    {"brightness", 1, 100, 1, kExtraMin, kExtraMax, Writes::Working,
+     [](P p, int s, int) { brightness(p.working, s); }},
+    {"gaussian blur", 1, 20, 1, kExtraMin, kExtraMax, Writes::Working,
+     [](P p, int s, int) { gaussianBlur(p.working, s + 1); }},
+    {"split blur", 1, 30, 1, kExtraMin, kExtraMax, Writes::Working,
+     [](P p, int s, int) { splitBlur(p.working, s); }},
+    {"color noise", 1, 200, 1, kExtraMin, kExtraMax, Writes::Working,
+     [](P p, int s, int) { colorNoise(p.working, s, *p.random); }},
+    {"mono noise", 1, 200, 1, kExtraMin, kExtraMax, Writes::Working,
+     [](P p, int s, int) { monoNoise(p.working, s, *p.random); }},
+    {"smooth", 1, 20, 1, kExtraMin, kExtraMax, Writes::Working,
+     [](P p, int s, int) { smooth(p.working, s); }},
+    {"seamless", 3, 15, 5, kExtraMin, kExtraMax, Writes::Working,
+     [](P p, int s, int) { seamless(p.working, s); }},
+    {"mosaic", 2, 30, 15, kExtraMin, kExtraMax, Writes::Working,
+     [](P p, int s, int) { mosaic(p.working, s); }},
+    {"fisheye", 55, 100, 60, kExtraMin, kExtraMax, Writes::Working,
+     [](P p, int s, int) { fisheye(p.source, p.working, static_cast<float>(s) / 100); }},
+    {"wave", 1, 200, 15, kExtraMin, kExtraMax, Writes::Working,
+     [](P p, int s, int) { wave(p.working, s, WaveMode::Sine, 0); }},
+    {"wave extra", 1, 200, 15, kExtraMin, kExtraMax, Writes::Working,
+     [](P p, int s, int) { wave(p.working, s, WaveMode::SineCosine, 0); }},
+    {"wave inference", 1, 10, 1, kExtraMin, kExtraMax, Writes::Working,
+     [](P p, int s, int e) { wave(p.working, e, WaveMode::Inference, s); }},
+    {"split light", 1, 10, 1, kExtraMin, kExtraMax, Writes::Working,
+     [](P p, int s, int) { splitLight(p.working, s); }},
+    {"wings", 1, 400, 1, kExtraMin, kExtraMax, Writes::Target,
+     [](P p, int s, int e) { wings(p.source, p.target, WingsMember::Wings, s, e); }},
+    {"wings down", 1, 400, 1, kExtraMin, kExtraMax, Writes::Target,
+     [](P p, int s, int e) { wings(p.source, p.target, WingsMember::Down, s, e); }},
+    {"wings up", 1, 400, 1, kExtraMin, kExtraMax, Writes::Target,
+     [](P p, int s, int e) { wings(p.source, p.target, WingsMember::Up, s, e); }},
+    {"wings fold", 1, 400, 1, kExtraMin, kExtraMax, Writes::Target,
+     [](P p, int s, int e) { wings(p.source, p.target, WingsMember::Fold, s, e); }},
+    {"wings touche", 1, 400, 1, kExtraMin, kExtraMax, Writes::Target,
+     [](P p, int s, int e) { wings(p.source, p.target, WingsMember::Touche, s, e); }},
+    {"wings flyer", 1, 400, 1, kExtraMin, kExtraMax, Writes::Target,
+     [](P p, int s, int e) { wings(p.source, p.target, WingsMember::Flyer, s, e); }},
+    {"wings flipover", 1, 400, 1, kExtraMin, kExtraMax, Writes::Target,
+     [](P p, int s, int e) { wings(p.source, p.target, WingsMember::Flipover, s, e); }},
+    {"wings wavy", 1, 400, 1, kExtraMin, kExtraMax, Writes::Target,
+     [](P p, int s, int e) { wings(p.source, p.target, WingsMember::Wavy, s, e); }},
+    {"emboss", 1, 100, 1, kExtraMin, kExtraMax, Writes::Working,
+     [](P p, int, int) { emboss(p.working); }},
+    {"filter red", 1, 255, 128, kExtraMin, kExtraMax, Writes::Working,
+     &channelFilterOf<Channel::Red, OtherChannels::Clear>},
+    {"filter green", 1, 255, 128, kExtraMin, kExtraMax, Writes::Working,
+     &channelFilterOf<Channel::Green, OtherChannels::Clear>},
+    {"filter blue", 1, 255, 128, kExtraMin, kExtraMax, Writes::Working,
+     &channelFilterOf<Channel::Blue, OtherChannels::Clear>},
+    {"filter Xred", 1, 255, 128, kExtraMin, kExtraMax, Writes::Working,
+     &channelFilterOf<Channel::Red, OtherChannels::Keep>},
+    {"filter Xgreen", 1, 255, 128, kExtraMin, kExtraMax, Writes::Working,
+     &channelFilterOf<Channel::Green, OtherChannels::Keep>},
+    {"filter xblue", 1, 255, 128, kExtraMin, kExtraMax, Writes::Working,
+     &channelFilterOf<Channel::Blue, OtherChannels::Keep>},
+    {"squeezehor", 1, 270, 1, kExtraMin, kExtraMax, Writes::Target,
+     [](P p, int s, int) { squeezeHorizontal(p.source, p.target, s); }},
+    {"squeezetop", 1, 255, 1, kExtraMin, kExtraMax, Writes::Target,
+     [](P p, int s, int) { squeezeRows(p.source, p.target, RowSqueeze::Top, s); }},
+    {"squeezebottom", 1, 255, 1, kExtraMin, kExtraMax, Writes::Target,
+     [](P p, int s, int) { squeezeRows(p.source, p.target, RowSqueeze::Bottom, s); }},
+    {"squeezediamond", 1, 255, 1, kExtraMin, kExtraMax, Writes::Target,
+     [](P p, int s, int) { squeezeRows(p.source, p.target, RowSqueeze::Diamond, s); }},
+    {"squeezewaste", 1, 255, 1, kExtraMin, kExtraMax, Writes::Target,
+     [](P p, int s, int) { squeezeRows(p.source, p.target, RowSqueeze::Waste, s); }},
+    {"squeezeround", 1, 255, 1, kExtraMin, kExtraMax, Writes::Target,
+     [](P p, int s, int) { squeezeRows(p.source, p.target, RowSqueeze::Round, s); }},
+    {"squeezeround2", 1, 255, 1, kExtraMin, kExtraMax, Writes::Target,
+     [](P p, int s, int) { squeezeRows(p.source, p.target, RowSqueeze::Round2, s); }},
+    {"splitround", 1, 255, 1, kExtraMin, kExtraMax, Writes::Target,
+     [](P p, int s, int) { split(p.source, p.target, Split::Round, s); }},
+    {"splitwaste", 1, 255, 1, kExtraMin, kExtraMax, Writes::Target,
+     [](P p, int s, int) { split(p.source, p.target, Split::Waste, s); }},
+    {"shear", 1, 100, 1, kExtraMin, kExtraMax, Writes::Working,
+     [](P p, int s, int) { shear(p.working, s); }},
+    {"plasma", 1, 100, 1, kPlasmaExtraMin, kExtraMax, Writes::Working,
+     [](P p, int s, int e) { plasma(p.source, p.map, p.working, s, e); }},
+    {"mandelbrot", 1, 100, 1, kExtraMin, kExtraMax, Writes::Working,
+     &fractalOf<FractalSet::Mandelbrot>},
+    {"julia", 1, 100, 1, kExtraMin, kExtraMax, Writes::Working,
+     &fractalOf<FractalSet::Julia>},
+    {"triangles", 5, 127, 19, kExtraMin, kExtraMax, Writes::Working,
+     [](P p, int s, int) { triangles(p.working, s); }},
+    {"ripple tooth", 3, 100, 3, kExtraMin, kExtraMax, Writes::Working,
+     [](P p, int s, int) { rippleTooth(p.working, s); }},
+    // Runs the tooth routine: the two entries give the same picture.
+    {"ripple triangle", 3, 100, 3, kExtraMin, kExtraMax, Writes::Working,
+     [](P p, int s, int) { rippleTooth(p.working, s); }},
+    {"ripple random", 3, 100, 3, kExtraMin, kExtraMax, Writes::Working,
+     [](P p, int s, int) { rippleRandom(p.working, s, *p.random); }},
+    {"texturize tile", 3, 100, 3, kExtraMin, kExtraMax, Writes::Working,
+     [](P p, int s, int) { texturize(p.working, TileLayout::Tile, s); }},
+    {"texturize overlap", 3, 100, 3, kExtraMin, kExtraMax, Writes::Working,
+     [](P p, int s, int) { texturize(p.working, TileLayout::Overlap, s); }},
+    {"map", 1, 100, 1, kExtraMin, kExtraMax, Writes::Working,
+     [](P p, int s, int) { brightnessMap(p.working, s); }},
+    {"solarize", 1, 255, 1, kExtraMin, kExtraMax, Writes::Working,
+     [](P p, int s, int) { solarize(p.source, p.working, s); }},
+    {"posterize", 1, 360, 1, kExtraMin, kExtraMax, Writes::Working,
+     [](P p, int s, int) { posterize(p.source, p.working, s); }},
+    {"squeezeVert", 1, 190, 1, kExtraMin, kExtraMax, Writes::Target,
+     [](P p, int s, int) { squeezeVertical(p.source, p.target, s); }},
 }};
 // clang-format on
 

@@ -12,8 +12,10 @@ using Routine = void (*)(const Pictures &pictures, int s, int e);
 // Which picture the dispatcher shows after the routine returns.
 enum class Writes { Working, Target };
 
-// One row of the effects list: its text, the slider's range and start position, the
-// extra bar's range, the routine and the picture it writes.
+// One row of the effects list, the one place an effect is described: its text, the slider's
+// range and start position, the extra bar's range, the picture it writes, and the routine
+// call that turns the slider position s and the extra bar position e into that routine's
+// inputs (mode, channel, scale).
 struct EffectEntry
 {
     const char *text;
@@ -22,8 +24,8 @@ struct EffectEntry
     int sliderStart;
     int extraMin;
     int extraMax;
-    Routine routine;
     Writes writes;
+    Routine routine;
 };
 
 constexpr int kEffectCount = 53;

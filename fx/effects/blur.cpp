@@ -1,6 +1,5 @@
 #include "fx/effects/blur.h"
 
-#include "fx/effects/entries.h"
 #include "fx/effects/row_bands.h"
 
 #include <algorithm>
@@ -84,19 +83,5 @@ void gaussianBlur(const imaging::RowView &working, int passes)
         splitBlur(working, kDistance);
     }
 }
-
-namespace entry {
-
-void splitBlur(const Pictures &pictures, int s, int)
-{
-    fx::splitBlur(pictures.working, s);
-}
-
-void gaussianBlur(const Pictures &pictures, int s, int)
-{
-    fx::gaussianBlur(pictures.working, s + 1);
-}
-
-} // namespace entry
 
 } // namespace fx

@@ -1,7 +1,5 @@
 #include "fx/effects/emboss.h"
 
-#include "fx/effects/entries.h"
-
 namespace fx {
 
 void emboss(const imaging::RowView &working)
@@ -16,14 +14,5 @@ void emboss(const imaging::RowView &working)
             row[i] = (row[i] + 255 - below[i]) / 2;
     }
 }
-
-namespace entry {
-
-void emboss(const Pictures &pictures, int, int)
-{
-    fx::emboss(pictures.working);
-}
-
-} // namespace entry
 
 } // namespace fx

@@ -1,6 +1,5 @@
 #include "fx/effects/filters.h"
 
-#include "fx/effects/entries.h"
 #include "fx/effects/row_bands.h"
 
 #include <array>
@@ -30,40 +29,5 @@ void channelFilter(const imaging::RowView &working, Channel tested, OtherChannel
         }
     });
 }
-
-namespace entry {
-
-// The extra bar gives the lower bound, the slider the upper one.
-void filterRed(const Pictures &pictures, int s, int e)
-{
-    channelFilter(pictures.working, Channel::Red, OtherChannels::Clear, e, s);
-}
-
-void filterGreen(const Pictures &pictures, int s, int e)
-{
-    channelFilter(pictures.working, Channel::Green, OtherChannels::Clear, e, s);
-}
-
-void filterBlue(const Pictures &pictures, int s, int e)
-{
-    channelFilter(pictures.working, Channel::Blue, OtherChannels::Clear, e, s);
-}
-
-void filterXRed(const Pictures &pictures, int s, int e)
-{
-    channelFilter(pictures.working, Channel::Red, OtherChannels::Keep, e, s);
-}
-
-void filterXGreen(const Pictures &pictures, int s, int e)
-{
-    channelFilter(pictures.working, Channel::Green, OtherChannels::Keep, e, s);
-}
-
-void filterXBlue(const Pictures &pictures, int s, int e)
-{
-    channelFilter(pictures.working, Channel::Blue, OtherChannels::Keep, e, s);
-}
-
-} // namespace entry
 
 } // namespace fx

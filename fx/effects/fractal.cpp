@@ -1,6 +1,5 @@
 #include "fx/effects/fractal.h"
 
-#include "fx/effects/entries.h"
 #include "fx/effects/row_bands.h"
 
 #include <algorithm>
@@ -112,19 +111,5 @@ Viewport fractalViewport(int amount)
     const long double top = 0.009L * amount - 1.5L;
     return {static_cast<double>(left), static_cast<double>(top), 0.75, 1.5};
 }
-
-namespace entry {
-
-void mandelbrot(const Pictures &pictures, int s, int)
-{
-    fx::fractal(pictures.working, 16, FractalSet::Mandelbrot, fractalViewport(s));
-}
-
-void julia(const Pictures &pictures, int s, int)
-{
-    fx::fractal(pictures.working, 16, FractalSet::Julia, fractalViewport(s));
-}
-
-} // namespace entry
 
 } // namespace fx

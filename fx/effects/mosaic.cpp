@@ -1,7 +1,5 @@
 #include "fx/effects/mosaic.h"
 
-#include "fx/effects/entries.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -27,14 +25,5 @@ void mosaic(const imaging::RowView &working, int block)
             std::memcpy(working.row(y), first, rowBytes);
     }
 }
-
-namespace entry {
-
-void mosaic(const Pictures &pictures, int s, int)
-{
-    fx::mosaic(pictures.working, s);
-}
-
-} // namespace entry
 
 } // namespace fx

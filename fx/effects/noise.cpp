@@ -1,6 +1,5 @@
 #include "fx/effects/noise.h"
 
-#include "fx/effects/entries.h"
 #include "imaging/numeric.h"
 #include "imaging/random.h"
 
@@ -97,19 +96,5 @@ void monoNoise(const imaging::RowView &working, int spread, imaging::RandomGener
                 px[c] = ClampByte(px[c] + r[x] - half);
     }
 }
-
-namespace entry {
-
-void colorNoise(const Pictures &pictures, int s, int)
-{
-    fx::colorNoise(pictures.working, s, *pictures.random);
-}
-
-void monoNoise(const Pictures &pictures, int s, int)
-{
-    fx::monoNoise(pictures.working, s, *pictures.random);
-}
-
-} // namespace entry
 
 } // namespace fx

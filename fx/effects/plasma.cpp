@@ -1,6 +1,5 @@
 #include "fx/effects/plasma.h"
 
-#include "fx/effects/entries.h"
 #include "fx/effects/picture_buffer.h"
 #include "fx/effects/row_bands.h"
 #include "imaging/numeric.h"
@@ -40,11 +39,6 @@ void plasma(const imaging::RowView &source, const imaging::RowView &map,
             }
         }
     });
-}
-
-void entry::plasma(const Pictures &pictures, int s, int e)
-{
-    fx::plasma(pictures.source, pictures.map, pictures.working, s, e);
 }
 
 } // namespace fx

@@ -1,6 +1,5 @@
 #include "fx/effects/seamless.h"
 
-#include "fx/effects/entries.h"
 #include "imaging/numeric.h"
 
 #include <algorithm>
@@ -76,14 +75,5 @@ void seamless(const imaging::RowView &working, int divisor)
     for (int y = 0; y < height; ++y)
         fadeRightBand(working.row(y), width, bandWidth, rightFade);
 }
-
-namespace entry {
-
-void seamless(const Pictures &pictures, int s, int)
-{
-    fx::seamless(pictures.working, s);
-}
-
-} // namespace entry
 
 } // namespace fx

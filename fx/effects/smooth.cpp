@@ -1,6 +1,5 @@
 #include "fx/effects/smooth.h"
 
-#include "fx/effects/entries.h"
 #include "fx/effects/row_bands.h"
 
 #include <algorithm>
@@ -114,14 +113,5 @@ void smooth(const imaging::RowView &working, int radius)
         }
     });
 }
-
-namespace entry {
-
-void smooth(const Pictures &pictures, int s, int)
-{
-    fx::smooth(pictures.working, s);
-}
-
-} // namespace entry
 
 } // namespace fx

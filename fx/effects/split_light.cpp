@@ -1,7 +1,5 @@
 #include "fx/effects/split_light.h"
 
-#include "fx/effects/entries.h"
-
 namespace fx {
 
 namespace {
@@ -36,14 +34,5 @@ void splitLight(const imaging::RowView &working, int repeats)
             value = lightTable()[value];
     applyChannelTable(working, working, composed);
 }
-
-namespace entry {
-
-void splitLight(const Pictures &pictures, int s, int)
-{
-    fx::splitLight(pictures.working, s);
-}
-
-} // namespace entry
 
 } // namespace fx

@@ -1,6 +1,5 @@
 #include "fx/effects/squeeze.h"
 
-#include "fx/effects/entries.h"
 #include "fx/effects/picture_buffer.h"
 #include "fx/effects/row_bands.h"
 #include "imaging/numeric.h"
@@ -109,59 +108,5 @@ void split(const RowView &source, const RowView &target, Split mode, int amount)
         }
     });
 }
-
-namespace entry {
-
-void squeezeHor(const Pictures &pictures, int s, int)
-{
-    squeezeHorizontal(pictures.source, pictures.target, s);
-}
-
-void squeezeVert(const Pictures &pictures, int s, int)
-{
-    squeezeVertical(pictures.source, pictures.target, s);
-}
-
-void squeezeTop(const Pictures &pictures, int s, int)
-{
-    squeezeRows(pictures.source, pictures.target, RowSqueeze::Top, s);
-}
-
-void squeezeBottom(const Pictures &pictures, int s, int)
-{
-    squeezeRows(pictures.source, pictures.target, RowSqueeze::Bottom, s);
-}
-
-void squeezeDiamond(const Pictures &pictures, int s, int)
-{
-    squeezeRows(pictures.source, pictures.target, RowSqueeze::Diamond, s);
-}
-
-void squeezeWaste(const Pictures &pictures, int s, int)
-{
-    squeezeRows(pictures.source, pictures.target, RowSqueeze::Waste, s);
-}
-
-void squeezeRound(const Pictures &pictures, int s, int)
-{
-    squeezeRows(pictures.source, pictures.target, RowSqueeze::Round, s);
-}
-
-void squeezeRound2(const Pictures &pictures, int s, int)
-{
-    squeezeRows(pictures.source, pictures.target, RowSqueeze::Round2, s);
-}
-
-void splitRound(const Pictures &pictures, int s, int)
-{
-    split(pictures.source, pictures.target, Split::Round, s);
-}
-
-void splitWaste(const Pictures &pictures, int s, int)
-{
-    split(pictures.source, pictures.target, Split::Waste, s);
-}
-
-} // namespace entry
 
 } // namespace fx

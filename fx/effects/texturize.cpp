@@ -1,6 +1,5 @@
 #include "fx/effects/texturize.h"
 
-#include "fx/effects/entries.h"
 #include "fx/effects/picture_buffer.h"
 #include "imaging/numeric.h"
 #include "imaging/stretch.h"
@@ -33,19 +32,5 @@ void texturize(const imaging::RowView &working, TileLayout layout, int amount)
         }
     }
 }
-
-namespace entry {
-
-void texturizeTile(const Pictures &pictures, int s, int)
-{
-    texturize(pictures.working, TileLayout::Tile, s);
-}
-
-void texturizeOverlap(const Pictures &pictures, int s, int)
-{
-    texturize(pictures.working, TileLayout::Overlap, s);
-}
-
-} // namespace entry
 
 } // namespace fx

@@ -1,7 +1,6 @@
 #include "fx/effects/tone.h"
 
 #include "fx/effects/channel_table.h"
-#include "fx/effects/entries.h"
 #include "fx/effects/row_bands.h"
 #include "imaging/numeric.h"
 
@@ -88,34 +87,5 @@ void solarize(const imaging::RowView &source, const imaging::RowView &working, i
         }
     });
 }
-
-namespace entry {
-
-void contrast(const Pictures &pictures, int s, int)
-{
-    fx::contrast(pictures.working, s);
-}
-
-void saturation(const Pictures &pictures, int s, int)
-{
-    fx::saturation(pictures.working, s);
-}
-
-void brightness(const Pictures &pictures, int s, int)
-{
-    fx::brightness(pictures.working, s);
-}
-
-void solarize(const Pictures &pictures, int s, int)
-{
-    fx::solarize(pictures.source, pictures.working, s);
-}
-
-void posterize(const Pictures &pictures, int s, int)
-{
-    fx::posterize(pictures.source, pictures.working, s);
-}
-
-} // namespace entry
 
 } // namespace fx

@@ -1,6 +1,5 @@
 #include "fx/effects/warp.h"
 
-#include "fx/effects/entries.h"
 #include "fx/effects/picture_buffer.h"
 #include "fx/effects/row_bands.h"
 #include "imaging/numeric.h"
@@ -305,59 +304,5 @@ void brightnessMap(const RowView &working, int amount)
         }
     });
 }
-
-namespace entry {
-
-void fisheye(const Pictures &pictures, int s, int)
-{
-    fx::fisheye(pictures.source, pictures.working, static_cast<float>(s) / 100);
-}
-
-void wave(const Pictures &pictures, int s, int)
-{
-    fx::wave(pictures.working, s, WaveMode::Sine, 0);
-}
-
-void waveExtra(const Pictures &pictures, int s, int)
-{
-    fx::wave(pictures.working, s, WaveMode::SineCosine, 0);
-}
-
-void waveInference(const Pictures &pictures, int s, int e)
-{
-    fx::wave(pictures.working, e, WaveMode::Inference, s);
-}
-
-void shear(const Pictures &pictures, int s, int)
-{
-    fx::shear(pictures.working, s);
-}
-
-void triangles(const Pictures &pictures, int s, int)
-{
-    fx::triangles(pictures.working, s);
-}
-
-void rippleTooth(const Pictures &pictures, int s, int)
-{
-    fx::rippleTooth(pictures.working, s);
-}
-
-void rippleTriangle(const Pictures &pictures, int s, int)
-{
-    fx::rippleTooth(pictures.working, s);
-}
-
-void rippleRandom(const Pictures &pictures, int s, int)
-{
-    fx::rippleRandom(pictures.working, s, *pictures.random);
-}
-
-void map(const Pictures &pictures, int s, int)
-{
-    fx::brightnessMap(pictures.working, s);
-}
-
-} // namespace entry
 
 } // namespace fx

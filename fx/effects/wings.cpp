@@ -1,6 +1,5 @@
 #include "fx/effects/wings.h"
 
-#include "fx/effects/entries.h"
 #include "fx/effects/picture_buffer.h"
 #include "imaging/numeric.h"
 
@@ -130,56 +129,5 @@ void wings(const RowView &source, const RowView &target, WingsMember which, int 
         }
     }
 }
-
-namespace entry {
-
-namespace {
-void runWings(const Pictures &pictures, WingsMember member, int s, int e)
-{
-    fx::wings(pictures.source, pictures.target, member, s, e);
-}
-} // namespace
-
-void wings(const Pictures &pictures, int s, int e)
-{
-    runWings(pictures, WingsMember::Wings, s, e);
-}
-
-void wingsDown(const Pictures &pictures, int s, int e)
-{
-    runWings(pictures, WingsMember::Down, s, e);
-}
-
-void wingsUp(const Pictures &pictures, int s, int e)
-{
-    runWings(pictures, WingsMember::Up, s, e);
-}
-
-void wingsFold(const Pictures &pictures, int s, int e)
-{
-    runWings(pictures, WingsMember::Fold, s, e);
-}
-
-void wingsTouche(const Pictures &pictures, int s, int e)
-{
-    runWings(pictures, WingsMember::Touche, s, e);
-}
-
-void wingsFlyer(const Pictures &pictures, int s, int e)
-{
-    runWings(pictures, WingsMember::Flyer, s, e);
-}
-
-void wingsFlipover(const Pictures &pictures, int s, int e)
-{
-    runWings(pictures, WingsMember::Flipover, s, e);
-}
-
-void wingsWavy(const Pictures &pictures, int s, int e)
-{
-    runWings(pictures, WingsMember::Wavy, s, e);
-}
-
-} // namespace entry
 
 } // namespace fx

@@ -1,5 +1,5 @@
+#include "fx/effect_table.h"
 #include "fx/effects/blur.h"
-#include "fx/effects/entries.h"
 #include "fx/effects/mosaic.h"
 #include "fx/effects/seamless.h"
 #include "fx/effects/smooth.h"
@@ -78,7 +78,7 @@ TEST(GaussianBlur, SliderOneIsTwoSplitBlursOfThree)
     fx::splitBlur(fxtest::view(expected), 3);
     fx::splitBlur(fxtest::view(expected), 3);
     QImage other = fxtest::filled(13, 11, {0, 0, 0});
-    fx::entry::gaussianBlur(
+    fx::effectTable[fx::findEffect("gaussian blur")].routine(
         {fxtest::view(other), fxtest::view(other), fxtest::view(working), fxtest::view(other)}, 1,
         0);
     EXPECT_EQ(working, expected);

@@ -1,4 +1,4 @@
-#include "fx/effects/entries.h"
+#include "fx/effect_table.h"
 #include "fx/effects/split_light.h"
 #include "fx/effects/tone.h"
 #include "tests/fx/pictures.h"
@@ -120,7 +120,7 @@ TEST(SplitLight, RepeatsPushTonesFurtherApartAndLeaveTheMapAlone)
     QImage other = fxtest::filled(2, 2, {0, 0, 0});
     const fx::Pictures pictures {fxtest::view(other), fxtest::view(map), fxtest::view(working),
                                  fxtest::view(other)};
-    fx::entry::splitLight(pictures, 3, 0);
+    fx::effectTable[fx::findEffect("split light")].routine(pictures, 3, 0);
     const fx::ChannelTable &t = fx::lightTable();
     EXPECT_EQ(fxtest::at(working, 0, 0), (Bgr {t[t[t[64]]], t[t[t[200]]], 128}));
     EXPECT_LT(fxtest::at(working, 0, 0)[0], 40);
