@@ -33,6 +33,16 @@ template <Channel tested, OtherChannels others> void channelFilterOf(P p, int s,
     channelFilter(p.working, tested, others, e, s);
 }
 
+template <WingsMember member> void wingsOf(P p, int s, int e)
+{
+    wings(p.source, p.target, member, s, e);
+}
+
+template <RowSqueeze mode> void squeezeRowsOf(P p, int s, int)
+{
+    squeezeRows(p.source, p.target, mode, s);
+}
+
 template <FractalSet set> void fractalOf(P p, int s, int)
 {
     fractal(p.working, kFractalIterations, set, fractalViewport(s));
@@ -74,21 +84,21 @@ const std::array<EffectEntry, kEffectCount> effectTable = {{
     {"split light", 1, 10, 1, kExtraMin, kExtraMax, Writes::Working,
      [](P p, int s, int) { splitLight(p.working, s); }},
     {"wings", 1, 400, 1, kExtraMin, kExtraMax, Writes::Target,
-     [](P p, int s, int e) { wings(p.source, p.target, WingsMember::Wings, s, e); }},
+     &wingsOf<WingsMember::Wings>},
     {"wings down", 1, 400, 1, kExtraMin, kExtraMax, Writes::Target,
-     [](P p, int s, int e) { wings(p.source, p.target, WingsMember::Down, s, e); }},
+     &wingsOf<WingsMember::Down>},
     {"wings up", 1, 400, 1, kExtraMin, kExtraMax, Writes::Target,
-     [](P p, int s, int e) { wings(p.source, p.target, WingsMember::Up, s, e); }},
+     &wingsOf<WingsMember::Up>},
     {"wings fold", 1, 400, 1, kExtraMin, kExtraMax, Writes::Target,
-     [](P p, int s, int e) { wings(p.source, p.target, WingsMember::Fold, s, e); }},
+     &wingsOf<WingsMember::Fold>},
     {"wings touche", 1, 400, 1, kExtraMin, kExtraMax, Writes::Target,
-     [](P p, int s, int e) { wings(p.source, p.target, WingsMember::Touche, s, e); }},
+     &wingsOf<WingsMember::Touche>},
     {"wings flyer", 1, 400, 1, kExtraMin, kExtraMax, Writes::Target,
-     [](P p, int s, int e) { wings(p.source, p.target, WingsMember::Flyer, s, e); }},
+     &wingsOf<WingsMember::Flyer>},
     {"wings flipover", 1, 400, 1, kExtraMin, kExtraMax, Writes::Target,
-     [](P p, int s, int e) { wings(p.source, p.target, WingsMember::Flipover, s, e); }},
+     &wingsOf<WingsMember::Flipover>},
     {"wings wavy", 1, 400, 1, kExtraMin, kExtraMax, Writes::Target,
-     [](P p, int s, int e) { wings(p.source, p.target, WingsMember::Wavy, s, e); }},
+     &wingsOf<WingsMember::Wavy>},
     {"emboss", 1, 100, 1, kExtraMin, kExtraMax, Writes::Working,
      [](P p, int, int) { emboss(p.working); }},
     {"filter red", 1, 255, 128, kExtraMin, kExtraMax, Writes::Working,
@@ -106,17 +116,17 @@ const std::array<EffectEntry, kEffectCount> effectTable = {{
     {"squeezehor", 1, 270, 1, kExtraMin, kExtraMax, Writes::Target,
      [](P p, int s, int) { squeezeHorizontal(p.source, p.target, s); }},
     {"squeezetop", 1, 255, 1, kExtraMin, kExtraMax, Writes::Target,
-     [](P p, int s, int) { squeezeRows(p.source, p.target, RowSqueeze::Top, s); }},
+     &squeezeRowsOf<RowSqueeze::Top>},
     {"squeezebottom", 1, 255, 1, kExtraMin, kExtraMax, Writes::Target,
-     [](P p, int s, int) { squeezeRows(p.source, p.target, RowSqueeze::Bottom, s); }},
+     &squeezeRowsOf<RowSqueeze::Bottom>},
     {"squeezediamond", 1, 255, 1, kExtraMin, kExtraMax, Writes::Target,
-     [](P p, int s, int) { squeezeRows(p.source, p.target, RowSqueeze::Diamond, s); }},
+     &squeezeRowsOf<RowSqueeze::Diamond>},
     {"squeezewaste", 1, 255, 1, kExtraMin, kExtraMax, Writes::Target,
-     [](P p, int s, int) { squeezeRows(p.source, p.target, RowSqueeze::Waste, s); }},
+     &squeezeRowsOf<RowSqueeze::Waste>},
     {"squeezeround", 1, 255, 1, kExtraMin, kExtraMax, Writes::Target,
-     [](P p, int s, int) { squeezeRows(p.source, p.target, RowSqueeze::Round, s); }},
+     &squeezeRowsOf<RowSqueeze::Round>},
     {"squeezeround2", 1, 255, 1, kExtraMin, kExtraMax, Writes::Target,
-     [](P p, int s, int) { squeezeRows(p.source, p.target, RowSqueeze::Round2, s); }},
+     &squeezeRowsOf<RowSqueeze::Round2>},
     {"splitround", 1, 255, 1, kExtraMin, kExtraMax, Writes::Target,
      [](P p, int s, int) { split(p.source, p.target, Split::Round, s); }},
     {"splitwaste", 1, 255, 1, kExtraMin, kExtraMax, Writes::Target,
