@@ -132,8 +132,7 @@ HRESULT readStreamList(const std::vector<std::uint8_t> &list, FileStream &stream
     return AVIERR_OK;
 }
 
-HRESULT readHeaderList(const Storage &storage, const std::vector<std::uint8_t> &hdrl,
-                       Layout &layout)
+HRESULT readHeaderList(const std::vector<std::uint8_t> &hdrl, Layout &layout)
 {
     std::size_t at = 4;
     while (at + 8 <= hdrl.size()) {
@@ -179,7 +178,7 @@ HRESULT readLayout(const Storage &storage, Layout &layout)
                 auto hdrl = readChunkData(storage, *chunk, maxHeaderBytes);
                 if (!hdrl)
                     return AVIERR_BADFORMAT;
-                if (const HRESULT result = readHeaderList(storage, *hdrl, layout))
+                if (const HRESULT result = readHeaderList(*hdrl, layout))
                     return result;
                 haveHeaders = true;
             } else if (isList && listForm == fourccOf("movi")) {

@@ -245,7 +245,8 @@ HRESULT AVIStreamSetFormat(PAVISTREAM stream, long position, const void *format,
     }
 }
 
-HRESULT AVIStreamReadFormat(PAVISTREAM stream, long position, void *format, long *formatSize)
+// A stream has one format for all its positions.
+HRESULT AVIStreamReadFormat(PAVISTREAM stream, long /*position*/, void *format, long *formatSize)
 {
     if (!stream)
         return AVIERR_BADHANDLE;

@@ -158,7 +158,7 @@ CompressionProvider *compressionProvider()
     return provider;
 }
 
-bool AVISaveOptions(void *window, unsigned flags, int streamCount, PAVISTREAM *streams,
+bool AVISaveOptions(void * /*window*/, unsigned flags, int streamCount, PAVISTREAM *streams,
                     AVICOMPRESSOPTIONS **options)
 {
     if (!provider || streamCount <= 0 || !streams || !options)
