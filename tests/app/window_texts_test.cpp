@@ -30,8 +30,6 @@ struct WindowMaker
 {
     const char *name;
     std::function<std::unique_ptr<QWidget>()> make;
-    // Controls placed one by one at fixed places, checked at the system's font only.
-    bool fixedPlaces = false;
 };
 
 std::vector<WindowMaker> everyWindow(TForm5 &captureWindow, NoPictureList &pictures)
@@ -59,8 +57,7 @@ std::vector<WindowMaker> everyWindow(TForm5 &captureWindow, NoPictureList &pictu
              QImage picture(64, 48, QImage::Format_RGB32);
              picture.fill(Qt::gray);
              return std::make_unique<fx::TOKBottomDlg2>(picture, pictures);
-         },
-         true},
+         }},
     };
 }
 
@@ -83,8 +80,6 @@ TEST_P(WindowTexts, EveryCaptionFitsItsControl)
     TForm5 captureWindow;
     NoPictureList pictures;
     for (const WindowMaker &maker : everyWindow(captureWindow, pictures)) {
-        if (maker.fixedPlaces && GetParam() != 1.0)
-            continue;
         const std::unique_ptr<QWidget> window = maker.make();
         window->show();
         QApplication::processEvents();
