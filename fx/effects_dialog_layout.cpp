@@ -91,6 +91,9 @@ void TOKBottomDlg2::arrangeControls()
                                           Label9,   EditX,    Label10, EditY};
     const int toolReach = arrangeRow(toolRow, 2);
     const int toolBarGrowth = std::max(0, tallest(toolRow) - 22);
+    // " X " and " Y " stand level with the fields they name.
+    for (QLabel *label : {Label9, Label10})
+        label->resize(label->width(), tallest(toolRow));
 
     for (QWidget *below : std::initializer_list<QWidget *> {
              Panel1, ListBox2, TrackBar1, extrabar, cxbar, cybar, Label8, Label1, Label2, Label3,
