@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -20,22 +21,39 @@ namespace fx {
 
 namespace {
 
-// The size a control needs for its text; fields keep their designed width and only need
-// the height of a line.
+// The width a button's style leaves for its caption at the button's present size.
+int captionRoom(const QAbstractButton *button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const bool check = qobject_cast<const QCheckBox *>(button);
+    const QStyle *style = button->style();
+    int room
+        = style
+              ->subElementRect(check ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents,
+                               &option, button)
+              .width();
+    if (!check)
+        room -= style->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
+    return room;
+}
+
+// The size a control needs for its text: a label its text; a button its present size, wider
+// by what its caption lacks; a field its present width. Each is at least a line high.
 QSize needed(const QWidget *control)
 {
     const QFontMetrics metrics = control->fontMetrics();
-    if (qobject_cast<const QLabel *>(control))
-        return control->sizeHint();
-    if (const auto *button = qobject_cast<const QPushButton *>(control)) {
-        const QStyle *style = button->style();
-        const int margins = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button)
-            + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button) + 4;
-        return {metrics.horizontalAdvance(button->text()) + margins, metrics.height() + 8};
+    const int lineHeight = metrics.height() + 4;
+    if (const auto *label = qobject_cast<const QLabel *>(control))
+        return {metrics.horizontalAdvance(label->text()), lineHeight};
+    if (const auto *button = qobject_cast<const QAbstractButton *>(control)) {
+        const int lacking = button->text().isEmpty()
+            ? 0
+            : metrics.horizontalAdvance(button->text()) - captionRoom(button);
+        return {control->width() + std::max(0, lacking), lineHeight};
     }
-    if (qobject_cast<const QAbstractButton *>(control))
-        return control->sizeHint();
-    return {0, metrics.height() + 5};
+    return {control->width(), lineHeight};
 }
 
 // How far right a control shows something: the spaces that end a label show nothing, so
@@ -47,7 +65,9 @@ int reach(const QWidget *control)
         qsizetype end = text.size();
         while (end > 0 && text[end - 1].isSpace())
             --end;
-        return control->x() + label->fontMetrics().horizontalAdvance(text.left(end));
+        return control->x()
+            + std::max(label->minimumWidth(),
+                       label->fontMetrics().horizontalAdvance(text.left(end)));
     }
     return control->x() + control->width();
 }
@@ -58,7 +78,10 @@ int arrangeRow(const std::vector<QWidget *> &row, int top)
 {
     int end = 0;
     for (QWidget *control : row) {
-        const QSize size = control->size().expandedTo(needed(control));
+        // A label is as large as its text; other controls keep at least their designed size.
+        const QSize size = qobject_cast<const QLabel *>(control)
+            ? needed(control)
+            : control->size().expandedTo(needed(control));
         control->setGeometry(std::max(control->x(), end), top, size.width(), size.height());
         end = reach(control);
     }
@@ -106,8 +129,7 @@ void TOKBottomDlg2::arrangeControls()
                                                {Label6, cxbar->maximum()},
                                                {Label7, cybar->maximum()}};
     for (const auto &[label, largest] : values)
-        label->resize(label->fontMetrics().horizontalAdvance(QString::number(largest)),
-                      label->height());
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QString::number(largest)));
 
     const std::vector<QWidget *> captions {Label8, Label1, Label2, Label3};
     const std::vector<QWidget *> numbers {Label4, Label5, Label6, Label7};
@@ -117,7 +139,7 @@ void TOKBottomDlg2::arrangeControls()
     const int valueReach = arrangeRow(numbers, valueTop);
     const int valueBottom = valueTop + tallest(numbers);
 
-    const int column = std::max({designedColumn, captionReach + 8, valueReach + 8});
+    const int column = std::max({designedColumn, captionReach + 2, valueReach + 2});
     const int columnGrowth = column - designedColumn;
     const int width = std::max(designedWidth + columnGrowth,
                                toolReach + designedWidth - EditY->geometry().right() - 1);
