@@ -112,6 +112,7 @@ void TOKBottomDlg2::arrangeControls()
 
     const std::vector<QWidget *> toolRow {Btn_undo, Btn_font, letexte, boite_texte, btn_addText,
                                           Label9,   EditX,    Label10, EditY};
+    const int toolMargin = designedWidth - (EditY->x() + EditY->width());
     const int toolReach = arrangeRow(toolRow, 2);
     const int toolBarGrowth = std::max(0, tallest(toolRow) - 22);
     // " X " and " Y " stand level with the fields they name.
@@ -141,8 +142,7 @@ void TOKBottomDlg2::arrangeControls()
 
     const int column = std::max({designedColumn, captionReach + 2, valueReach + 2});
     const int columnGrowth = column - designedColumn;
-    const int width = std::max(designedWidth + columnGrowth,
-                               toolReach + designedWidth - EditY->geometry().right() - 1);
+    const int width = std::max(designedWidth + columnGrowth, toolReach + toolMargin);
 
     ToolBar1->setGeometry(0, 0, width, ToolBar1->height() + toolBarGrowth);
     Panel1->resize(Panel1->width() + columnGrowth, Panel1->height());

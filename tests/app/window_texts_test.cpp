@@ -10,8 +10,11 @@
 #include "tests/dialogs/modal_answer.h"
 #include "tests/support/text_fit.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -84,6 +87,16 @@ TEST_P(WindowTexts, EveryCaptionFitsItsControl)
         window->show();
         QApplication::processEvents();
         EXPECT_EQ(cutOffTexts(window.get()).join("; ").toStdString(), "") << maker.name;
+        // Nor does a control's parent cut it off.
+        for (const QWidget *control : window->findChildren<QWidget *>()) {
+            const bool showsText = qobject_cast<const QLabel *>(control)
+                || qobject_cast<const QAbstractButton *>(control)
+                || qobject_cast<const QLineEdit *>(control);
+            if (showsText && control->isVisibleTo(window.get())) {
+                EXPECT_TRUE(control->parentWidget()->rect().contains(control->geometry()))
+                    << maker.name << ": " << control->objectName().toStdString();
+            }
+        }
         window->hide();
     }
 }
