@@ -1,25 +1,9 @@
 #include "player/open_video.h"
 #include "player_fixtures.h"
 
-#include "tests/support/temp_folder.h"
-
-#include <QFile>
-
 #include <gtest/gtest.h>
 
 namespace {
-
-// Every frame of the file as ffmpeg decodes it, in 32-bit BGRA.
-QByteArray ffmpegFrames(const QString &file)
-{
-    TempFolder folder;
-    const QString raw = folder.file("frames.bgra");
-    if (!runFfmpeg({"-i", file, "-map", "0:v", "-fps_mode", "passthrough", "-f", "rawvideo",
-                    "-pix_fmt", "bgra", raw}))
-        return {};
-    QFile rawFile(raw);
-    return rawFile.open(QIODevice::ReadOnly) ? rawFile.readAll() : QByteArray();
-}
 
 // One request to the supply: decode a position ahead, or take the picture at a position.
 struct Step
@@ -41,7 +25,7 @@ TEST(FrameSupply, DecodingAheadGivesTheFramesAskedForExactly)
         {Step::Take, 4},  {Step::Ahead, 0}, {Step::Take, 0}, {Step::Ahead, 9}, {Step::Take, 9},
     };
     for (const char *name : {"h264.avi", "mpeg4.avi", "raw8.avi"}) {
-        const QByteArray frames = ffmpegFrames(fixtureFile(name));
+        const QByteArray frames = ffmpegBgraFrames(fixtureFile(name));
         const std::unique_ptr<OpenVideo> video = OpenVideo::open(fixtureFile(name));
         ASSERT_TRUE(video) << name;
         const QSize size = video->frameSize();
