@@ -55,6 +55,7 @@ public:
 private:
     VideoEncoder() = default;
     HRESULT drain(const PacketSink &sink);
+    bool writablePicture();
 
     CodecContextPtr context;
     FramePtr picture;
