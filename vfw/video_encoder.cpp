@@ -210,6 +210,11 @@ HRESULT VideoEncoder::encode(const PackedDib &frame, const PacketSink &sink)
         sws_scale(converter.get(), planes, strides, 0, context->height, picture->data,
                   picture->linesize);
     }
+    return send(sink);
+}
+
+HRESULT VideoEncoder::send(const PacketSink &sink)
+{
     picture->pts = nextPts++;
     picture->pict_type = picture->pts == 0 ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     if (quality >= 0)
@@ -237,8 +242,12 @@ bool VideoEncoder::writablePicture()
 
 HRESULT VideoEncoder::repeatLast(const PacketSink &sink)
 {
-    if (!reuse || (owedRepeats.empty() && lastPacket.empty()))
+    if (nextPts == 0)
         return AVIERR_INTERNAL;
+    // ffmpeg drops empty chunks from its index and then shows the wrong number of frames, so a
+    // codec whose frames depend on others codes the repeat; the picture is already converted.
+    if (!reuse)
+        return send(sink);
     // The packet it repeats has not come out yet: it goes out right after it.
     if (!owedRepeats.empty()) {
         ++owedRepeats.back();
