@@ -59,6 +59,9 @@ public:
 
     // Adds picture files as "Add Images" does after its dialog was confirmed.
     void addPictureFiles(const QStringList &paths);
+    // Adds files named outside the window (dropped on it, or on the command line) as "Add
+    // Images" does, reporting a file that cannot be read in the error box.
+    void addNamedFiles(const QStringList &paths);
     // Appends one entry to the list with the count 1.
     void appendEntry(const QString &name, const QImage &picture);
 

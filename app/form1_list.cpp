@@ -97,6 +97,17 @@ void TForm1::addPictureFiles(const QStringList &paths)
     }
 }
 
+void TForm1::addNamedFiles(const QStringList &paths)
+{
+    bool added = false;
+    reportingErrors([&] {
+        addPictureFiles(paths);
+        added = true;
+    });
+    if (added)
+        finishAdding();
+}
+
 void TForm1::finishAdding()
 {
     if (!pictureList.isEmpty()) {
@@ -218,15 +229,6 @@ void TForm1::dropEvent(QDropEvent *event)
     // drag.
     QMetaObject::invokeMethod(
         this,
-        [this, files] {
-            bool added = false;
-            reportingErrors([&] {
-                // Files dropped together come in the natural order of their names.
-                addPictureFiles(imaging::naturallySorted(files));
-                added = true;
-            });
-            if (added)
-                finishAdding();
-        },
-        Qt::QueuedConnection);
+        // Files dropped together come in the natural order of their names.
+        [this, files] { addNamedFiles(imaging::naturallySorted(files)); }, Qt::QueuedConnection);
 }

@@ -1,13 +1,11 @@
-#include "cli/codecs_command.h"
-#include "cli/compose_command.h"
-#include "cli/extract_command.h"
+#include "cli/avi_commands.h"
 #include "cli/fx_command.h"
-#include "cli/info_command.h"
 #include "imaging/error.h"
 #include "imaging/error_text.h"
 
 #include <CLI/CLI.hpp>
 
+#include <cstring>
 #include <iostream>
 #include <new>
 
@@ -21,6 +19,15 @@ int reportFailure(const QString &message)
     return 1;
 }
 
+// The command given: the first argument that is not an option.
+const char *commandName(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] != '-')
+            return argv[i];
+    return "";
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -29,12 +36,11 @@ int main(int argc, char **argv)
                   "extract frames, from a shell."};
     cli.set_version_flag("--version", "pictoreel-cli 3.0");
     cli.require_subcommand(1);
-    addInfoCommand(cli);
-    addCodecsCommand(cli);
-    addComposeCommand(cli);
-    addFxCommand(cli);
-    addExtractCommand(cli);
     try {
+        if (std::strcmp(commandName(argc, argv), "fx") == 0)
+            addFxCommand(cli);
+        else
+            loadAviCommands()(cli, &addFxCommand);
         cli.parse(argc, argv);
     } catch (const pictoreel::Error &failure) {
         return reportFailure(QString::fromUtf8(failure.what()));

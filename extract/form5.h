@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 
 class TDCAVIPlayer;
@@ -18,6 +19,9 @@ public:
 
     TDCAVIPlayer *Video_Player;
 
+    // Shows the window beside `anchor`, on the anchor's screen and above it.
+    void showBeside(QWidget *anchor);
+
 signals:
     // The window was hidden by the program or through its close box (not by minimising).
     void FormHide();
@@ -28,6 +32,10 @@ protected:
 
 private:
     void fitToPlayer();
+    void placeBesideAnchor();
+
+    // The window it is shown beside, until it is placed there once mapped.
+    QPointer<QWidget> anchor;
 };
 
 // The capture window that exists now, or null.

@@ -19,7 +19,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -55,28 +54,6 @@ QLabel *toolLabel(QToolBar *bar, const char *name, const QString &text)
     auto *label = named<QLabel>(name, text);
     bar->addWidget(label);
     return label;
-}
-
-// A place for `window` beside `anchor` on the anchor's screen: to its right when the window
-// fits there, else to its left, else below it, and always inside the screen's free area.
-QPoint placeBeside(const QWidget *window, const QWidget *anchor)
-{
-    const QRect around = anchor->frameGeometry();
-    const QRect screen = anchor->screen()->availableGeometry();
-    // The window frame is not known before the window is shown; leave room for a usual one.
-    const QSize frame = window->frameGeometry().size().expandedTo(window->size() + QSize(8, 32));
-    constexpr int gap = 8;
-    QPoint place(around.right() + 1 + gap, around.top());
-    if (place.x() + frame.width() > screen.right() + 1) {
-        place.setX(around.left() - gap - frame.width());
-        if (place.x() < screen.left())
-            place = QPoint(around.left(), around.bottom() + 1 + gap);
-    }
-    place.setX(std::clamp(place.x(), screen.left(),
-                          std::max(screen.left(), screen.right() + 1 - frame.width())));
-    place.setY(std::clamp(place.y(), screen.top(),
-                          std::max(screen.top(), screen.bottom() + 1 - frame.height())));
-    return place;
 }
 
 } // namespace
@@ -210,9 +187,7 @@ void TOKBottomDlg::FormShow()
     }
     player->SetFileName(fileName);
     // Beside the dialog and on top, so neither the dialog nor the main window hides the video.
-    captureWindow->move(placeBeside(captureWindow, this));
-    captureWindow->show();
-    captureWindow->raise();
+    captureWindow->showBeside(this);
     Track->setMaximum(player->FrameCount());
     Track->setValue(player->Position());
 }

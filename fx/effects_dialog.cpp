@@ -71,11 +71,11 @@ TOKBottomDlg2::TOKBottomDlg2(const QImage &incoming, FxPictureList &pictureList,
 {
     setObjectName("TOKBottomDlg2");
     setWindowTitle("FX");
-    setFixedSize(584, 482);
     createToolBar();
     createPreview();
     createEffectControls();
     createButtons();
+    arrangeControls();
     connectControls();
     Image1->setPicture(preview_);
     const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
@@ -150,10 +150,10 @@ void TOKBottomDlg2::createEffectControls()
     cxbar = scrollBar(this, "cxbar", 346, 0, 100);
     cybar = scrollBar(this, "cybar", 363, 0, 100);
 
-    label(this, "Label8", "FX", 16, 387);
-    label(this, "Label1", "turb", 112, 387);
-    label(this, "Label2", "rot cx", 209, 387);
-    label(this, "Label3", "rot cy", 305, 387);
+    Label8 = label(this, "Label8", "FX", 16, 387);
+    Label1 = label(this, "Label1", "turb", 112, 387);
+    Label2 = label(this, "Label2", "rot cx", 209, 387);
+    Label3 = label(this, "Label3", "rot cy", 305, 387);
     Label4 = label(this, "Label4", "0", 20, 406);
     Label5 = label(this, "Label5", "0", 116, 406);
     Label6 = label(this, "Label6", "0", 221, 406);

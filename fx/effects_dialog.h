@@ -53,6 +53,9 @@ private:
     void createPreview();
     void createEffectControls();
     void createButtons();
+    // Puts every control at its designed place and size, grown and moved on where its
+    // text needs more room (larger fonts, scaled screens).
+    void arrangeControls();
     void connectControls();
     int selectedEntry() const;
 
@@ -102,6 +105,10 @@ private:
     QScrollBar *extrabar = nullptr; // the extra bar: e
     QScrollBar *cxbar = nullptr; // feeds no routine; re-renders
     QScrollBar *cybar = nullptr; // feeds no routine; re-renders
+    QLabel *Label8 = nullptr; // "FX"
+    QLabel *Label1 = nullptr; // "turb"
+    QLabel *Label2 = nullptr; // "rot cx"
+    QLabel *Label3 = nullptr; // "rot cy"
     QLabel *Label4 = nullptr; // shows the slider position
     QLabel *Label5 = nullptr; // shows the extra bar position
     QLabel *Label6 = nullptr; // shows the cxbar position

@@ -2,7 +2,9 @@
 
 #include "imaging/error.h"
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -132,6 +134,21 @@ bool runDecode(DecodeJob *job, ErrorManager *errors)
                       info.image_height);
         jpeg_destroy_decompress(&info);
         return false;
+    }
+    // In a sequential Huffman-coded file the first scan gives every block of its components
+    // at least two bits (a DC code and an end of block), so a file too short for that is
+    // cut, and is refused before the picture is made for it.
+    if (!info.progressive_mode && !info.arith_code) {
+        std::uint64_t fewestBlocks = UINT64_MAX;
+        for (int c = 0; c < info.num_components; ++c)
+            fewestBlocks = std::min(fewestBlocks,
+                                    std::uint64_t(info.comp_info[c].width_in_blocks)
+                                        * info.comp_info[c].height_in_blocks);
+        if (info.src->bytes_in_buffer < fewestBlocks * 2 / 8) {
+            std::strcpy(errors->message, "the JPEG data is cut short");
+            jpeg_destroy_decompress(&info);
+            return false;
+        }
     }
 
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;

@@ -1,14 +1,12 @@
 #include "player/dcaviplayer.h"
 
-#include "imaging/dib_image.h"
 #include "player/audio_play.h"
 #include "player/frame_timer.h"
+#include "player/open_video.h"
 #include "player/player_hook.h"
 #include "player/wave_block.h"
 #include "vfw/avifile.h"
-#include "vfw/frame_decoder.h"
 
-#include <QFile>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -36,11 +34,6 @@ QRect subtractRect(const QRect &from, const QRect &removed)
     return rest.rectCount() == 1 ? rest.boundingRect() : from;
 }
 
-QSize streamFrameSize(const vfw::AVISTREAMINFO &info)
-{
-    return QSize(info.rcFrame.right - info.rcFrame.left, info.rcFrame.bottom - info.rcFrame.top);
-}
-
 } // namespace
 
 TDCAVIPlayer::TDCAVIPlayer(QWidget *owner)
@@ -64,6 +57,11 @@ TDCAVIPlayer::~TDCAVIPlayer()
     vfw::AVIFileExit();
 }
 
+int TDCAVIPlayer::FrameCount() const
+{
+    return FVideo ? FVideo->frameCount() : 0;
+}
+
 QColor TDCAVIPlayer::Color() const
 {
     return palette().color(QPalette::Window);
@@ -71,10 +69,10 @@ QColor TDCAVIPlayer::Color() const
 
 void TDCAVIPlayer::SetActive(bool value)
 {
-    if (value == FActive)
+    if (value == Active())
         return;
     if (FLoading) {
-        FActive = value;
+        FPlayWhenLoaded = value;
         return;
     }
     if (value)
@@ -96,9 +94,7 @@ void TDCAVIPlayer::SetCenter(bool value)
     if (value == FCenter)
         return;
     FCenter = value;
-    if (!FTransparent)
-        update();
-    Redraw();
+    RefreshPicture(Refresh::Now);
 }
 
 void TDCAVIPlayer::SetFileName(const QString &value)
@@ -111,8 +107,7 @@ void TDCAVIPlayer::SetFileName(const QString &value)
     const bool wasPlaying = IsPlaying();
     CloseFile();
     OpenFile();
-    update();
-    Redraw();
+    RefreshPicture(Refresh::Now);
     if (FFileName.isEmpty()) {
         FBackgroundStale = true;
         if (QWidget *parent = parentWidget())
@@ -146,8 +141,7 @@ void TDCAVIPlayer::SetTransparent(bool value)
     if (value == FTransparent)
         return;
     FTransparent = value;
-    update();
-    Redraw();
+    RefreshPicture(Refresh::Now);
 }
 
 void TDCAVIPlayer::SetStretch(bool value)
@@ -157,10 +151,11 @@ void TDCAVIPlayer::SetStretch(bool value)
     FStretch = value;
     if (FLoading)
         return;
-    if (!value)
-        update();
+    // While playing, the next tick draws the frame; only the bands around it need a paint.
     if (!IsPlaying())
-        Redraw();
+        RefreshPicture(Refresh::Now);
+    else if (!value)
+        RefreshPicture(Refresh::NextPaint);
 }
 
 void TDCAVIPlayer::SetPlaySound(bool value)
@@ -182,15 +177,15 @@ void TDCAVIPlayer::SetPosition(int value)
         return;
     Stop();
     FPosition = ClampFrame(value);
-    update();
+    RefreshPicture(Refresh::NextPaint);
 }
 
 int TDCAVIPlayer::ClampFrame(int value) const
 {
-    if (!FFileOpen)
+    if (!FVideo)
         return value;
-    if (value > FFrameCount - 1)
-        value = FFrameCount - 1;
+    if (value > FVideo->frameCount() - 1)
+        value = FVideo->frameCount() - 1;
     return value < 0 ? 0 : value;
 }
 
@@ -211,83 +206,34 @@ void TDCAVIPlayer::Loaded()
         FStopFrame = storedStop;
         FRepaintParent = true;
     }
-    if (FActive) {
-        if (FFileOpen) {
-            FActive = false; // so that Play's own Stop does not report a stop
-            Play(FStartFrame, FStopFrame, FRepetitions);
-        } else {
-            FActive = false;
-        }
-    }
+    if (std::exchange(FPlayWhenLoaded, false) && FVideo)
+        Play(FStartFrame, FStopFrame, FRepetitions);
 }
 
 void TDCAVIPlayer::OpenFile()
 {
-    if (FFileName.isEmpty())
+    if (FVideo)
         return;
-    const QByteArray name = QFile::encodeName(FFileName);
-    if (vfw::AVIFileOpen(&FAviFile, name.constData(), vfw::OF_READ, nullptr) != vfw::AVIERR_OK) {
-        FAviFile = nullptr;
+    FVideo = OpenVideo::open(FFileName);
+    if (!FVideo)
         return;
-    }
-    if (vfw::AVIFileGetStream(FAviFile, &FVideoStream, vfw::streamtypeVIDEO, 0) != vfw::AVIERR_OK) {
-        FVideoStream = nullptr;
-        ReleaseFile();
-        return;
-    }
-    // 32-bit top-down rows: the layout of the picture drawn, so frames are drawn as they are.
-    FFrameDecoder = vfw::openTopDownFrames(FVideoStream, 32);
-    if (!FFrameDecoder) {
-        ReleaseFile();
-        return;
-    }
-    if (vfw::AVIFileGetStream(FAviFile, &FAudioStream, vfw::streamtypeAUDIO, 0) != vfw::AVIERR_OK)
-        FAudioStream = nullptr;
-
-    vfw::AVISTREAMINFO info;
-    vfw::AVIStreamInfo(FVideoStream, &info, sizeof info);
-    FFrameCount = std::int32_t(info.dwLength);
-    const QSize size = streamFrameSize(info);
-    FFrameWidth = size.width();
-    FFrameHeight = size.height();
-    FStartFrame = std::int32_t(info.dwStart);
-    FStopFrame = FFrameCount - 1;
-    FPosition = std::int32_t(info.dwStart);
-
-    FFileOpen = true;
+    FState = PlayerState::Stopped;
+    FStartFrame = FVideo->firstFrame();
+    FStopFrame = FVideo->frameCount() - 1;
+    FPosition = FVideo->firstFrame();
     FitToFrame();
     FBackgroundStale = true;
-    update();
+    RefreshPicture(Refresh::NextPaint);
     DoOpen();
-}
-
-// Gives up every AVI reference held, streams before the file they came from.
-void TDCAVIPlayer::ReleaseFile()
-{
-    FFrameImage = QImage(); // it may show the decoder's own memory
-    if (FFrameDecoder)
-        vfw::AVIStreamGetFrameClose(FFrameDecoder);
-    if (FAudioStream)
-        vfw::AVIStreamRelease(FAudioStream);
-    if (FVideoStream)
-        vfw::AVIStreamRelease(FVideoStream);
-    if (FAviFile)
-        vfw::AVIFileRelease(FAviFile);
-    FFrameDecoder = nullptr;
-    FAudioStream = nullptr;
-    FVideoStream = nullptr;
-    FAviFile = nullptr;
 }
 
 void TDCAVIPlayer::CloseFile()
 {
-    if (!FFileOpen)
+    if (!FVideo)
         return;
-    if (IsPlaying())
-        Stop();
-    ReleaseFile();
-    FFileOpen = false;
-    FFrameCount = 0;
+    Stop();
+    FVideo.reset();
+    FState = PlayerState::Closed;
     DoClose();
 }
 
@@ -318,8 +264,9 @@ void TDCAVIPlayer::DoStop()
 TDCAVIPlayer::Layout TDCAVIPlayer::CalcLayout() const
 {
     Layout layout;
-    layout.frameWidth = FFileOpen ? FFrameWidth : width();
-    layout.frameHeight = FFileOpen ? FFrameHeight : height();
+    const QSize frame = FVideo ? FVideo->frameSize() : size();
+    layout.frameWidth = frame.width();
+    layout.frameHeight = frame.height();
     if (!FStretch && FCenter) {
         layout.left = (width() - layout.frameWidth) / 2;
         layout.top = (height() - layout.frameHeight) / 2;
@@ -331,16 +278,14 @@ TDCAVIPlayer::Layout TDCAVIPlayer::CalcLayout() const
 
 void TDCAVIPlayer::FitToFrame()
 {
-    if (!FAutoSize || !FFileOpen)
+    if (!FAutoSize || !FVideo)
         return;
-    vfw::AVISTREAMINFO info;
-    vfw::AVIStreamInfo(FVideoStream, &info, sizeof info);
     QWidget *parent = parentWidget();
     const bool repaintParent = FRepaintParent && parent;
     if (repaintParent)
         parent->setUpdatesEnabled(false);
     const QRect oldBounds = geometry();
-    setGeometry(QRect(oldBounds.topLeft(), streamFrameSize(info)));
+    setGeometry(QRect(oldBounds.topLeft(), FVideo->frameSize()));
     if (!repaintParent)
         return;
     parent->setUpdatesEnabled(true);
@@ -361,29 +306,36 @@ bool TDCAVIPlayer::CanDraw() const
 
 void TDCAVIPlayer::Redraw()
 {
+    RefreshPicture(Refresh::Now);
+}
+
+// The one way the picture is brought up to date. Drawing at once goes through a paint of the
+// control's own, so the bands around the frame are erased as any paint erases them; when
+// drawing is not possible now (hidden, or settings being loaded) the next paint draws. While
+// a frame is being drawn nothing is asked: that drawing shows the current state.
+void TDCAVIPlayer::RefreshPicture(Refresh when)
+{
+    if (FBusy)
+        return;
+    if (when == Refresh::Now && CanDraw())
+        repaint();
+    else
+        update();
+}
+
+void TDCAVIPlayer::PaintPicture(QPainter &painter)
+{
     if (!CanDraw())
         return;
-    if (!FPaintPainter) {
-        // Draws through a paint of its own, at once.
-        repaint();
-        return;
-    }
-    if (FTransparent || FFileOpen)
-        DrawFrame(*FPaintPainter);
+    if (FTransparent || FVideo)
+        DrawFrame(painter);
     else
-        FPaintPainter->fillRect(rect(), Color());
+        painter.fillRect(rect(), Color());
 }
 
 const QImage *TDCAVIPlayer::DecodeCurrentFrame()
 {
-    if (!FFrameDecoder)
-        return nullptr;
-    const void *dib = vfw::AVIStreamGetFrame(FFrameDecoder, FPosition);
-    if (!dib
-        || !(imaging::wrapDecodedFrame(dib, FFrameImage)
-             || imaging::imageFromPackedDib(dib, FFrameImage)))
-        return nullptr;
-    return &FFrameImage;
+    return FVideo ? FVideo->frames().frame(FPosition) : nullptr;
 }
 
 void TDCAVIPlayer::DrawFrame(QPainter &painter)
@@ -439,10 +391,8 @@ void TDCAVIPlayer::EraseBackground(QPainter &painter)
 void TDCAVIPlayer::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    FPaintPainter = &painter;
     EraseBackground(painter);
-    Redraw();
-    FPaintPainter = nullptr;
+    PaintPicture(painter);
 }
 
 QImage TDCAVIPlayer::RenderImage()
@@ -463,7 +413,7 @@ void TDCAVIPlayer::resizeEvent(QResizeEvent *event)
     }
     FitToFrame();
     if (!IsPlaying())
-        Redraw();
+        RefreshPicture(Refresh::Now);
     RefreshPlayersAbove();
 }
 
@@ -471,7 +421,7 @@ void TDCAVIPlayer::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
     FBackgroundStale = true;
-    Redraw();
+    RefreshPicture(Refresh::Now);
     RefreshPlayersAbove();
 }
 

@@ -10,12 +10,11 @@
 
 class TAudioPlay;
 class FrameTimer;
+class OpenVideo;
 
-namespace vfw {
-class AviFile;
-class AviStream;
-class GetFrame;
-} // namespace vfw
+// What the player is doing: no file open; a file open and standing still; a file playing
+// (with or without a timer: a frame period of 0 ms starts none).
+enum class PlayerState { Closed, Stopped, Playing };
 
 // The AVI player control: opens an AVI file, shows the frame at `Position`, plays a range of
 // frames on a timer at the stream's own frame period with the file's sound, and can lay its
@@ -45,7 +44,9 @@ public:
     explicit TDCAVIPlayer(QWidget *owner = nullptr);
     ~TDCAVIPlayer() override;
 
-    bool Active() const { return FActive; }
+    // Playing, or, while stored settings are read, to play once they are applied.
+    bool Active() const { return FState == PlayerState::Playing || FPlayWhenLoaded; }
+    PlayerState State() const { return FState; }
     bool AutoSize() const { return FAutoSize; }
     bool Center() const { return FCenter; }
     QString FileName() const { return FFileName; }
@@ -57,7 +58,7 @@ public:
     bool Transparent() const { return FTransparent; }
     int Position() const { return FPosition; }
     // Frames of the open video stream; 0 when no file is open.
-    int FrameCount() const { return FFrameCount; }
+    int FrameCount() const;
     // Milliseconds between frames of the running or last playback.
     int FramePeriod() const { return int(FFramePeriod); }
     // The sound player, for callers that follow the sound's clock.
@@ -85,7 +86,7 @@ public:
     // Draws nothing itself: the first frame drawn is from + 1, one frame period later.
     void Play(int from, int to, int count);
     void Stop();
-    // Draws the current frame at once, when drawing is possible.
+    // Draws the current frame at once, when drawing is possible now; else by the next paint.
     void Redraw();
 
     // What the control shows, rendered from the control itself (not copied from the screen),
@@ -132,10 +133,15 @@ private:
         int drawnHeight = 0;
     };
 
-    bool IsPlaying() const { return FActive; }
+    // How a change reaches the screen: drawn at once, or by the next paint.
+    enum class Refresh { Now, NextPaint };
+
+    bool IsPlaying() const { return FState == PlayerState::Playing; }
     bool CanDraw() const;
+    void RefreshPicture(Refresh when);
     Layout CalcLayout() const;
     void FitToFrame();
+    void PaintPicture(QPainter &painter);
     void DrawFrame(QPainter &painter);
     void DrawOpaque(QPainter &painter, const QImage *frame, const Layout &layout);
     void DrawKeyed(QPainter &painter, const QImage *frame, const Layout &layout);
@@ -143,34 +149,27 @@ private:
     const QImage *DecodeCurrentFrame();
     void FrameTick();
     void CheckRangeEnd();
+    int NextFrameShown() const;
     void StartSound(int from, int to);
     void CaptureBackground();
     void RefreshPlayersAbove();
-    void ReleaseFile();
     int ClampFrame(int value) const;
 
-    QPainter *FPaintPainter = nullptr; // the painter of the paint event being handled
-    bool FActive = false;
+    PlayerState FState = PlayerState::Closed;
+    std::unique_ptr<OpenVideo> FVideo; // set exactly while the state is not Closed
+    bool FPlayWhenLoaded = false; // Active as stored, until Loaded applies it
     bool FAutoSize = true;
     bool FCenter = true;
     QString FFileName;
-    bool FFileOpen = false;
     int FRepetitions = 0;
     int FStartFrame = 1;
     int FStopFrame = 0;
     bool FTransparent = true;
     bool FStretch = false;
-    int FFrameCount = 0;
-    int FFrameWidth = 0;
-    int FFrameHeight = 0;
     bool FPlaySound = true;
-    vfw::AviFile *FAviFile = nullptr;
-    vfw::AviStream *FAudioStream = nullptr;
-    vfw::AviStream *FVideoStream = nullptr;
     int FPosition = 0;
     std::unique_ptr<FrameTimer> FTimer;
-    vfw::GetFrame *FFrameDecoder = nullptr;
-    bool FBusy = false;
+    bool FBusy = false; // a frame is being drawn or the background captured
     QImage FBackground; // snapshot of what the parent shows under the control
     std::int32_t FRepetitionsLeft = 0;
     std::uint32_t FFramePeriod = 0;
@@ -178,5 +177,4 @@ private:
     bool FRepaintParent = true;
     bool FLoading = false;
     std::unique_ptr<TAudioPlay> FAudioPlay;
-    QImage FFrameImage; // the decoded frame, converted once per draw and reused
 };

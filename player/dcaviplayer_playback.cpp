@@ -4,42 +4,26 @@
 #include "player/audio_play.h"
 #include "player/dcaviplayer.h"
 #include "player/frame_timer.h"
+#include "player/open_video.h"
 #include "vfw/avifile.h"
 
 #include <cstdint>
 
-namespace {
-
-// scale * 1000 / rate, rounded to the nearest millisecond, as MulDiv rounds (halves away
-// from zero); 0 for a rate of 0.
-std::uint32_t framePeriodMs(std::uint32_t scale, std::uint32_t rate)
-{
-    if (rate == 0)
-        return 0;
-    return std::uint32_t((std::uint64_t(scale) * 1000 + rate / 2) / rate);
-}
-
-} // namespace
-
 void TDCAVIPlayer::Play(int from, int to, int count)
 {
     Stop();
-    if (!FVideoStream)
+    if (!FVideo)
         return;
     // Frame numbers are 16 bits wide here.
     FPosition = std::uint16_t(from);
     FStartFrame = std::uint16_t(from);
     FStopFrame = std::uint16_t(to);
     FRepetitionsLeft = count;
-
-    vfw::AVISTREAMINFO info;
-    vfw::AVIStreamInfo(FVideoStream, &info, sizeof info);
-    FFramePeriod = framePeriodMs(info.dwScale, info.dwRate);
+    FFramePeriod = FVideo->framePeriodMs();
 
     DoStart();
-    FActive = true;
-    if (FAudioStream)
-        StartSound(FPosition, FStopFrame);
+    FState = PlayerState::Playing;
+    StartSound(FPosition, FStopFrame);
     if (FrameTimer::acceptsPeriod(FFramePeriod))
         FTimer = std::make_unique<FrameTimer>(this, FFramePeriod);
 }
@@ -50,9 +34,9 @@ void TDCAVIPlayer::Stop()
     if (!IsPlaying())
         return;
     FAudioPlay->Stop();
-    FActive = false;
+    FState = PlayerState::Stopped;
     DoStop();
-    Redraw();
+    RefreshPicture(Refresh::Now);
 }
 
 void TDCAVIPlayer::FrameTick()
@@ -63,9 +47,20 @@ void TDCAVIPlayer::FrameTick()
         CheckRangeEnd();
     ++FPosition;
     if (IsPlaying() && !FBusy) {
-        Redraw();
+        RefreshPicture(Refresh::Now);
+        // Decoded while this frame is shown, for the next tick to take.
+        if (const int next = NextFrameShown(); next >= 0 && FVideo)
+            FVideo->frames().decodeAhead(next);
         RefreshPlayersAbove();
     }
+}
+
+// The frame the next tick draws, or -1 when it ends playback.
+int TDCAVIPlayer::NextFrameShown() const
+{
+    if (FPosition < FStopFrame)
+        return FPosition + 1;
+    return FRepetitionsLeft == 1 ? -1 : FStartFrame;
 }
 
 // At the end of the range: ends the last pass, or rewinds for the next one.
@@ -83,11 +78,11 @@ void TDCAVIPlayer::CheckRangeEnd()
 
 void TDCAVIPlayer::StartSound(int from, int to)
 {
-    if (!FAudioStream || !FPlaySound)
+    vfw::PAVISTREAM audio = FVideo ? FVideo->audio() : nullptr;
+    if (!audio || !FPlaySound)
         return;
-    const long start
-        = vfw::AVIStreamTimeToSample(FAudioStream, vfw::AVIStreamSampleToTime(FVideoStream, from));
-    const long end
-        = vfw::AVIStreamTimeToSample(FAudioStream, vfw::AVIStreamSampleToTime(FVideoStream, to));
-    FAudioPlay->Play(this, FAudioStream, std::int32_t(start), std::int32_t(end));
+    vfw::PAVISTREAM video = FVideo->video();
+    const long start = vfw::AVIStreamTimeToSample(audio, vfw::AVIStreamSampleToTime(video, from));
+    const long end = vfw::AVIStreamTimeToSample(audio, vfw::AVIStreamSampleToTime(video, to));
+    FAudioPlay->Play(this, audio, std::int32_t(start), std::int32_t(end));
 }

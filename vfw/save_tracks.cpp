@@ -224,7 +224,7 @@ HRESULT FrameTrack::write(const PackedDib &frame, bool sameAsBefore)
     ++framesIn;
     if (!encoder)
         return sink()(frame.bytes.data() + frame.pixelOffset, frame.header().biSizeImage, true);
-    if (sameAsBefore && encoder->reusesPackets() && framesIn > 1)
+    if (sameAsBefore && framesIn > 1)
         return encoder->repeatLast(sink());
     return encoder->encode(frame, sink());
 }

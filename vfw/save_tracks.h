@@ -58,7 +58,7 @@ public:
                         BeforePacket beforePacket, std::unique_ptr<FrameTrack> &track);
 
     // Writes `frame`; `sameAsBefore` says it equals the frame written last, which then costs no
-    // second encode where the compressor's packets stand alone.
+    // conversion and, where the compressor's packets stand alone, no second encode.
     HRESULT write(const PackedDib &frame, bool sameAsBefore);
     // Hands out what the encoder still holds.
     HRESULT finish();

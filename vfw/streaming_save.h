@@ -39,7 +39,8 @@ public:
     StreamingSave(const StreamingSave &) = delete;
     StreamingSave &operator=(const StreamingSave &) = delete;
 
-    // Appends one frame; `sameAsBefore` says it equals the frame appended last.
+    // Appends one frame; `sameAsBefore` says it equals the frame appended last, which then costs
+    // no conversion and, where the compressor's packets stand alone, no encode.
     HRESULT writeFrame(const PackedDib &frame, bool sameAsBefore);
     // Writes what is left of the sound, the indexes and headers, and moves the file into place.
     HRESULT finish();

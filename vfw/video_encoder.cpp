@@ -1,11 +1,14 @@
 #include "vfw/video_encoder.h"
 
+#include "vfw/yuv420_conversion.h"
+
 extern "C" {
 #include <libavutil/opt.h>
 #include <libavutil/rational.h>
 }
 
 #include <cstring>
+#include <optional>
 
 namespace vfw {
 namespace {
@@ -42,6 +45,19 @@ AVPixelFormat sourceFormat(int bits)
         return AV_PIX_FMT_BGR0;
     default:
         return AV_PIX_FMT_BGR24; // 24 bits, and 1/4/8 bits once expanded
+    }
+}
+
+// The 4:2:0 formats our own converter fills.
+std::optional<YuvRange> yuv420Range(AVPixelFormat format)
+{
+    switch (format) {
+    case AV_PIX_FMT_YUVJ420P:
+        return YuvRange::Full;
+    case AV_PIX_FMT_YUV420P:
+        return YuvRange::Limited;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -172,19 +188,33 @@ HRESULT VideoEncoder::encode(const PackedDib &frame, const PacketSink &sink)
         pixels = expanded.data();
         bits = 24;
     }
-    const AVPixelFormat from = sourceFormat(bits);
-    converter.reset(sws_getCachedContext(
-        converter.release(), context->width, context->height, from, context->width, context->height,
-        context->pix_fmt, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr));
-    if (!converter || av_frame_make_writable(picture.get()) < 0)
+    if (!writablePicture())
         return AVIERR_MEMORY;
     // DIB rows run bottom-up: start at the last row and step backwards.
-    const int stride = int(dibStride(context->width, bits));
-    const std::uint8_t *planes[4]
-        = {pixels + std::size_t(context->height - 1) * std::size_t(stride)};
-    const int strides[4] = {-stride};
-    sws_scale(converter.get(), planes, strides, 0, context->height, picture->data,
-              picture->linesize);
+    const std::ptrdiff_t stride = std::ptrdiff_t(dibStride(context->width, bits));
+    const std::uint8_t *top = pixels + std::size_t(context->height - 1) * std::size_t(stride);
+    const auto range = yuv420Range(context->pix_fmt);
+    if (range && (bits == 24 || bits == 32)) {
+        bgrToYuv420(top, -stride, bits / 8, context->width, context->height, *range,
+                    {picture->data[0], picture->data[1], picture->data[2], picture->linesize[0],
+                     picture->linesize[1], picture->linesize[2]});
+    } else {
+        converter.reset(sws_getCachedContext(converter.release(), context->width, context->height,
+                                             sourceFormat(bits), context->width, context->height,
+                                             context->pix_fmt, SWS_BILINEAR | SWS_ACCURATE_RND,
+                                             nullptr, nullptr, nullptr));
+        if (!converter)
+            return AVIERR_MEMORY;
+        const std::uint8_t *planes[4] = {top};
+        const int strides[4] = {-int(stride)};
+        sws_scale(converter.get(), planes, strides, 0, context->height, picture->data,
+                  picture->linesize);
+    }
+    return send(sink);
+}
+
+HRESULT VideoEncoder::send(const PacketSink &sink)
+{
     picture->pts = nextPts++;
     picture->pict_type = picture->pts == 0 ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     if (quality >= 0)
@@ -196,10 +226,28 @@ HRESULT VideoEncoder::encode(const PackedDib &frame, const PacketSink &sink)
     return drain(sink);
 }
 
+bool VideoEncoder::writablePicture()
+{
+    if (av_frame_is_writable(picture.get()))
+        return true;
+    // The encoder still holds the frame before: take a new buffer rather than a copy of it,
+    // since every pixel is written again.
+    const int width = picture->width, height = picture->height, format = picture->format;
+    av_frame_unref(picture.get());
+    picture->width = width;
+    picture->height = height;
+    picture->format = format;
+    return av_frame_get_buffer(picture.get(), 0) == 0;
+}
+
 HRESULT VideoEncoder::repeatLast(const PacketSink &sink)
 {
-    if (!reuse || (owedRepeats.empty() && lastPacket.empty()))
+    if (nextPts == 0)
         return AVIERR_INTERNAL;
+    // ffmpeg drops empty chunks from its index and then shows the wrong number of frames, so a
+    // codec whose frames depend on others codes the repeat; the picture is already converted.
+    if (!reuse)
+        return send(sink);
     // The packet it repeats has not come out yet: it goes out right after it.
     if (!owedRepeats.empty()) {
         ++owedRepeats.back();

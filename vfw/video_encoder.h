@@ -46,8 +46,9 @@ public:
     HRESULT encode(const PackedDib &frame, const PacketSink &sink);
     // Every packet stands alone, so a frame equal to the one before may take its packet.
     bool reusesPackets() const { return reuse; }
-    // Hands out the packet of the frame encoded last once more; needs reusesPackets() and a
-    // frame encoded before.
+    // Writes a frame equal to the one encoded last: that frame's packet again when
+    // reusesPackets(), else the converted picture is coded once more. Needs a frame encoded
+    // before.
     HRESULT repeatLast(const PacketSink &sink);
     // Hands out the frames the encoder still holds.
     HRESULT flush(const PacketSink &sink);
@@ -55,6 +56,9 @@ public:
 private:
     VideoEncoder() = default;
     HRESULT drain(const PacketSink &sink);
+    bool writablePicture();
+    // Hands the converted picture to the encoder as the next frame.
+    HRESULT send(const PacketSink &sink);
 
     CodecContextPtr context;
     FramePtr picture;

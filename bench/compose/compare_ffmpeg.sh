@@ -59,7 +59,8 @@ measure() {
 }
 
 # Runs ours_cmd and theirs_cmd A B A B; prints the wall times of each, the ratio of the wall
-# time sums (the figure) and, for a loaded machine, the ratio of the CPU time sums.
+# time sums (the figure), for a loaded machine the ratio of the CPU time sums, and the load
+# average after the runs.
 compare() {
   local name=$1 goal=$2 a ac b bc a2 ac2 b2 bc2
   read -r a ac _ < <(measure "${ours_cmd[@]}")
@@ -67,8 +68,8 @@ compare() {
   read -r a2 ac2 _ < <(measure "${ours_cmd[@]}")
   read -r b2 bc2 _ < <(measure "${theirs_cmd[@]}")
   awk -v n="$name" -v a="$a" -v b="$b" -v a2="$a2" -v b2="$b2" -v g="$goal" \
-    -v c="$(awk "BEGIN { print ($ac + $ac2) / ($bc + $bc2) }")" \
-    'BEGIN { printf "%s: pictoreel %.2f s, %.2f s; ffmpeg %.2f s, %.2f s; wall ratio %.2fx (goal <= %sx); cpu ratio %.2fx\n", n, a, a2, b, b2, (a + a2) / (b + b2), g, c }'
+    -v c="$(awk "BEGIN { print ($ac + $ac2) / ($bc + $bc2) }")" -v l="$(cut -d' ' -f1-3 /proc/loadavg)" \
+    'BEGIN { printf "%s: pictoreel %.2f s, %.2f s; ffmpeg %.2f s, %.2f s; wall ratio %.2fx (goal <= %sx); cpu ratio %.2fx; load %s\n", n, a, a2, b, b2, (a + a2) / (b + b2), g, c, l }'
 }
 
 ours_cmd=("$cli" compose --quiet --codec mjpeg -o ours_a.avi "${all[@]}")

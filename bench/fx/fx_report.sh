@@ -3,15 +3,18 @@
 # and pictoreel-cli fx against ImageMagick's convert doing the closest operation, whole
 # process, JPEG in and out, on the same 1920x1080 picture, taking turns.
 # Usage: bench/fx/fx_report.sh [BUILD_DIR]   (a Release build with fx_bench and pictoreel-cli)
+# ROUTINES=REGEX picks routines (memcpy always runs), EFFECTS=REGEX picks whole-process rows.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 bench=$build/bench/fx/fx_bench
 cli=$build/cli/pictoreel-cli
 runs=${RUNS:-5}
+routines=${ROUTINES:-.}
+effects=${EFFECTS:-.}
 
 echo "== routines, wall time (they may use both cores), ratio to memcpy beside the goal"
-"$bench" --benchmark_format=csv --benchmark_min_time=0.3 2>/dev/null | awk -F, '
+"$bench" --benchmark_format=csv --benchmark_min_time=0.3 --benchmark_filter="memcpy|$routines" 2>/dev/null | awk -F, '
     function goal(name) {
         if (name ~ /^(fisheye|mandelbrot|julia)/) return 40
         if (name ~ /^(wave|wings|squeeze|split(round|waste)|shear|plasma|triangles|ripple|texturize|map)/) return 15
@@ -36,37 +39,40 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 convert -size 1920x1080 plasma:fractal -seed 7 -quality 90 "$work/in.jpg"
 
-# One wall-clock time of a command, in milliseconds.
-wall_ms() {
-    local start end
-    start=$(date +%s%N)
-    if ! "$@" >/dev/null 2>"$work/errors"; then
+# One run of a command: "WALL_MS CPU_MS" (processor time, user and system, of the process
+# and its children), which a loaded machine distorts far less than the wall time.
+run_ms() {
+    if ! /usr/bin/time -f "%e %U %S" -o "$work/time" "$@" >/dev/null 2>"$work/errors"; then
         echo "failed: $* ($(cat "$work/errors"))" >&2
         exit 1
     fi
-    end=$(date +%s%N)
-    echo $(((end - start) / 1000000))
+    awk '{ printf "%d %d\n", $1 * 1000, ($2 + $3) * 1000 }' "$work/time"
 }
+
+median() { sort -n | sed -n "$(((runs + 1) / 2))p"; }
 
 # Ours and convert taken in turns (A B A B ...), $runs times each; the median of each.
 compare() {
     local label=$1 effect=$2 slider=$3 magick=$4
+    [[ $label =~ $effects ]] || return 0
     local ours=() theirs=()
     for _ in $(seq "$runs"); do
-        ours+=("$(wall_ms "$cli" fx "$effect" --slider "$slider" "$work/in.jpg" "$work/ours.jpg")")
+        ours+=("$(run_ms "$cli" fx "$effect" --slider "$slider" "$work/in.jpg" "$work/ours.jpg")")
         # shellcheck disable=SC2086
-        theirs+=("$(wall_ms convert "$work/in.jpg" $magick -quality 90 "$work/theirs.jpg")")
+        theirs+=("$(run_ms convert "$work/in.jpg" $magick -quality 90 "$work/theirs.jpg")")
     done
-    local o t
-    o=$(printf '%s\n' "${ours[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")
-    t=$(printf '%s\n' "${theirs[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")
-    awk -v l="$label" -v o="$o" -v t="$t" -v m="$magick" \
-        'BEGIN { printf "%-22s %8d %8d %6.2f   convert %s\n", l, o, t, o / t, m }'
+    local o t oc tc
+    o=$(printf '%s\n' "${ours[@]}" | cut -d' ' -f1 | median)
+    t=$(printf '%s\n' "${theirs[@]}" | cut -d' ' -f1 | median)
+    oc=$(printf '%s\n' "${ours[@]}" | cut -d' ' -f2 | median)
+    tc=$(printf '%s\n' "${theirs[@]}" | cut -d' ' -f2 | median)
+    awk -v l="$label" -v o="$o" -v t="$t" -v oc="$oc" -v tc="$tc" -v m="$magick" \
+        'BEGIN { printf "%-22s %8d %8d %6.2f %8d %8d %6.2f   convert %s\n", l, o, t, o / t, oc, tc, oc / tc, m }'
 }
 
 echo
-echo "== whole process on a 1920x1080 JPEG, median wall ms of $runs turns each (goal: ratio <= 0.8)"
-printf "%-22s %8s %8s %6s\n" "effect" "ours" "convert" "ratio"
+echo "== whole process on a 1920x1080 JPEG, median ms of $runs turns each (goal: ratio <= 0.8); load $(cut -d' ' -f1-3 /proc/loadavg)"
+printf "%-22s %8s %8s %6s %8s %8s %6s\n" "effect" "ours" "convert" "ratio" "ours cpu" "cpu" "ratio"
 compare "contrast 100" contrast 100 "-brightness-contrast 0x40"
 compare "brightness 60" brightness 60 "-brightness-contrast 25x0"
 compare "saturation 128" saturation 128 "-modulate 100,50"

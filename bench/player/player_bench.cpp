@@ -8,10 +8,9 @@
 
 #include "player/audio_play.h"
 #include "player/dcaviplayer.h"
-#include "imaging/dib_image.h"
 #include "player/frame_timer.h"
+#include "player/open_video.h"
 #include "vfw/avifile.h"
-#include "vfw/frame_decoder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <sys/resource.h>
 #include <thread>
 #include <vector>
@@ -194,28 +194,14 @@ void BM_PlaybackTicks(benchmark::State &state, const BenchFile &file, int passes
 // Every frame as the player decodes it: its frame decoder, then the picture it draws.
 double playerDecodeSeconds(const QString &path, int frameCount)
 {
-    const QByteArray name = QFile::encodeName(path);
-    vfw::PAVIFILE aviFile = nullptr;
-    vfw::PAVISTREAM video = nullptr;
-    if (vfw::AVIFileOpen(&aviFile, name.constData(), vfw::OF_READ, nullptr) != vfw::AVIERR_OK)
+    const std::unique_ptr<OpenVideo> video = OpenVideo::open(path);
+    if (!video)
         return 0;
-    if (vfw::AVIFileGetStream(aviFile, &video, vfw::streamtypeVIDEO, 0) != vfw::AVIERR_OK) {
-        vfw::AVIFileRelease(aviFile);
-        return 0;
-    }
     QElapsedTimer clock;
     clock.start();
-    vfw::PGETFRAME decoder = vfw::openTopDownFrames(video, 32);
-    QImage picture;
-    for (int frame = 0; frame < frameCount; ++frame) {
-        const void *dib = vfw::AVIStreamGetFrame(decoder, frame);
-        benchmark::DoNotOptimize(dib && imaging::wrapDecodedFrame(dib, picture));
-    }
-    vfw::AVIStreamGetFrameClose(decoder);
-    const double seconds = double(clock.nsecsElapsed()) / 1e9;
-    vfw::AVIStreamRelease(video);
-    vfw::AVIFileRelease(aviFile);
-    return seconds;
+    for (int frame = 0; frame < frameCount; ++frame)
+        benchmark::DoNotOptimize(video->frames().frame(frame));
+    return double(clock.nsecsElapsed()) / 1e9;
 }
 
 double ffmpegDecodeSeconds(const QString &path)

@@ -10,8 +10,11 @@
 #include "tests/dialogs/modal_answer.h"
 #include "tests/support/text_fit.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -30,8 +33,6 @@ struct WindowMaker
 {
     const char *name;
     std::function<std::unique_ptr<QWidget>()> make;
-    // Controls placed one by one at fixed places, checked at the system's font only.
-    bool fixedPlaces = false;
 };
 
 std::vector<WindowMaker> everyWindow(TForm5 &captureWindow, NoPictureList &pictures)
@@ -59,8 +60,7 @@ std::vector<WindowMaker> everyWindow(TForm5 &captureWindow, NoPictureList &pictu
              QImage picture(64, 48, QImage::Format_RGB32);
              picture.fill(Qt::gray);
              return std::make_unique<fx::TOKBottomDlg2>(picture, pictures);
-         },
-         true},
+         }},
     };
 }
 
@@ -83,12 +83,20 @@ TEST_P(WindowTexts, EveryCaptionFitsItsControl)
     TForm5 captureWindow;
     NoPictureList pictures;
     for (const WindowMaker &maker : everyWindow(captureWindow, pictures)) {
-        if (maker.fixedPlaces && GetParam() != 1.0)
-            continue;
         const std::unique_ptr<QWidget> window = maker.make();
         window->show();
         QApplication::processEvents();
         EXPECT_EQ(cutOffTexts(window.get()).join("; ").toStdString(), "") << maker.name;
+        // Nor does a control's parent cut it off.
+        for (const QWidget *control : window->findChildren<QWidget *>()) {
+            const bool showsText = qobject_cast<const QLabel *>(control)
+                || qobject_cast<const QAbstractButton *>(control)
+                || qobject_cast<const QLineEdit *>(control);
+            if (showsText && control->isVisibleTo(window.get())) {
+                EXPECT_TRUE(control->parentWidget()->rect().contains(control->geometry()))
+                    << maker.name << ": " << control->objectName().toStdString();
+            }
+        }
         window->hide();
     }
 }

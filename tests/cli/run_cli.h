@@ -12,3 +12,7 @@ struct CliResult
 
 // Runs the built pictoreel-cli with the arguments and waits for it to end.
 CliResult runCli(const QStringList &arguments);
+
+// The same for a copy of the program elsewhere, with extra environment variables.
+CliResult runProgram(const QString &program, const QStringList &arguments,
+                     const QStringList &environment = {});

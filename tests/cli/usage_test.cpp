@@ -1,4 +1,8 @@
 #include "tests/cli/run_cli.h"
+#include "tests/support/temp_folder.h"
+
+#include <QFile>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -27,4 +31,36 @@ TEST(CliUsage, UsageErrorsExitWithTwoAndHelpWithZero)
         EXPECT_EQ(result.standardError.contains(u"Usage:"), row.usageOnStderr) << row.name;
     }
     EXPECT_TRUE(runCli({"--help"}).standardOutput.contains(u"Subcommands:"));
+}
+
+// fx starts without the AVI module and the video libraries it links; the other commands need
+// the module and say so when it is missing. A copy of the program alone has no module beside
+// it.
+TEST(CliModule, FxRunsWithoutTheVideoLibraries)
+{
+    TempFolder folder;
+    const QString program = folder.file("pictoreel-cli");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PICTOREEL_BINARY_DIR "/cli/pictoreel-cli"), program));
+    QImage picture(8, 6, QImage::Format_RGB888);
+    picture.fill(QColor(10, 20, 30));
+    ASSERT_TRUE(picture.save(folder.file("in.bmp")));
+
+    const CliResult fx = runProgram(
+        program,
+        {"fx", "brightness", "--slider", "50", folder.file("in.bmp"), folder.file("out.bmp")});
+    EXPECT_EQ(fx.exitCode, 0) << fx.standardError.toStdString();
+    // v + (255 - v) * 50 / 255 per channel.
+    EXPECT_EQ(QImage(folder.file("out.bmp")).pixelColor(3, 2), QColor(58, 66, 74));
+
+    // What the loader maps for the program, without running it.
+    const CliResult loaded = runProgram(program, {"fx"}, {"LD_TRACE_LOADED_OBJECTS=1"});
+    EXPECT_TRUE(loaded.standardOutput.contains(u"libQt6Gui"))
+        << loaded.standardOutput.toStdString();
+    EXPECT_FALSE(loaded.standardOutput.contains(u"libavcodec"));
+
+    const CliResult codecs = runProgram(program, {"codecs"});
+    EXPECT_EQ(codecs.exitCode, 1);
+    EXPECT_TRUE(
+        codecs.standardError.startsWith(u"pictoreel-cli: Unable to load the AVI commands: "))
+        << codecs.standardError.toStdString();
 }

@@ -28,19 +28,6 @@ QImage patternPicture(int width, int height)
     return picture;
 }
 
-// Mean difference of the channels of two 24-bit pictures of the same size.
-double meanDifference(const QImage &a, const QImage &b)
-{
-    long long sum = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const uchar *rowA = a.constScanLine(y);
-        const uchar *rowB = b.constScanLine(y);
-        for (int x = 0; x < a.width() * 3; ++x)
-            sum += std::abs(rowA[x] - rowB[x]);
-    }
-    return double(sum) / (double(a.width()) * a.height() * 3);
-}
-
 struct TableRun
 {
     int bits;
@@ -59,6 +46,11 @@ std::string runName(const TableRun &run)
 bool machineDependent(const std::string &codec)
 {
     return codec == "mpeg4" || codec == "h264";
+}
+
+bool lossy(const std::string &codec)
+{
+    return codec == "mjpeg" || machineDependent(codec);
 }
 
 const std::map<std::string, std::string> &goldenChecksums()
@@ -129,14 +121,11 @@ TEST_F(OutputTableTest, EveryRunWritesTheRecordedFile)
         ASSERT_FALSE(bytes.isEmpty());
         if (run.codec == "raw")
             rawFiles[name] = bytes;
-        if (machineDependent(run.codec)) {
-            // The sound does not change the frames: the silent runs are decoded.
-            if (run.sound)
-                continue;
-            // Lossy: the decoded frames stay near those of the uncompressed run.
+        if (lossy(run.codec) && !run.sound) {
+            // The sound does not change the frames: the silent runs are decoded and stay near
+            // those of the uncompressed run, which comes first for each depth.
             const std::vector<QImage> frames = decodeFrames(outputName(), 32, 24);
             ASSERT_EQ(frames.size(), 28u);
-            // Raw runs come first for each depth in the table's order.
             TableRun raw = run;
             raw.codec = "raw";
             const QString rawName = folder.file(QStringLiteral("raw.avi"));
@@ -146,10 +135,14 @@ TEST_F(OutputTableTest, EveryRunWritesTheRecordedFile)
             rawFile.close();
             const std::vector<QImage> expected = decodeFrames(rawName, 32, 24);
             ASSERT_EQ(expected.size(), 28u);
+            // The pictures change at every pixel, the worst case for these codecs; two-colour
+            // frames keep more.
+            const double least = run.bits == 1 ? 25 : 13;
             for (std::size_t i = 0; i < frames.size(); ++i)
-                EXPECT_LT(meanDifference(frames[i], expected[i]), 45.0) << "frame " << i;
-            continue;
+                EXPECT_GE(psnr(frames[i], expected[i]), least) << "frame " << i;
         }
+        if (machineDependent(run.codec))
+            continue;
         const std::string checksum
             = QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toStdString();
         if (record) {

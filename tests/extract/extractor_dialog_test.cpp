@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QTest>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -157,6 +158,45 @@ TEST_F(ExtractorTest, OpenedFileShowsTheCaptureWindowAndSetsTheTrack)
     // Beside the dialog, not over it, and on the screen.
     EXPECT_FALSE(window.frameGeometry().intersects(dialog->frameGeometry()));
     EXPECT_TRUE(dialog->screen()->availableGeometry().contains(window.geometry()));
+    // Kept above the dialog by the window manager.
+    EXPECT_EQ(window.windowHandle()->transientParent(), dialog->windowHandle());
+}
+
+// A window manager places a window itself as it maps it; once both it and the window it goes
+// beside are mapped, it is placed beside again, once.
+TEST_F(ExtractorTest, TheCaptureWindowIsPlacedAgainOnceBothAreMapped)
+{
+    QWidget anchor;
+    anchor.setGeometry(20, 20, 200, 100);
+    anchor.winId(); // made, not shown
+    window.showBeside(&anchor);
+    const QPoint beside = window.pos();
+    EXPECT_EQ(window.windowHandle()->transientParent(), anchor.windowHandle());
+
+    window.move(anchor.pos()); // where a window manager might put it on mapping
+    QTest::qWait(20);
+    EXPECT_EQ(window.pos(), anchor.pos()) << "placed before the anchor is shown";
+    anchor.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.pos() == beside; }, 2000))
+        << window.pos().x() << "," << window.pos().y();
+    EXPECT_FALSE(window.frameGeometry().intersects(anchor.frameGeometry()));
+
+    // Afterwards the window stays where it is put.
+    const QPoint moved = beside + QPoint(5, 5);
+    window.move(moved);
+    window.hide();
+    window.show();
+    QTest::qWait(20);
+    EXPECT_EQ(window.pos(), moved);
+}
+
+TEST_F(ExtractorTest, TheCaptureWindowLetsGoOfTheDialogWhenItCloses)
+{
+    auto dialog = showExtractor(mediaFile());
+    ASSERT_TRUE(window.isVisible());
+    dialog.reset();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.windowHandle()->transientParent(), nullptr);
 }
 
 TEST_F(ExtractorTest, BothEditBoxesFollowTheTrackAndTheStepButtons)

@@ -1,6 +1,7 @@
 #include "fx/effect_table.h"
 #include "fx/effects/blur.h"
 #include "fx/effects/mosaic.h"
+#include "fx/effects/rounded_mean.h"
 #include "fx/effects/seamless.h"
 #include "fx/effects/smooth.h"
 #include "tests/fx/pictures.h"
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 using fxtest::Bgr;
 
@@ -171,7 +174,8 @@ Bgr referenceMean(const QImage &picture, int x, int y, int r)
 
 TEST(Smooth, EveryPixelIsTheMeanOfItsSquare)
 {
-    for (const QSize size : {QSize(1, 1), QSize(1, 6), QSize(6, 1), QSize(11, 9)})
+    // 70 wide: the middle of a row is long enough to be divided many at a time.
+    for (const QSize size : {QSize(1, 1), QSize(1, 6), QSize(6, 1), QSize(11, 9), QSize(70, 13)})
         for (int r : {1, 2, 5, 20}) {
             const QImage before = fxtest::patterned(size.width(), size.height(), r);
             QImage picture = before;
@@ -181,6 +185,42 @@ TEST(Smooth, EveryPixelIsTheMeanOfItsSquare)
                     ASSERT_EQ(fxtest::at(picture, x, y), referenceMean(before, x, y, r))
                         << size.width() << "x" << size.height() << " r=" << r << " " << x << ","
                         << y;
+        }
+}
+
+// The float division must round exactly as whole numbers do. Every window size the smoothing
+// can meet, at every sum where the rounding could slip: each multiple of the count, either
+// side of it, and either side of each half.
+TEST(Smooth, FloatMeansRoundAsWholeNumbers)
+{
+    std::vector<bool> seen(41 * 41 + 1);
+    for (int rows = 1; rows <= 41; ++rows)
+        for (int cols = 1; cols <= 41; ++cols) {
+            const std::uint32_t count = rows * cols;
+            if (seen[count])
+                continue;
+            seen[count] = true;
+            std::vector<std::uint32_t> sums;
+            for (std::uint32_t mean = 0; mean <= 255; ++mean)
+                for (std::uint32_t offset : {0u, 1u, count / 2 - 1, count / 2, count / 2 + 1,
+                                             (count + 1) / 2, count - 1}) {
+                    const std::uint32_t sum = mean * count + offset;
+                    if (offset < count && sum <= 255 * count)
+                        sums.push_back(sum);
+                }
+            const std::vector<std::uint32_t> zeros(sums.size(), 0);
+            std::vector<std::uint8_t> means(sums.size());
+            fx::roundedMeans(sums.data(), zeros.data(), static_cast<int>(sums.size()),
+                             static_cast<float>(count), means.data());
+            for (std::size_t i = 0; i < sums.size(); ++i) {
+                const std::uint32_t floor = sums[i] / count;
+                const std::uint32_t twiceRest = 2 * (sums[i] % count);
+                const std::uint32_t expected
+                    = floor + (twiceRest > count || (twiceRest == count && floor % 2 == 1));
+                ASSERT_EQ(means[i], expected) << sums[i] << " / " << count;
+                ASSERT_EQ(fx::roundedMean(sums[i], static_cast<float>(count)), expected)
+                    << sums[i] << " / " << count;
+            }
         }
 }
 

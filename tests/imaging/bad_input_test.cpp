@@ -159,6 +159,8 @@ TEST(ClaimedSizes, HugePicturesAreRefusedBeforeAnyMemoryIsTaken)
          "the GIF file's frames need more than 1 GiB of memory"},
         {"large.jpg", jpegClaiming(65500, 65500),
          "the JPEG picture of 65500x65500 pixels is too large"},
+        // Within the size limit, but far too short for the blocks of such a picture.
+        {"cut.jpg", jpegClaiming(16384, 16384), "the JPEG data is cut short"},
         {"rle.bmp", buildBmp(rle), "the bitmap is too large"},
     };
     TempFolder folder;

@@ -1,10 +1,6 @@
 #include "player_fixtures.h"
 #include "player_harness.h"
-
-#include "tests/support/temp_folder.h"
-
 #include <QCoreApplication>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -159,13 +155,7 @@ TEST(PlayerControl, APositionSetFromOutsideIsDrawnByTheNextPaint)
 TEST(PlayerControl, DrawsFfmpegsOwnFramesAfterJumpsAndSteps)
 {
     for (const char *name : {"h264.avi", "mpeg4.avi", "raw8.avi"}) {
-        TempFolder folder;
-        const QString raw = folder.file("frames.bgra");
-        ASSERT_TRUE(runFfmpeg({"-i", fixtureFile(name), "-map", "0:v", "-fps_mode", "passthrough",
-                               "-f", "rawvideo", "-pix_fmt", "bgra", raw}));
-        QFile rawFile(raw);
-        ASSERT_TRUE(rawFile.open(QIODevice::ReadOnly));
-        const QByteArray frames = rawFile.readAll();
+        const QByteArray frames = ffmpegBgraFrames(fixtureFile(name));
         PlayerHarness h;
         h.open(fixtureFile(name));
         const QSize size = h.player->size();

@@ -65,6 +65,17 @@ WavContents readWav(const QString &fileName)
     return contents;
 }
 
+QByteArray ffmpegBgraFrames(const QString &fileName)
+{
+    QTemporaryDir folder;
+    const QString raw = folder.filePath("frames.bgra");
+    if (!runFfmpeg({"-i", fileName, "-map", "0:v", "-fps_mode", "passthrough", "-f", "rawvideo",
+                    "-pix_fmt", "bgra", raw}))
+        return {};
+    QFile rawFile(raw);
+    return rawFile.open(QIODevice::ReadOnly) ? rawFile.readAll() : QByteArray();
+}
+
 namespace {
 
 // Ten frames at 100 frames a second; two seconds of sound at 22050 samples a second.

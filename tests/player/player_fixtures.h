@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,10 @@ struct WavContents
     std::vector<std::uint8_t> data;
 };
 WavContents readWav(const QString &fileName);
+
+// Every frame of the file's video as ffmpeg decodes it, 32-bit BGRA one after another; empty
+// when ffmpeg fails.
+QByteArray ffmpegBgraFrames(const QString &fileName);
 
 // A file's bytes.
 std::vector<std::uint8_t> readBytes(const QString &fileName);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <map>
@@ -374,6 +375,40 @@ TEST(Save, AFailedSaveLeavesTheExistingFileAndNoTemporaryFile)
         AVISaveV(output.c_str(), nullptr, abort, 1, std::vector {editable.get()}.data(), nullptr),
         AVIERR_USERABORT);
     EXPECT_EQ(readBytes(output).size(), 4u);
+}
+
+// A stream header whose scale or rate is 0 gives no time for any sample: saving such a
+// stream is refused with an error, leaving no output, whether it is copied or compressed.
+TEST(Save, AStreamWithoutARateIsRefused)
+{
+    struct Row
+    {
+        const char *field;
+        std::size_t offset; // within the stream header
+    };
+    for (const Row row : {Row {"dwScale", 20}, Row {"dwRate", 24}}) {
+        SCOPED_TRACE(row.field);
+        TempFolder folder;
+        const std::string source = folder.fileStd("source.avi");
+        writeUncompressed(source, makePattern(16, 8, 24, 3), 42, 1000);
+        std::vector<std::uint8_t> bytes = readBytes(source);
+        const auto header
+            = std::search(bytes.begin(), bytes.end(), std::begin("strh"), std::begin("strh") + 4);
+        ASSERT_NE(header, bytes.end());
+        std::fill_n(header + 8 + std::ptrdiff_t(row.offset), 4, 0);
+        writeBytes(source, bytes);
+
+        FilePtr file = openFile(source);
+        ASSERT_TRUE(file);
+        StreamPtr stream = getStream(file.get(), streamtypeVIDEO);
+        ASSERT_TRUE(stream);
+        AVICOMPRESSOPTIONS mjpeg = optionsFor(mmioFOURCC('M', 'J', 'P', 'G'));
+        for (AVICOMPRESSOPTIONS *options : {static_cast<AVICOMPRESSOPTIONS *>(nullptr), &mjpeg}) {
+            const std::string output = folder.fileStd("output.avi");
+            EXPECT_NE(saveWith(output, {stream.get()}, {options}), AVIERR_OK);
+            EXPECT_FALSE(QFile::exists(QString::fromStdString(output)));
+        }
+    }
 }
 
 // As the composition does it: frames written to a scratch file, an editable copy made, the
