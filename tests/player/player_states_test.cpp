@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <functional>
 #include <optional>
 
@@ -110,6 +112,8 @@ const TransitionCase transitionCases[] = {
      [](PlayerHarness &h) {
          playSomeFrames(h, 5);
          h.player->Stop();
+         // Ticks queued behind the stop still move the position: let them land first.
+         QCoreApplication::processEvents();
          const int paused = h.player->Position();
          h.clearLogs();
          playToTheEnd(h, paused, 9);
