@@ -28,6 +28,15 @@ const char *commandName(int argc, char **argv)
     return "";
 }
 
+// --version answers before any command is looked at, so it needs none of them loaded.
+bool asksForVersion(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--version") == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -37,9 +46,10 @@ int main(int argc, char **argv)
     cli.set_version_flag("--version", "pictoreel-cli 3.0");
     cli.require_subcommand(1);
     try {
-        if (std::strcmp(commandName(argc, argv), "fx") == 0)
+        const char *command = commandName(argc, argv);
+        if (std::strcmp(command, "fx") == 0)
             addFxCommand(cli);
-        else
+        else if (*command != '\0' || !asksForVersion(argc, argv))
             loadAviCommands()(cli, &addFxCommand);
         cli.parse(argc, argv);
     } catch (const pictoreel::Error &failure) {

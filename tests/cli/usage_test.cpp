@@ -36,7 +36,7 @@ TEST(CliUsage, UsageErrorsExitWithTwoAndHelpWithZero)
 // fx starts without the AVI module and the video libraries it links; the other commands need
 // the module and say so when it is missing. A copy of the program alone has no module beside
 // it.
-TEST(CliModule, FxRunsWithoutTheVideoLibraries)
+TEST(CliModule, FxAndVersionRunWithoutTheVideoLibraries)
 {
     TempFolder folder;
     const QString program = folder.file("pictoreel-cli");
@@ -57,6 +57,10 @@ TEST(CliModule, FxRunsWithoutTheVideoLibraries)
     EXPECT_TRUE(loaded.standardOutput.contains(u"libQt6Gui"))
         << loaded.standardOutput.toStdString();
     EXPECT_FALSE(loaded.standardOutput.contains(u"libavcodec"));
+
+    const CliResult version = runProgram(program, {"--version"});
+    EXPECT_EQ(version.exitCode, 0) << version.standardError.toStdString();
+    EXPECT_EQ(version.standardOutput.trimmed(), u"pictoreel-cli 3.0");
 
     const CliResult codecs = runProgram(program, {"codecs"});
     EXPECT_EQ(codecs.exitCode, 1);
