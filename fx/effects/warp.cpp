@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -165,15 +166,33 @@ void wave(const RowView &working, int amplitude, WaveMode mode, int multiplier)
         }
     }
 
-    // Reading from the copy, and with each column dropping by its own fixed amount, no two
-    // source rows land on the same pixel: the rows can go in any order, on every core.
-    const PictureBuffer copy(working);
-    const int sourceRows = lowestSourceRow - amplitude + 1;
-    forEachRowBand(working.width, sourceRows, [&](int first, int end) {
-        for (int y = amplitude + first; y < amplitude + end; ++y) {
-            const uint8_t *from = copy.view().row(y);
-            for (int x = 0; x < working.width; ++x)
-                copyPixel(from + 3 * x, working.pixel(x, y + drop[x]));
+    // Every drop lies in 0 .. 2 x amplitude: pixels only move down their own column. In
+    // place from the bottom row up, each row is read before anything lands on it, and bands
+    // of columns run side by side. Row yd takes, in column x, row yd - drop[x] where that is
+    // one of the rows that move (amplitude .. lowestSourceRow). Byte stores may alias
+    // anything, so the loops read only locals.
+    const auto [lowestDrop, highestDrop] = std::minmax_element(drop.begin(), drop.end());
+    const int minDrop = *lowestDrop;
+    const int maxDrop = *highestDrop;
+    std::vector<std::ptrdiff_t> backOf(working.width);
+    for (int x = 0; x < working.width; ++x)
+        backOf[x] = drop[x] * working.stride;
+    forEachColumnBand(working.width, working.height, [&](int first, int end) {
+        const RowView view = working;
+        const std::ptrdiff_t *back = backOf.data();
+        const int *drops = drop.data();
+        for (int yd = view.height - 1; yd >= amplitude + minDrop; --yd) {
+            uint8_t *out = view.pixel(first, yd);
+            if (yd - maxDrop >= amplitude && yd - minDrop <= lowestSourceRow) {
+                for (int x = first; x < end; ++x, out += 3)
+                    copyPixel(out - back[x], out);
+                continue;
+            }
+            for (int x = first; x < end; ++x, out += 3) {
+                const int row = yd - drops[x];
+                if (row >= amplitude && row <= lowestSourceRow)
+                    copyPixel(out - back[x], out);
+            }
         }
     });
 }
