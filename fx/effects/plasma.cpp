@@ -26,16 +26,27 @@ void plasma(const imaging::RowView &source, const imaging::RowView &map,
         downOf[shade] = static_cast<int>(imaging::roundHalfEven(length * std::cos(angle)));
     }
 
+    // Byte stores may alias anything, so the loop reads only locals. Tiles of columns keep
+    // the source rows within reach of a band (up to length rows away) in the cache.
+    constexpr int kTileColumns = 256;
     forEachRowBand(working.width, working.height, [&](int firstRow, int endRow) {
-        for (int y = firstRow; y < endRow; ++y) {
-            const uint8_t *shades = map.row(y);
-            uint8_t *out = working.row(y);
-            for (int x = 0; x < working.width; ++x) {
-                const uint8_t shade = shades[3 * x]; // blue
-                const int fromX = x + acrossOf[shade];
-                const int fromY = y + downOf[shade];
-                if (fromX >= 0 && fromX < working.width && fromY >= 0 && fromY < working.height)
-                    copyPixel(source.pixel(fromX, fromY), out + 3 * x);
+        const imaging::RowView from = source;
+        const imaging::RowView shadesOf = map;
+        const imaging::RowView to = working;
+        const std::array<int, 256> across = acrossOf;
+        const std::array<int, 256> down = downOf;
+        for (int left = 0; left < to.width; left += kTileColumns) {
+            const int right = std::min(left + kTileColumns, to.width);
+            for (int y = firstRow; y < endRow; ++y) {
+                const uint8_t *shades = shadesOf.row(y);
+                uint8_t *out = to.row(y);
+                for (int x = left; x < right; ++x) {
+                    const uint8_t shade = shades[3 * x]; // blue
+                    const int fromX = x + across[shade];
+                    const int fromY = y + down[shade];
+                    if (fromX >= 0 && fromX < to.width && fromY >= 0 && fromY < to.height)
+                        copyPixel(from.pixel(fromX, fromY), out + 3 * x);
+                }
             }
         }
     });

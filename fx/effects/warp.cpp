@@ -357,11 +357,13 @@ template <typename NextDrop>
 void dropPixels(const RowView &working, int depth, int first, int end, int firstDrop,
                 NextDrop nextDrop)
 {
-    for (int y = working.height - 1 - depth; y >= 0; --y) {
-        const uint8_t *from = working.row(y);
+    // Byte stores may alias anything, so the loop reads only locals.
+    const RowView view = working;
+    for (int y = view.height - 1 - depth; y >= 0; --y) {
+        uint8_t *from = view.pixel(first, y);
         int drop = firstDrop;
-        for (int x = first; x < end; ++x) {
-            copyPixel(from + 3 * x, working.pixel(x, y + drop));
+        for (int x = first; x < end; ++x, from += 3) {
+            copyPixel(from, from + drop * view.stride);
             drop = nextDrop(drop);
         }
     }
@@ -397,15 +399,18 @@ void brightnessMap(const RowView &working, int amount)
         lift[sum] = static_cast<int>(imaging::roundHalfEven(sum / 3.0 / 255.0 * amount));
 
     // Pixels move only up their own column, where the lower one written last wins: bands of
-    // columns, each still visiting its rows from the top, run side by side.
-    const PictureBuffer copy(working);
+    // columns, each still visiting its rows from the top, run side by side. No copy is
+    // needed: the pixels of row y land on rows y and above, so row y is still untouched when
+    // its turn comes. Byte stores may alias anything, so the loop reads only locals.
     forEachColumnBand(working.width, working.height, [&](int first, int end) {
-        for (int y = 0; y < working.height; ++y) {
-            const uint8_t *from = copy.view().pixel(first, y);
+        const RowView view = working;
+        const std::array<int, 3 * 255 + 1> lifts = lift;
+        for (int y = 0; y < view.height; ++y) {
+            uint8_t *from = view.pixel(first, y);
             for (int x = first; x < end; ++x, from += 3) {
-                const int landingRow = y - lift[from[0] + from[1] + from[2]];
-                if (landingRow >= 0)
-                    copyPixel(from, working.pixel(x, landingRow));
+                const int rise = lifts[from[0] + from[1] + from[2]];
+                if (rise <= y)
+                    copyPixel(from, from - rise * view.stride);
             }
         }
     });
