@@ -302,15 +302,18 @@ void shear(const RowView &working, int amount)
     }
 
     forEachRowBand(width, working.height, [&](int firstRow, int endRow) {
-        std::vector<uint8_t> sheared(static_cast<std::size_t>(width) * 3);
+        // Byte stores may alias anything, so the loop reads only locals.
+        const RowView view = working;
+        std::vector<uint8_t> shearedRow(static_cast<std::size_t>(width) * 3);
+        uint8_t *sheared = shearedRow.data();
         for (int y = firstRow; y < endRow; ++y) {
             const long shift = imaging::roundHalfEven(slant * y);
             const int *columns = landing.data() + shift;
-            uint8_t *row = working.row(y);
-            std::fill(sheared.begin(), sheared.end(), 0xFF);
+            uint8_t *row = view.row(y);
+            std::memset(sheared, 0xFF, shearedRow.size());
             for (int x = 0; x < width; ++x)
-                copyPixel(row + 3 * x, sheared.data() + 3 * columns[x]);
-            std::copy(sheared.begin(), sheared.end(), row);
+                copyPixel(row + 3 * x, sheared + 3 * columns[x]);
+            std::memcpy(row, sheared, shearedRow.size());
         }
     });
 }
@@ -320,6 +323,8 @@ void triangles(const RowView &working, int amount)
     const int size = (std::max(amount, 5) / 2) * 2 + 1;
     const int half = size / 2;
     forEachRowBand(working.width, working.height, [&](int firstRow, int endRow) {
+        // Byte stores may alias anything, so the loop reads only locals.
+        const RowView view = working;
         for (int y = firstRow; y < endRow; ++y) {
             int runLength = y % (size - 1);
             if (runLength > half)
@@ -328,12 +333,12 @@ void triangles(const RowView &working, int amount)
                 runLength = size;
             const int gap = half + std::abs(half - y % size);
 
-            uint8_t *row = working.row(y);
+            uint8_t *row = view.row(y);
             std::array<uint8_t, 3> colour {row[0], row[1], row[2]};
             // x mod runLength and x mod gap, counted along instead of divided out.
             int runPhase = 0;
             int gapPhase = 0;
-            for (int x = 0; x < working.width; ++x) {
+            for (int x = 0; x < view.width; ++x) {
                 uint8_t *pixel = row + 3 * x;
                 if (runPhase == 0 || gapPhase == 1)
                     colour = {pixel[0], pixel[1], pixel[2]};
