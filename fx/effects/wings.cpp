@@ -1,10 +1,8 @@
 #include "fx/effects/wings.h"
 
 #include "fx/effects/picture_buffer.h"
-#include "fx/effects/row_bands.h"
 #include "imaging/numeric.h"
 
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -96,17 +94,16 @@ inline long landing(double value, int limit)
 void wings(const RowView &source, const RowView &target, WingsMember which, int period,
            double scale)
 {
+    copyPicture(source, target);
     // At a scale of 0 every phase divides by zero; the picture stays as it is.
-    if (scale == 0) {
-        copyPicture(source, target);
+    if (scale == 0)
         return;
-    }
 
     const Member &member = kMembers[static_cast<int>(which)];
     const int width = source.width;
     const int height = source.height;
 
-    // S depends only on the column: keep x + xS S and yS S per column; T only on the row.
+    // S depends only on the column: keep x + xS S and yS S per column.
     std::vector<double> columnShiftX(width);
     std::vector<double> columnShiftY(width);
     for (int x = 0; x < width; ++x) {
@@ -114,71 +111,23 @@ void wings(const RowView &source, const RowView &target, WingsMember which, int 
         columnShiftX[x] = x + member.xS * columnTerm;
         columnShiftY[x] = member.yS * columnTerm;
     }
-    std::vector<double> rowShiftX(height);
-    std::vector<double> rowShiftY(height);
-    for (int y = 0; y < height; ++y) {
+
+    const int step = member.bottomRightFirst ? -1 : 1;
+    const int firstRow = member.bottomRightFirst ? height - 1 : 0;
+    const int firstColumn = member.bottomRightFirst ? width - 1 : 0;
+    for (int i = 0, y = firstRow; i < height; ++i, y += step) {
         const double rowTerm = member.rowTerm((y % period) / scale, scale);
-        rowShiftX[y] = member.xT * rowTerm;
-        rowShiftY[y] = y + member.yT * rowTerm;
-    }
-    // Row y + T lands within [lowest, highest] of these plus it (IEEE addition is monotonic);
-    // the tangent terms can make them infinite or NaN, and then any row may land anywhere.
-    const auto [lowestShift, highestShift]
-        = std::minmax_element(columnShiftY.begin(), columnShiftY.end());
-    const double lowest = *lowestShift;
-    const double highest = *highestShift;
-    const bool bounded = std::all_of(columnShiftY.begin(), columnShiftY.end(),
-                                     [](double shift) { return std::isfinite(shift); });
-
-    // Where two pixels land on the same place the later one wins, so pixels go in their
-    // order. Each thread owns a band of target rows: it refills them from the source, then
-    // runs through every source row that can land in them, in order, and keeps what does;
-    // every target pixel thus sees all its writers in the one-core order. Only as many bands
-    // as threads, and one when a tangent term can send any row anywhere: the source rows
-    // that can reach two bands are read by both.
-    const bool worthSplitting = bounded && width * height >= 64 * 1024;
-    const int bands = worthSplitting ? std::min(rowThreads(), height) : 1;
-    forEachRowBand(width * height / bands, bands, [&](int firstBand, int endBand) {
-        // Byte stores may alias anything, so the loop reads only locals.
-        const RowView from = source;
-        const RowView to = target;
-        const double *shiftX = columnShiftX.data();
-        const double *shiftY = columnShiftY.data();
-        const int top = static_cast<int>(static_cast<long long>(height) * firstBand / bands);
-        const int bottom = static_cast<int>(static_cast<long long>(height) * endBand / bands);
-        copyPicture(RowView {from.row(top), width, bottom - top, from.stride},
-                    RowView {to.row(top), width, bottom - top, to.stride});
-
-        const auto reaches = [&](int y) {
-            if (!bounded)
-                return true;
-            const double low = rowShiftY[y] + lowest;
-            const double high = rowShiftY[y] + highest;
-            const double nearest = low >= 0 ? low : (high <= 0 ? -high : 0);
-            const double farthest = std::max(std::fabs(low), std::fabs(high));
-            // Rounding moves a landing by at most half a row.
-            return farthest + 1 >= top && nearest - 1 < bottom;
-        };
-        const int step = member.bottomRightFirst ? -1 : 1;
-        const int firstRow = member.bottomRightFirst ? height - 1 : 0;
-        const int firstColumn = member.bottomRightFirst ? width - 1 : 0;
-        for (int i = 0, y = firstRow; i < height; ++i, y += step) {
-            if (!reaches(y))
-                continue;
-            const double acrossShift = rowShiftX[y];
-            const double downShift = rowShiftY[y];
-            const uint8_t *row = from.row(y);
-            for (int j = 0, x = firstColumn; j < width; ++j, x += step) {
-                const long newY = landing(std::fabs(downShift + shiftY[x]), height);
-                if (newY < top || newY >= bottom)
-                    continue;
-                const long newX = landing(std::fabs(shiftX[x] + acrossShift), width);
-                if (newX >= 0)
-                    copyPixel(row + 3 * x,
-                              to.pixel(static_cast<int>(newX), static_cast<int>(newY)));
-            }
+        const double rowShiftX = member.xT * rowTerm;
+        const double rowShiftY = y + member.yT * rowTerm;
+        const uint8_t *from = source.row(y);
+        for (int j = 0, x = firstColumn; j < width; ++j, x += step) {
+            const long newX = landing(std::fabs(columnShiftX[x] + rowShiftX), width);
+            const long newY = landing(std::fabs(rowShiftY + columnShiftY[x]), height);
+            if (newX >= 0 && newY >= 0)
+                copyPixel(from + 3 * x,
+                          target.pixel(static_cast<int>(newX), static_cast<int>(newY)));
         }
-    });
+    }
 }
 
 } // namespace fx
