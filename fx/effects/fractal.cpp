@@ -36,8 +36,8 @@ constexpr std::uint8_t kPalette[16][3] = {
 // the scalar arithmetic (IEEE multiplies, adds and compares, no contraction), so the lanes
 // and the instruction set change the speed, never a pixel. Several vectors go through each
 // step together: their chains of multiplies and adds are independent, so the processor
-// overlaps them. On a processor with AVX2 each vector is one register.
-constexpr int kLanes = 4;
+// overlaps them. With AVX-512 each vector is one register, with AVX2 two, else four.
+constexpr int kLanes = 8;
 constexpr int kVectors = 2;
 constexpr int kPoints = kLanes * kVectors;
 typedef double Lanes __attribute__((vector_size(kLanes * sizeof(double))));
@@ -55,8 +55,8 @@ struct Points
 // For each point, the index of the first z whose squared magnitude reached 4, or limit when
 // none did within limit steps. The test looks at the squares of the step before, so a point
 // whose start lies outside the circle of radius 2 still takes one step and gets 0.
-__attribute__((target_clones("avx2", "default"))) void escapeSteps(const Points &points, int limit,
-                                                                   long long (&stepsOut)[kPoints])
+__attribute__((target_clones("avx512f", "avx2", "default"))) void
+escapeSteps(const Points &points, int limit, long long (&stepsOut)[kPoints])
 {
     Lanes zx[kVectors], zy[kVectors], cx[kVectors], cy[kVectors];
     Lanes a[kVectors] = {};
