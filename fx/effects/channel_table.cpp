@@ -1,5 +1,6 @@
 #include "fx/effects/channel_table.h"
 
+#include "fx/effects/cpu_features.h"
 #include "fx/effects/row_bands.h"
 
 #include <cstring>
@@ -30,19 +31,19 @@ void lookUpPairs(const std::uint8_t *in, std::uint8_t *out, int count,
 }
 
 #if defined(__x86_64__)
-#define FX_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+FX_AVX512_BEGIN
 
 // The whole table sits in four registers: one two-register byte permute looks up the low
 // half, one the high half, and each byte's top bit picks between them.
-FX_VBMI inline __m512i lookUp64(__m512i values, const __m512i quarters[4])
+FX_AVX512_VBMI inline __m512i lookUp64(__m512i values, const __m512i quarters[4])
 {
     const __m512i low = _mm512_permutex2var_epi8(quarters[0], values, quarters[1]);
     const __m512i high = _mm512_permutex2var_epi8(quarters[2], values, quarters[3]);
     return _mm512_mask_blend_epi8(_mm512_movepi8_mask(values), low, high);
 }
 
-FX_VBMI void lookUpVbmi(const std::uint8_t *in, std::uint8_t *out, int count,
-                        const ChannelTable &table)
+FX_AVX512_VBMI void lookUpVbmi(const std::uint8_t *in, std::uint8_t *out, int count,
+                               const ChannelTable &table)
 {
     __m512i quarters[4];
     for (int q = 0; q < 4; ++q)
@@ -57,19 +58,9 @@ FX_VBMI void lookUpVbmi(const std::uint8_t *in, std::uint8_t *out, int count,
     }
 }
 
-bool hasVbmi()
-{
-    static const bool has
-        = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
-    return has;
-}
+FX_AVX512_END
 #else
 void lookUpVbmi(const std::uint8_t *, std::uint8_t *, int, const ChannelTable &) { }
-
-bool hasVbmi()
-{
-    return false;
-}
 #endif
 
 const std::vector<std::uint16_t> &pairTable(const ChannelTable &table)
@@ -90,7 +81,7 @@ void applyChannelTable(const imaging::RowView &from, const imaging::RowView &to,
                        const ChannelTable &table)
 {
     const int rowBytes = 3 * from.width;
-    if (detail::hasVbmi()) {
+    if (hasAvx512Vbmi()) {
         forEachRowBand(from.width, from.height, [&](int firstRow, int endRow) {
             for (int y = firstRow; y < endRow; ++y)
                 detail::lookUpVbmi(from.row(y), to.row(y), rowBytes, table);

@@ -25,9 +25,8 @@ void lookUpPairs(const std::uint8_t *in, std::uint8_t *out, int count,
                  const std::vector<std::uint16_t> &pairs, const ChannelTable &table);
 const std::vector<std::uint16_t> &pairTable(const ChannelTable &table);
 
-// 64 bytes per step with AVX-512 VBMI; only where hasVbmi().
+// 64 bytes per step with AVX-512 VBMI; only where hasAvx512Vbmi().
 void lookUpVbmi(const std::uint8_t *in, std::uint8_t *out, int count, const ChannelTable &table);
-bool hasVbmi();
 
 } // namespace detail
 

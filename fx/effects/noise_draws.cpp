@@ -1,5 +1,6 @@
 #include "fx/effects/noise_draws.h"
 
+#include "fx/effects/cpu_features.h"
 #include "fx/effects/random_jump.h"
 #include "imaging/numeric.h"
 
@@ -57,18 +58,33 @@ __m128i multiplyHigh(__m128i a, __m128i scale)
                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 3, 1)));
 }
 
-#define FX_AVX512 __attribute__((target("avx512f,avx512bw")))
-
-// GCC 12's AVX-512 intrinsics start from self-initialised "undefined" vectors, which
-// -Wmaybe-uninitialized takes for a read of an unset value wherever they are inlined.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+FX_AVX512_BEGIN
 
 FX_AVX512 inline __m512i multiplyHigh512(__m512i a, __m512i scale)
 {
     const __m512i even = _mm512_mul_epu32(a, scale);
     const __m512i odd = _mm512_mul_epu32(_mm512_srli_epi64(a, 32), scale);
     return _mm512_mask_blend_epi32(0xaaaa, _mm512_srli_epi64(even, 32), odd);
+}
+
+// 32 draws make 96 channel offsets: three word permutes of one register. Returns how many
+// pixels it has done, a multiple of 32.
+FX_AVX512 int spreadBlocksAvx512(const std::int16_t *draws, int pixels, std::int16_t *channels)
+{
+    alignas(64) std::int16_t indices[3][32];
+    for (int i = 0; i < 96; ++i)
+        indices[i / 32][i % 32] = static_cast<std::int16_t>(i / 3);
+    __m512i permutes[3];
+    for (int k = 0; k < 3; ++k)
+        permutes[k] = _mm512_load_si512(indices[k]);
+    int x = 0;
+    for (; x + 32 <= pixels; x += 32) {
+        const __m512i block = _mm512_loadu_si512(draws + x);
+        for (int k = 0; k < 3; ++k)
+            _mm512_storeu_si512(channels + 3 * x + 32 * k,
+                                _mm512_permutexvar_epi16(permutes[k], block));
+    }
+    return x;
 }
 
 } // namespace
@@ -126,39 +142,13 @@ FX_AVX512 void drawOffsetsAvx512(std::uint32_t seed, int spread, int count, std:
         }
 }
 
-// 32 draws make 96 channel offsets: three word permutes of one register. Returns how many
-// pixels it has done, a multiple of 32.
-FX_AVX512 int spreadBlocksAvx512(const std::int16_t *draws, int pixels, std::int16_t *channels)
-{
-    alignas(64) std::int16_t indices[3][32];
-    for (int i = 0; i < 96; ++i)
-        indices[i / 32][i % 32] = static_cast<std::int16_t>(i / 3);
-    __m512i permutes[3];
-    for (int k = 0; k < 3; ++k)
-        permutes[k] = _mm512_load_si512(indices[k]);
-    int x = 0;
-    for (; x + 32 <= pixels; x += 32) {
-        const __m512i block = _mm512_loadu_si512(draws + x);
-        for (int k = 0; k < 3; ++k)
-            _mm512_storeu_si512(channels + 3 * x + 32 * k,
-                                _mm512_permutexvar_epi16(permutes[k], block));
-    }
-    return x;
-}
-
-#pragma GCC diagnostic pop
-
-bool hasAvx512()
-{
-    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-    return has;
-}
+FX_AVX512_END
 
 } // namespace detail
 
 void drawOffsets(std::uint32_t seed, int spread, int count, std::int16_t *offsets)
 {
-    if (detail::hasAvx512())
+    if (hasAvx512Bw())
         detail::drawOffsetsAvx512(seed, spread, count, offsets);
     else
         detail::drawOffsetsSse2(seed, spread, count, offsets);
@@ -166,8 +156,7 @@ void drawOffsets(std::uint32_t seed, int spread, int count, std::int16_t *offset
 
 void spreadOverChannels(const std::int16_t *draws, int pixels, std::int16_t *channels)
 {
-    for (int x = detail::hasAvx512() ? detail::spreadBlocksAvx512(draws, pixels, channels) : 0;
-         x < pixels; ++x)
+    for (int x = hasAvx512Bw() ? spreadBlocksAvx512(draws, pixels, channels) : 0; x < pixels; ++x)
         channels[3 * x] = channels[3 * x + 1] = channels[3 * x + 2] = draws[x];
 }
 

@@ -22,9 +22,8 @@ void addOffsets(std::uint8_t *bytes, const std::int16_t *offsets, int count);
 // The two ways drawOffsets works, open to tests.
 namespace detail {
 void drawOffsetsSse2(std::uint32_t seed, int spread, int count, std::int16_t *offsets);
-// Only where hasAvx512().
+// Only where hasAvx512Bw().
 void drawOffsetsAvx512(std::uint32_t seed, int spread, int count, std::int16_t *offsets);
-bool hasAvx512();
 } // namespace detail
 
 } // namespace fx

@@ -1,4 +1,5 @@
 #include "fx/effects/channel_table.h"
+#include "fx/effects/cpu_features.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ TEST(ChannelTable, BothLookupsAgreeWithTheTableOnEveryRunLength)
         EXPECT_EQ(std::vector(out.begin(), out.end() - 1), expected) << count;
         EXPECT_EQ(out.back(), 0xa5) << "wrote past the end at " << count;
 
-        if (fx::detail::hasVbmi()) {
+        if (fx::hasAvx512Vbmi()) {
             std::vector<std::uint8_t> inPlace = in;
             inPlace.push_back(0xa5);
             fx::detail::lookUpVbmi(inPlace.data(), inPlace.data(), count, table);

@@ -1,3 +1,4 @@
+#include "fx/effects/cpu_features.h"
 #include "fx/effects/noise.h"
 #include "fx/effects/noise_draws.h"
 #include "fx/effects/random_jump.h"
@@ -35,7 +36,7 @@ TEST(NoiseDraws, EveryPathDrawsTheGeneratorsSequence)
 {
     using Draw = void (*)(std::uint32_t, int, int, std::int16_t *);
     std::vector<Draw> paths {fx::drawOffsets, fx::detail::drawOffsetsSse2};
-    if (fx::detail::hasAvx512())
+    if (fx::hasAvx512Bw())
         paths.push_back(fx::detail::drawOffsetsAvx512);
     for (int spread : {-7, 0, 1, 2, 200, 70000, INT_MAX})
         for (int count : {1, 31, 32, 33, 100}) {
