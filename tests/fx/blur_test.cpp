@@ -1,5 +1,6 @@
 #include "fx/effect_table.h"
 #include "fx/effects/blur.h"
+#include "fx/effects/cpu_features.h"
 #include "fx/effects/mosaic.h"
 #include "fx/effects/rounded_mean.h"
 #include "fx/effects/seamless.h"
@@ -188,9 +189,19 @@ TEST(Smooth, EveryPixelIsTheMeanOfItsSquare)
         }
 }
 
-// The float division must round exactly as whole numbers do. Every window size the smoothing
-// can meet, at every sum where the rounding could slip: each multiple of the count, either
-// side of it, and either side of each half.
+using MeanPath = void (*)(const std::uint32_t *, const std::uint32_t *, int, float, std::uint8_t *);
+
+std::vector<MeanPath> meanPaths()
+{
+    std::vector<MeanPath> paths {fx::roundedMeans, fx::detail::roundedMeansSse2};
+    if (fx::hasAvx512Bw())
+        paths.push_back(fx::detail::roundedMeansAvx512);
+    return paths;
+}
+
+// The float division must round exactly as whole numbers do, on every path. Every window size the
+// smoothing can meet, at every sum where the rounding could slip: each multiple of the count,
+// either side of it, and either side of each half.
 TEST(Smooth, FloatMeansRoundAsWholeNumbers)
 {
     std::vector<bool> seen(41 * 41 + 1);
@@ -209,19 +220,45 @@ TEST(Smooth, FloatMeansRoundAsWholeNumbers)
                         sums.push_back(sum);
                 }
             const std::vector<std::uint32_t> zeros(sums.size(), 0);
-            std::vector<std::uint8_t> means(sums.size());
-            fx::roundedMeans(sums.data(), zeros.data(), static_cast<int>(sums.size()),
-                             static_cast<float>(count), means.data());
-            for (std::size_t i = 0; i < sums.size(); ++i) {
-                const std::uint32_t floor = sums[i] / count;
-                const std::uint32_t twiceRest = 2 * (sums[i] % count);
-                const std::uint32_t expected
-                    = floor + (twiceRest > count || (twiceRest == count && floor % 2 == 1));
-                ASSERT_EQ(means[i], expected) << sums[i] << " / " << count;
-                ASSERT_EQ(fx::roundedMean(sums[i], static_cast<float>(count)), expected)
-                    << sums[i] << " / " << count;
+            for (auto path : meanPaths()) {
+                std::vector<std::uint8_t> means(sums.size());
+                path(sums.data(), zeros.data(), static_cast<int>(sums.size()),
+                     static_cast<float>(count), means.data());
+                for (std::size_t i = 0; i < sums.size(); ++i) {
+                    const std::uint32_t floor = sums[i] / count;
+                    const std::uint32_t twiceRest = 2 * (sums[i] % count);
+                    const std::uint32_t expected
+                        = floor + (twiceRest > count || (twiceRest == count && floor % 2 == 1));
+                    ASSERT_EQ(means[i], expected) << sums[i] << " / " << count;
+                    ASSERT_EQ(fx::roundedMean(sums[i], static_cast<float>(count)), expected)
+                        << sums[i] << " / " << count;
+                }
             }
         }
+}
+
+// Both ways of taking the running sums, on runs that end at every point of a step.
+TEST(Smooth, ChannelPrefixSumsOnEveryPath)
+{
+    using Sums = void (*)(const std::uint16_t *, int, std::uint32_t *);
+    std::vector<Sums> paths {fx::channelPrefixSums, fx::detail::channelPrefixSumsScalar};
+    if (fx::hasAvx512Bw())
+        paths.push_back(fx::detail::channelPrefixSumsAvx512);
+    for (int n = 0; n <= 64; ++n) {
+        std::vector<std::uint16_t> columns(n);
+        for (int i = 0; i < n; ++i)
+            columns[i] = static_cast<std::uint16_t>(10455 - i * 163);
+        std::vector<std::uint32_t> expected(n + 3, 0);
+        for (int i = 0; i < n; ++i)
+            expected[i + 3] = expected[i] + columns[i];
+        for (Sums path : paths) {
+            std::vector<std::uint32_t> prefix(n + 4, 77);
+            path(columns.data(), n, prefix.data());
+            EXPECT_EQ(prefix.back(), 77u) << "wrote past the end at " << n;
+            prefix.pop_back();
+            EXPECT_EQ(prefix, expected) << n;
+        }
+    }
 }
 
 TEST(Smooth, SpreadsOneBrightPixel)
