@@ -80,6 +80,8 @@ constexpr Indices pixelIndices(int k)
     return indices;
 }
 inline constexpr Indices kPlaneIndices[3] = {planeIndices(0), planeIndices(1), planeIndices(2)};
+inline constexpr std::uint64_t kFromThirdRegister[3]
+    = {fromThirdRegister(0), fromThirdRegister(1), fromThirdRegister(2)};
 inline constexpr Indices kPixelIndices[3] = {pixelIndices(0), pixelIndices(1), pixelIndices(2)};
 
 } // namespace detail
@@ -94,6 +96,9 @@ constexpr std::uint64_t channelBytes(int k, int channel)
     return mask;
 }
 
+inline constexpr std::uint64_t kRedBytes[3]
+    = {channelBytes(0, 2), channelBytes(1, 2), channelBytes(2, 2)};
+
 FX_AVX512_VBMI inline Planes split(const Pixels &pixels)
 {
     Planes planes;
@@ -102,7 +107,7 @@ FX_AVX512_VBMI inline Planes split(const Pixels &pixels)
         const __m512i firstTwo
             = _mm512_permutex2var_epi8(pixels.bytes[0], indices, pixels.bytes[1]);
         planes.channel[c] = _mm512_mask_permutexvar_epi8(
-            firstTwo, _cvtu64_mask64(detail::fromThirdRegister(c)), indices, pixels.bytes[2]);
+            firstTwo, _cvtu64_mask64(detail::kFromThirdRegister[c]), indices, pixels.bytes[2]);
     }
     return planes;
 }
@@ -114,8 +119,8 @@ FX_AVX512_VBMI inline Pixels join(const Planes &planes)
         const __m512i indices = _mm512_loadu_si512(detail::kPixelIndices[k].data());
         const __m512i blueGreen
             = _mm512_permutex2var_epi8(planes.channel[0], indices, planes.channel[1]);
-        pixels.bytes[k] = _mm512_mask_permutexvar_epi8(
-            blueGreen, _cvtu64_mask64(channelBytes(k, 2)), indices, planes.channel[2]);
+        pixels.bytes[k] = _mm512_mask_permutexvar_epi8(blueGreen, _cvtu64_mask64(kRedBytes[k]),
+                                                       indices, planes.channel[2]);
     }
     return pixels;
 }
