@@ -1,7 +1,7 @@
 #include "fx/effects/smooth.h"
 
 #include "fx/effects/rounded_mean.h"
-#include "fx/effects/row_bands.h"
+#include "fx/effects/row_chunks.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -84,10 +84,7 @@ void smooth(const imaging::RowView &working, int radius)
     if (radius <= 0 || width == 0 || height == 0)
         return;
     const auto rowBytes = static_cast<std::size_t>(3) * width;
-    const int chunkCount = std::min(height, rowThreads() > 1 ? 2 * rowThreads() : 1);
-    const auto chunkStart = [&](int chunk) {
-        return static_cast<int>(static_cast<std::int64_t>(height) * chunk / chunkCount);
-    };
+    const RowChunks chunks(height);
 
     // Each chunk's scratch in one block, kept between calls: fresh memory of this size would
     // be mapped and faulted in on every call. Chunk k keeps the rows of boundary k (above it)
@@ -100,55 +97,50 @@ void smooth(const imaging::RowView &working, int radius)
     const std::size_t chunkBytes
         = keptBytes + ringBytes + columnsBytes + aligned((rowBytes + 3) * sizeof(std::uint32_t));
     thread_local std::vector<std::uint8_t> scratch;
-    scratch.resize(chunkCount * chunkBytes + 64);
+    scratch.resize(chunks.count() * chunkBytes + 64);
     // This thread's block, for the helpers too.
     std::uint8_t *const block
         = scratch.data() + (-reinterpret_cast<std::uintptr_t>(scratch.data()) & 63);
     const auto scratchOf = [&](int chunk) { return block + chunk * chunkBytes; };
 
-    const auto aboveBoundary = [&](int k) { return chunkStart(k) - radius - 1; };
+    const auto aboveBoundary = [&](int k) { return chunks.start(k) - radius - 1; };
     const auto keptRow = [&](int k, int y) {
         return scratchOf(k) + static_cast<std::size_t>(y - aboveBoundary(k)) * rowBytes;
     };
-    for (int k = 1; k < chunkCount; ++k)
+    for (int k = 1; k < chunks.count(); ++k)
         for (int y = std::max(aboveBoundary(k), 0); y < std::min(aboveBoundary(k) + kept, height);
              ++y)
             std::memcpy(keptRow(k, y), working.row(y), rowBytes);
 
-    const int picturePerChunk = width * ((height + chunkCount - 1) / chunkCount);
-    forEachRowBand(picturePerChunk, chunkCount, [&](int firstChunk, int endChunk) {
-        for (int chunk = firstChunk; chunk < endChunk; ++chunk) {
-            const int firstRow = chunkStart(chunk);
-            const int endRow = chunkStart(chunk + 1);
-            std::uint8_t *const ring = scratchOf(chunk) + keptBytes;
-            const auto ringRow = [&](int y) {
-                return ring + static_cast<std::size_t>(y % (radius + 1)) * rowBytes;
-            };
-            auto *const columns = reinterpret_cast<std::uint16_t *>(ring + ringBytes);
-            auto *const prefix = reinterpret_cast<std::uint32_t *>(ring + ringBytes + columnsBytes);
-            // An unchanged row, wherever it is kept while row `current` is being rewritten.
-            const auto unchanged = [&](int y, int current) -> const std::uint8_t * {
-                if (y < firstRow)
-                    return keptRow(chunk, y);
-                if (y >= endRow)
-                    return keptRow(chunk + 1, y);
-                return y < current ? ringRow(y) : working.row(y);
-            };
+    chunks.run(width, [&](int chunk) {
+        const int firstRow = chunks.start(chunk);
+        const int endRow = chunks.start(chunk + 1);
+        std::uint8_t *const ring = scratchOf(chunk) + keptBytes;
+        const auto ringRow
+            = [&](int y) { return ring + static_cast<std::size_t>(y % (radius + 1)) * rowBytes; };
+        auto *const columns = reinterpret_cast<std::uint16_t *>(ring + ringBytes);
+        auto *const prefix = reinterpret_cast<std::uint32_t *>(ring + ringBytes + columnsBytes);
+        // An unchanged row, wherever it is kept while row `current` is being rewritten.
+        const auto unchanged = [&](int y, int current) -> const std::uint8_t * {
+            if (y < firstRow)
+                return keptRow(chunk, y);
+            if (y >= endRow)
+                return keptRow(chunk + 1, y);
+            return y < current ? ringRow(y) : working.row(y);
+        };
 
-            std::fill_n(columns, rowBytes, 0);
-            const int windowEnd = std::min(firstRow - 1 + radius, height - 1);
-            for (int y = std::max(firstRow - 1 - radius, 0); y <= windowEnd; ++y)
-                slideColumns(columns, unchanged(y, firstRow), nullptr, rowBytes);
+        std::fill_n(columns, rowBytes, 0);
+        const int windowEnd = std::min(firstRow - 1 + radius, height - 1);
+        for (int y = std::max(firstRow - 1 - radius, 0); y <= windowEnd; ++y)
+            slideColumns(columns, unchanged(y, firstRow), nullptr, rowBytes);
 
-            for (int y = firstRow; y < endRow; ++y) {
-                slideColumns(columns, y + radius < height ? unchanged(y + radius, y) : nullptr,
-                             y - radius - 1 >= 0 ? unchanged(y - radius - 1, y) : nullptr,
-                             rowBytes);
-                // The leaving row's slot now takes this row, before it is rewritten.
-                std::memcpy(ringRow(y), working.row(y), rowBytes);
-                const int rows = std::min(y + radius, height - 1) - std::max(y - radius, 0) + 1;
-                meanRow(columns, prefix, width, radius, rows, working.row(y));
-            }
+        for (int y = firstRow; y < endRow; ++y) {
+            slideColumns(columns, y + radius < height ? unchanged(y + radius, y) : nullptr,
+                         y - radius - 1 >= 0 ? unchanged(y - radius - 1, y) : nullptr, rowBytes);
+            // The leaving row's slot now takes this row, before it is rewritten.
+            std::memcpy(ringRow(y), working.row(y), rowBytes);
+            const int rows = std::min(y + radius, height - 1) - std::max(y - radius, 0) + 1;
+            meanRow(columns, prefix, width, radius, rows, working.row(y));
         }
     });
 }
