@@ -21,19 +21,12 @@ inline std::uint8_t roundedMean(std::uint32_t sum, float count)
 void roundedMeans(const std::uint32_t *high, const std::uint32_t *low, int n, float count,
                   std::uint8_t *out);
 
-// Running sums of interleaved blue, green, red columns: prefix[0 .. 2] = 0 and
-// prefix[i + 3] = prefix[i] + columns[i] for i < n, so prefix[3 * x + c] is channel c summed
-// over the columns left of x.
-void channelPrefixSums(const std::uint16_t *columns, int n, std::uint32_t *prefix);
-
-// The ways the two above work, open to tests; the AVX-512 ones only where hasAvx512Bw().
+// The ways roundedMeans works, open to tests; the AVX-512 one only where hasAvx512Bw().
 namespace detail {
 void roundedMeansSse2(const std::uint32_t *high, const std::uint32_t *low, int n, float count,
                       std::uint8_t *out);
 void roundedMeansAvx512(const std::uint32_t *high, const std::uint32_t *low, int n, float count,
                         std::uint8_t *out);
-void channelPrefixSumsScalar(const std::uint16_t *columns, int n, std::uint32_t *prefix);
-void channelPrefixSumsAvx512(const std::uint16_t *columns, int n, std::uint32_t *prefix);
 } // namespace detail
 
 } // namespace fx

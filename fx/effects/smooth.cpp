@@ -1,5 +1,6 @@
 #include "fx/effects/smooth.h"
 
+#include "fx/effects/column_sums.h"
 #include "fx/effects/rounded_mean.h"
 #include "fx/effects/row_chunks.h"
 
@@ -12,42 +13,10 @@ namespace fx {
 
 namespace {
 
-using U8x16 = std::uint8_t __attribute__((vector_size(16)));
-using U16x16 = std::uint16_t __attribute__((vector_size(32)));
-
-// columns[i] += entering[i] - leaving[i], sixteen at a time; either row may be missing. A
-// column holds at most 41 rows of 255, well inside 16 bits.
-__attribute__((target_clones("arch=x86-64-v4", "default"))) void
-slideColumns(std::uint16_t *columns, const std::uint8_t *entering, const std::uint8_t *leaving,
-             int count)
+// One row of means from the running sums of its window's columns; the window spans `rows`
+// rows.
+void meanRow(const std::uint32_t *prefix, int width, int radius, int rows, std::uint8_t *out)
 {
-    static const std::uint8_t kNone[16] = {};
-    const std::size_t step = 16;
-    const std::size_t enteringStep = entering ? step : 0;
-    const std::size_t leavingStep = leaving ? step : 0;
-    const std::uint8_t *in = entering ? entering : kNone;
-    const std::uint8_t *out = leaving ? leaving : kNone;
-    int i = 0;
-    for (; i + 16 <= count; i += 16, in += enteringStep, out += leavingStep) {
-        U8x16 added;
-        U8x16 removed;
-        U16x16 sums;
-        std::memcpy(&added, in, sizeof added);
-        std::memcpy(&removed, out, sizeof removed);
-        std::memcpy(&sums, columns + i, sizeof sums);
-        sums += __builtin_convertvector(added, U16x16) - __builtin_convertvector(removed, U16x16);
-        std::memcpy(columns + i, &sums, sizeof sums);
-    }
-    for (; i < count; ++i)
-        columns[i] = static_cast<std::uint16_t>(columns[i] + (entering ? entering[i] : 0)
-                                                - (leaving ? leaving[i] : 0));
-}
-
-// One row of means from the column sums of its window, which spans `rows` rows.
-void meanRow(const std::uint16_t *columns, std::uint32_t *prefix, int width, int radius, int rows,
-             std::uint8_t *out)
-{
-    channelPrefixSums(columns, 3 * width, prefix);
     // Column x's window spans columns max(x - r, 0) .. min(x + r, W - 1).
     const auto edge = [&](int x) {
         const int first = std::max(x - radius, 0);
@@ -135,12 +104,13 @@ void smooth(const imaging::RowView &working, int radius)
             slideColumns(columns, unchanged(y, firstRow), nullptr, rowBytes);
 
         for (int y = firstRow; y < endRow; ++y) {
-            slideColumns(columns, y + radius < height ? unchanged(y + radius, y) : nullptr,
-                         y - radius - 1 >= 0 ? unchanged(y - radius - 1, y) : nullptr, rowBytes);
+            slideAndSumColumns(columns, y + radius < height ? unchanged(y + radius, y) : nullptr,
+                               y - radius - 1 >= 0 ? unchanged(y - radius - 1, y) : nullptr,
+                               rowBytes, prefix);
             // The leaving row's slot now takes this row, before it is rewritten.
             std::memcpy(ringRow(y), working.row(y), rowBytes);
             const int rows = std::min(y + radius, height - 1) - std::max(y - radius, 0) + 1;
-            meanRow(columns, prefix, width, radius, rows, working.row(y));
+            meanRow(prefix, width, radius, rows, working.row(y));
         }
     });
 }

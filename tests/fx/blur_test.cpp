@@ -1,5 +1,6 @@
 #include "fx/effect_table.h"
 #include "fx/effects/blur.h"
+#include "fx/effects/column_sums.h"
 #include "fx/effects/cpu_features.h"
 #include "fx/effects/mosaic.h"
 #include "fx/effects/rounded_mean.h"
@@ -237,28 +238,46 @@ TEST(Smooth, FloatMeansRoundAsWholeNumbers)
         }
 }
 
-// Both ways of taking the running sums, on runs that end at every point of a step.
-TEST(Smooth, ChannelPrefixSumsOnEveryPath)
+// Both ways of sliding the columns and taking their running sums, with either row missing,
+// on runs that end at every point of a step.
+TEST(Smooth, ColumnSumsOnEveryPath)
 {
-    using Sums = void (*)(const std::uint16_t *, int, std::uint32_t *);
-    std::vector<Sums> paths {fx::channelPrefixSums, fx::detail::channelPrefixSumsScalar};
+    using Sums = void (*)(std::uint16_t *, const std::uint8_t *, const std::uint8_t *, int,
+                          std::uint32_t *);
+    std::vector<Sums> paths {fx::slideAndSumColumns, fx::detail::slideAndSumColumnsScalar};
     if (fx::hasAvx512Bw())
-        paths.push_back(fx::detail::channelPrefixSumsAvx512);
-    for (int n = 0; n <= 64; ++n) {
-        std::vector<std::uint16_t> columns(n);
-        for (int i = 0; i < n; ++i)
-            columns[i] = static_cast<std::uint16_t>(10455 - i * 163);
-        std::vector<std::uint32_t> expected(n + 3, 0);
-        for (int i = 0; i < n; ++i)
-            expected[i + 3] = expected[i] + columns[i];
-        for (Sums path : paths) {
-            std::vector<std::uint32_t> prefix(n + 4, 77);
-            path(columns.data(), n, prefix.data());
-            EXPECT_EQ(prefix.back(), 77u) << "wrote past the end at " << n;
-            prefix.pop_back();
-            EXPECT_EQ(prefix, expected) << n;
+        paths.push_back(fx::detail::slideAndSumColumnsAvx512);
+    for (int n = 0; n <= 64; ++n)
+        for (int rows = 0; rows < 4; ++rows) {
+            std::vector<std::uint8_t> entering(n);
+            std::vector<std::uint8_t> leaving(n);
+            std::vector<std::uint16_t> start(n);
+            for (int i = 0; i < n; ++i) {
+                entering[i] = static_cast<std::uint8_t>(255 - i * 7);
+                leaving[i] = static_cast<std::uint8_t>(i * 13);
+                start[i] = static_cast<std::uint16_t>(10455 - i * 163);
+            }
+            const std::uint8_t *in = rows & 1 ? entering.data() : nullptr;
+            const std::uint8_t *out = rows & 2 ? leaving.data() : nullptr;
+            std::vector<std::uint16_t> expectedColumns = start;
+            std::vector<std::uint32_t> expected(n + 3, 0);
+            for (int i = 0; i < n; ++i) {
+                expectedColumns[i] += (in ? in[i] : 0) - (out ? out[i] : 0);
+                expected[i + 3] = expected[i] + expectedColumns[i];
+            }
+            for (Sums path : paths) {
+                std::vector<std::uint16_t> columns = start;
+                columns.push_back(4321);
+                std::vector<std::uint32_t> prefix(n + 4, 77);
+                path(columns.data(), in, out, n, prefix.data());
+                EXPECT_EQ(columns.back(), 4321) << "wrote past the columns at " << n;
+                EXPECT_EQ(prefix.back(), 77u) << "wrote past the sums at " << n;
+                columns.pop_back();
+                prefix.pop_back();
+                EXPECT_EQ(columns, expectedColumns) << n << " rows " << rows;
+                EXPECT_EQ(prefix, expected) << n << " rows " << rows;
+            }
         }
-    }
 }
 
 TEST(Smooth, SpreadsOneBrightPixel)
