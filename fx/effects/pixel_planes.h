@@ -99,29 +99,30 @@ constexpr std::uint64_t channelBytes(int k, int channel)
 inline constexpr std::uint64_t kRedBytes[3]
     = {channelBytes(0, 2), channelBytes(1, 2), channelBytes(2, 2)};
 
+// Bytes picked from three registers: from the first two by `indices` (bit 6 choosing the
+// second), from the third by the low six bits where `fromThird` is set.
+FX_AVX512_VBMI inline __m512i pickFromThree(const __m512i (&from)[3],
+                                            const detail::Indices &indices, std::uint64_t fromThird)
+{
+    const __m512i picks = _mm512_loadu_si512(indices.data());
+    return _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(from[0], picks, from[1]),
+                                        _cvtu64_mask64(fromThird), picks, from[2]);
+}
+
 FX_AVX512_VBMI inline Planes split(const Pixels &pixels)
 {
     Planes planes;
-    for (int c = 0; c < 3; ++c) {
-        const __m512i indices = _mm512_loadu_si512(detail::kPlaneIndices[c].data());
-        const __m512i firstTwo
-            = _mm512_permutex2var_epi8(pixels.bytes[0], indices, pixels.bytes[1]);
-        planes.channel[c] = _mm512_mask_permutexvar_epi8(
-            firstTwo, _cvtu64_mask64(detail::kFromThirdRegister[c]), indices, pixels.bytes[2]);
-    }
+    for (int c = 0; c < 3; ++c)
+        planes.channel[c]
+            = pickFromThree(pixels.bytes, detail::kPlaneIndices[c], detail::kFromThirdRegister[c]);
     return planes;
 }
 
 FX_AVX512_VBMI inline Pixels join(const Planes &planes)
 {
     Pixels pixels;
-    for (int k = 0; k < 3; ++k) {
-        const __m512i indices = _mm512_loadu_si512(detail::kPixelIndices[k].data());
-        const __m512i blueGreen
-            = _mm512_permutex2var_epi8(planes.channel[0], indices, planes.channel[1]);
-        pixels.bytes[k] = _mm512_mask_permutexvar_epi8(blueGreen, _cvtu64_mask64(kRedBytes[k]),
-                                                       indices, planes.channel[2]);
-    }
+    for (int k = 0; k < 3; ++k)
+        pixels.bytes[k] = pickFromThree(planes.channel, detail::kPixelIndices[k], kRedBytes[k]);
     return pixels;
 }
 
