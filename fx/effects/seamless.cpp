@@ -150,12 +150,13 @@ void fadeTopBand(const imaging::RowView &working, int band)
 void fadeRightBand(std::uint8_t *row, int width, int band, const Fade &fade)
 {
     std::uint8_t from[3];
-    std::uint8_t to[3];
     std::memcpy(from, row, 3);
-    std::memcpy(to, row + 3 * (width - band), 3);
     std::memcpy(row + 3 * (width - 1), from, 3);
-    if (band > 1)
-        fade.downPixels(from, to, band - 1, row + 3 * (width - band), 3 * (band - 1));
+    if (band <= 1)
+        return;
+    std::uint8_t to[3];
+    std::memcpy(to, row + 3 * (width - band), 3);
+    fade.downPixels(from, to, band - 1, row + 3 * (width - band), 3 * (band - 1));
 }
 
 } // namespace
