@@ -64,22 +64,29 @@ void slideAndSumColumnsScalar(std::uint16_t *columns, const std::uint8_t *enteri
 
 FX_AVX512_BEGIN
 
-// Thirty-two columns a step, the last few under a mask; a missing row is a load under an
-// empty mask.
+// A row's 32 bytes from `at` widened to words, the last few under a mask; a missing row
+// gives zeros.
+FX_AVX512 inline __m512i widened(const std::uint8_t *row, int at, __mmask32 lanes)
+{
+    if (!row)
+        return _mm512_setzero_si512();
+    const __m256i bytes = lanes == ~0u
+        ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + at))
+        : _mm256_maskz_loadu_epi8(lanes, row + at);
+    return _mm512_cvtepu8_epi16(bytes);
+}
+
+// Thirty-two columns a step, the last few under a mask.
 FX_AVX512 void slideColumnsAvx512(std::uint16_t *columns, const std::uint8_t *entering,
                                   const std::uint8_t *leaving, int n)
 {
-    const std::uint8_t *in = entering ? entering : leaving;
-    const std::uint8_t *out = leaving ? leaving : entering;
     for (int i = 0; i < n; i += 32) {
         const __mmask32 lanes = n - i >= 32 ? ~0u : (1u << (n - i)) - 1;
-        const __m512i added
-            = _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(entering ? lanes : 0, in + i));
-        const __m512i removed
-            = _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(leaving ? lanes : 0, out + i));
         const __m512i sums = _mm512_maskz_loadu_epi16(lanes, columns + i);
-        _mm512_mask_storeu_epi16(columns + i, lanes,
-                                 _mm512_sub_epi16(_mm512_add_epi16(sums, added), removed));
+        _mm512_mask_storeu_epi16(
+            columns + i, lanes,
+            _mm512_sub_epi16(_mm512_add_epi16(sums, widened(entering, i, lanes)),
+                             widened(leaving, i, lanes)));
     }
 }
 
