@@ -1,14 +1,10 @@
 #include "fx/effects/channel_table.h"
 
-#include "fx/effects/cpu_features.h"
+#include "fx/effects/pixel_planes.h"
 #include "fx/effects/row_bands.h"
 
 #include <cstring>
 #include <vector>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace fx {
 
@@ -30,38 +26,23 @@ void lookUpPairs(const std::uint8_t *in, std::uint8_t *out, int count,
         out[i] = table[in[i]];
 }
 
-#if defined(__x86_64__)
 FX_AVX512_BEGIN
-
-// The whole table sits in four registers: one two-register byte permute looks up the low
-// half, one the high half, and each byte's top bit picks between them.
-FX_AVX512_VBMI inline __m512i lookUp64(__m512i values, const __m512i quarters[4])
-{
-    const __m512i low = _mm512_permutex2var_epi8(quarters[0], values, quarters[1]);
-    const __m512i high = _mm512_permutex2var_epi8(quarters[2], values, quarters[3]);
-    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(values), low, high);
-}
 
 FX_AVX512_VBMI void lookUpVbmi(const std::uint8_t *in, std::uint8_t *out, int count,
                                const ChannelTable &table)
 {
-    __m512i quarters[4];
-    for (int q = 0; q < 4; ++q)
-        quarters[q] = _mm512_loadu_si512(table.data() + 64 * q);
+    const planes::ByteTable held = planes::loadTable(table.data());
     int i = 0;
     for (; i + 64 <= count; i += 64)
-        _mm512_storeu_si512(out + i, lookUp64(_mm512_loadu_si512(in + i), quarters));
+        _mm512_storeu_si512(out + i, planes::lookUp(_mm512_loadu_si512(in + i), held));
     if (i < count) {
         const __mmask64 tail = _cvtu64_mask64(~std::uint64_t {0} >> (64 - (count - i)));
         _mm512_mask_storeu_epi8(out + i, tail,
-                                lookUp64(_mm512_maskz_loadu_epi8(tail, in + i), quarters));
+                                planes::lookUp(_mm512_maskz_loadu_epi8(tail, in + i), held));
     }
 }
 
 FX_AVX512_END
-#else
-void lookUpVbmi(const std::uint8_t *, std::uint8_t *, int, const ChannelTable &) { }
-#endif
 
 const std::vector<std::uint16_t> &pairTable(const ChannelTable &table)
 {
