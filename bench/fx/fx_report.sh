@@ -18,7 +18,7 @@ echo "== routines, wall time (they may use both cores), ratio to memcpy beside t
     function goal(name) {
         if (name ~ /^(fisheye|mandelbrot|julia)/) return 40
         if (name ~ /^(wave|wings|squeeze|split(round|waste)|shear|plasma|triangles|ripple|texturize|map)/) return 15
-        if (name ~ /^(BM_memcpy|gaussian|split_blur|seamless|mosaic)/) return 0
+        if (name ~ /^(BM_memcpy|gaussian|split_blur|mosaic)/) return 0
         return 8
     }
     /^name/ { next }

@@ -1,18 +1,19 @@
 #include "fx/effects/rounded_mean.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "fx/effects/cpu_features.h"
+
+#include <immintrin.h>
 
 namespace fx {
 
-void roundedMeans(const std::uint32_t *high, const std::uint32_t *low, int n, float count,
-                  std::uint8_t *out)
+namespace detail {
+
+// The conversions back to integers round in the default mode, to nearest with halves to
+// even, which is what the scalar form does; the quotients are the same correctly rounded
+// floats at every width.
+void roundedMeansSse2(const std::uint32_t *high, const std::uint32_t *low, int n, float count,
+                      std::uint8_t *out)
 {
-    int i = 0;
-#if defined(__SSE2__)
-    // Sixteen at a time. The conversion back rounds in the default mode, to nearest with
-    // halves to even, which is what the scalar form does.
     const __m128 divisor = _mm_set1_ps(count);
     const auto four = [&](int at) {
         const __m128i sums
@@ -20,14 +21,55 @@ void roundedMeans(const std::uint32_t *high, const std::uint32_t *low, int n, fl
                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(low + at)));
         return _mm_cvtps_epi32(_mm_div_ps(_mm_cvtepi32_ps(sums), divisor));
     };
+    int i = 0;
     for (; i + 16 <= n; i += 16) {
         const __m128i first = _mm_packs_epi32(four(i), four(i + 4));
         const __m128i second = _mm_packs_epi32(four(i + 8), four(i + 12));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(first, second));
     }
-#endif
     for (; i < n; ++i)
         out[i] = roundedMean(high[i] - low[i], count);
+}
+
+FX_AVX512_BEGIN
+
+// Sixty-four at a time, the last few under a mask, narrowed by packs in registers (a
+// narrowing store is slow on some processors); the packs interleave 128-bit lanes, which one
+// permute puts back in order.
+FX_AVX512 void roundedMeansAvx512(const std::uint32_t *high, const std::uint32_t *low, int n,
+                                  float count, std::uint8_t *out)
+{
+    const __m512 divisor = _mm512_set1_ps(count);
+    const __m512i inOrder = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    for (int i = 0; i < n; i += 64) {
+        __m512i means[4];
+        for (int k = 0; k < 4; ++k) {
+            const int at = i + 16 * k;
+            const __mmask16 lanes = n - at >= 16 ? 0xffff : n <= at ? 0 : (1u << (n - at)) - 1;
+            const __m512i sums = _mm512_sub_epi32(_mm512_maskz_loadu_epi32(lanes, high + at),
+                                                  _mm512_maskz_loadu_epi32(lanes, low + at));
+            means[k] = _mm512_cvtps_epi32(_mm512_div_ps(_mm512_cvtepi32_ps(sums), divisor));
+        }
+        const __m512i bytes = _mm512_packus_epi16(_mm512_packus_epi32(means[0], means[1]),
+                                                  _mm512_packus_epi32(means[2], means[3]));
+        const __mmask64 lanes
+            = n - i >= 64 ? ~std::uint64_t {0} : (std::uint64_t {1} << (n - i)) - 1;
+        _mm512_mask_storeu_epi8(out + i, _cvtu64_mask64(lanes),
+                                _mm512_permutexvar_epi32(inOrder, bytes));
+    }
+}
+
+FX_AVX512_END
+
+} // namespace detail
+
+void roundedMeans(const std::uint32_t *high, const std::uint32_t *low, int n, float count,
+                  std::uint8_t *out)
+{
+    if (hasAvx512Bw())
+        detail::roundedMeansAvx512(high, low, n, count, out);
+    else
+        detail::roundedMeansSse2(high, low, n, count, out);
 }
 
 } // namespace fx

@@ -1,5 +1,7 @@
 #include "fx/effect_table.h"
 #include "fx/effects/blur.h"
+#include "fx/effects/column_sums.h"
+#include "fx/effects/cpu_features.h"
 #include "fx/effects/mosaic.h"
 #include "fx/effects/rounded_mean.h"
 #include "fx/effects/seamless.h"
@@ -188,9 +190,19 @@ TEST(Smooth, EveryPixelIsTheMeanOfItsSquare)
         }
 }
 
-// The float division must round exactly as whole numbers do. Every window size the smoothing
-// can meet, at every sum where the rounding could slip: each multiple of the count, either
-// side of it, and either side of each half.
+using MeanPath = void (*)(const std::uint32_t *, const std::uint32_t *, int, float, std::uint8_t *);
+
+std::vector<MeanPath> meanPaths()
+{
+    std::vector<MeanPath> paths {fx::roundedMeans, fx::detail::roundedMeansSse2};
+    if (fx::hasAvx512Bw())
+        paths.push_back(fx::detail::roundedMeansAvx512);
+    return paths;
+}
+
+// The float division must round exactly as whole numbers do, on every path. Every window size the
+// smoothing can meet, at every sum where the rounding could slip: each multiple of the count,
+// either side of it, and either side of each half.
 TEST(Smooth, FloatMeansRoundAsWholeNumbers)
 {
     std::vector<bool> seen(41 * 41 + 1);
@@ -209,17 +221,61 @@ TEST(Smooth, FloatMeansRoundAsWholeNumbers)
                         sums.push_back(sum);
                 }
             const std::vector<std::uint32_t> zeros(sums.size(), 0);
-            std::vector<std::uint8_t> means(sums.size());
-            fx::roundedMeans(sums.data(), zeros.data(), static_cast<int>(sums.size()),
-                             static_cast<float>(count), means.data());
-            for (std::size_t i = 0; i < sums.size(); ++i) {
-                const std::uint32_t floor = sums[i] / count;
-                const std::uint32_t twiceRest = 2 * (sums[i] % count);
-                const std::uint32_t expected
-                    = floor + (twiceRest > count || (twiceRest == count && floor % 2 == 1));
-                ASSERT_EQ(means[i], expected) << sums[i] << " / " << count;
-                ASSERT_EQ(fx::roundedMean(sums[i], static_cast<float>(count)), expected)
-                    << sums[i] << " / " << count;
+            for (auto path : meanPaths()) {
+                std::vector<std::uint8_t> means(sums.size());
+                path(sums.data(), zeros.data(), static_cast<int>(sums.size()),
+                     static_cast<float>(count), means.data());
+                for (std::size_t i = 0; i < sums.size(); ++i) {
+                    const std::uint32_t floor = sums[i] / count;
+                    const std::uint32_t twiceRest = 2 * (sums[i] % count);
+                    const std::uint32_t expected
+                        = floor + (twiceRest > count || (twiceRest == count && floor % 2 == 1));
+                    ASSERT_EQ(means[i], expected) << sums[i] << " / " << count;
+                    ASSERT_EQ(fx::roundedMean(sums[i], static_cast<float>(count)), expected)
+                        << sums[i] << " / " << count;
+                }
+            }
+        }
+}
+
+// Both ways of sliding the columns and taking their running sums, with either row missing,
+// on runs that end at every point of a step.
+TEST(Smooth, ColumnSumsOnEveryPath)
+{
+    using Sums = void (*)(std::uint16_t *, const std::uint8_t *, const std::uint8_t *, int,
+                          std::uint32_t *);
+    std::vector<Sums> paths {fx::slideAndSumColumns, fx::detail::slideAndSumColumnsScalar};
+    if (fx::hasAvx512Bw())
+        paths.push_back(fx::detail::slideAndSumColumnsAvx512);
+    for (int n = 0; n <= 64; ++n)
+        for (int rows = 0; rows < 4; ++rows) {
+            std::vector<std::uint8_t> entering(n);
+            std::vector<std::uint8_t> leaving(n);
+            std::vector<std::uint16_t> start(n);
+            for (int i = 0; i < n; ++i) {
+                entering[i] = static_cast<std::uint8_t>(255 - i * 7);
+                leaving[i] = static_cast<std::uint8_t>(i * 13);
+                start[i] = static_cast<std::uint16_t>(10455 - i * 163);
+            }
+            const std::uint8_t *in = rows & 1 ? entering.data() : nullptr;
+            const std::uint8_t *out = rows & 2 ? leaving.data() : nullptr;
+            std::vector<std::uint16_t> expectedColumns = start;
+            std::vector<std::uint32_t> expected(n + 3, 0);
+            for (int i = 0; i < n; ++i) {
+                expectedColumns[i] += (in ? in[i] : 0) - (out ? out[i] : 0);
+                expected[i + 3] = expected[i] + expectedColumns[i];
+            }
+            for (Sums path : paths) {
+                std::vector<std::uint16_t> columns = start;
+                columns.push_back(4321);
+                std::vector<std::uint32_t> prefix(n + 4, 77);
+                path(columns.data(), in, out, n, prefix.data());
+                EXPECT_EQ(columns.back(), 4321) << "wrote past the columns at " << n;
+                EXPECT_EQ(prefix.back(), 77u) << "wrote past the sums at " << n;
+                columns.pop_back();
+                prefix.pop_back();
+                EXPECT_EQ(columns, expectedColumns) << n << " rows " << rows;
+                EXPECT_EQ(prefix, expected) << n << " rows " << rows;
             }
         }
 }

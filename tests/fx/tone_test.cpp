@@ -96,6 +96,37 @@ TEST(Tone, SaturationUsesThePixelsOwnGrey)
     EXPECT_EQ(fxtest::at(picture, 1, 0), (Bgr {0, 0, 0}));
 }
 
+// Rows long enough for the 64-pixel steps and a tail, with every byte value in every channel
+// and every grey, at the ends of each slider and between: each pixel against its formula.
+TEST(Tone, WideRowsFollowTheFormulaInEveryPixel)
+{
+    QImage source = fxtest::patterned(131, 4, 11);
+    for (int x = 0; x < 131; ++x)
+        for (int y = 0; y < 2; ++y) {
+            const auto v = static_cast<std::uint8_t>(2 * x + y);
+            fxtest::set(source, x, y, y == 0 ? Bgr {v, v, v} : Bgr {v, 255 - v, v / 2});
+        }
+    for (int amount : {0, 1, 2, 100, 128, 254, 255}) {
+        QImage picture = source.copy();
+        fx::saturation(fxtest::view(picture), amount);
+        QImage solarized = source.copy();
+        fx::solarize(fxtest::view(source), fxtest::view(solarized), amount);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 131; ++x) {
+                const Bgr in = fxtest::at(source, x, y);
+                const int grey = (in[0] + in[1] + in[2]) / 3;
+                Bgr saturated;
+                Bgr flipped;
+                for (int c = 0; c < 3; ++c) {
+                    saturated[c] = static_cast<std::uint8_t>(grey + (in[c] - grey) * amount / 255);
+                    flipped[c] = static_cast<std::uint8_t>(grey > amount ? 255 - in[c] : in[c]);
+                }
+                ASSERT_EQ(fxtest::at(picture, x, y), saturated) << amount << " " << x << "," << y;
+                ASSERT_EQ(fxtest::at(solarized, x, y), flipped) << amount << " " << x << "," << y;
+            }
+    }
+}
+
 TEST(SplitLight, TableKeepsEndsAndMiddleAndSplitsTheRest)
 {
     const fx::ChannelTable &table = fx::lightTable();
