@@ -12,6 +12,7 @@
 
 #include "vfw/avifile.h"
 
+#include <cstdio>
 #include <cstring>
 
 bool runFfmpeg(const QStringList &arguments)
@@ -129,14 +130,24 @@ QStringList fixtureArguments(const QString &name, const QString &folder)
     return {};
 }
 
+// Puts a finished file in place in one step. QFile::rename would not do: when another test
+// program has put the same file in place meanwhile, it falls back to truncating and copying
+// over it while others may be reading it. A plain rename replaces it whole, and the contents
+// are the same.
+void publish(const QString &partial, const QString &path, bool made)
+{
+    if (!made || std::rename(QFile::encodeName(partial).constData(),
+                             QFile::encodeName(path).constData())
+            != 0)
+        QFile::remove(partial);
+}
+
 void saveOnce(const QImage &picture, const QString &fileName)
 {
     if (QFile::exists(fileName))
         return;
     const QString partial = fileName + "." + QString::number(QCoreApplication::applicationPid());
-    picture.save(partial, "PNG");
-    if (!QFile::rename(partial, fileName))
-        QFile::remove(partial);
+    publish(partial, fileName, picture.save(partial, "PNG"));
 }
 
 void writePictures(const QString &folder)
@@ -171,20 +182,20 @@ QString fixtureFile(const QString &name)
         return path;
     const QString partial
         = QString("%1/partial-%2-%3").arg(folder).arg(QCoreApplication::applicationPid()).arg(name);
+    bool made = false;
     if (name == "notavi.avi") {
         QFile file(partial);
-        if (file.open(QIODevice::WriteOnly))
-            file.write("This is no video at all, just some words.\n");
+        made = file.open(QIODevice::WriteOnly)
+            && file.write("This is no video at all, just some words.\n") > 0 && file.flush();
     } else if (name == "truncated.avi") {
-        QFile::copy(fixtureFile("mjpeg.avi"), partial);
-        QFile::resize(partial, QFileInfo(partial).size() / 2);
+        made = QFile::copy(fixtureFile("mjpeg.avi"), partial)
+            && QFile::resize(partial, QFileInfo(partial).size() / 2);
     } else if (name == "wave.avi") {
-        runFfmpeg(stereoSound + QStringList {"-c:a", "pcm_s16le", "-f", "wav", partial});
+        made = runFfmpeg(stereoSound + QStringList {"-c:a", "pcm_s16le", "-f", "wav", partial});
     } else {
-        runFfmpeg(fixtureArguments(name, folder) + QStringList {"-f", "avi", partial});
+        made = runFfmpeg(fixtureArguments(name, folder) + QStringList {"-f", "avi", partial});
     }
-    if (!QFile::rename(partial, path))
-        QFile::remove(partial); // made by another test meanwhile
+    publish(partial, path, made);
     return path;
 }
 
