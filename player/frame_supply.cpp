@@ -18,11 +18,9 @@ QImage decodeFrame(vfw::GetFrame &decoder, int position)
     HeldDib dib = decoder.heldFrame(position);
     QImage layout;
     if (!dib)
-        return layout;
-    if (!imaging::wrapDecodedFrame(dib->bytes.data(), layout)) {
-        imaging::imageFromPackedDib(dib->bytes.data(), layout);
-        return layout;
-    }
+        return {};
+    if (!imaging::wrapDecodedFrame(dib->bytes.data(), layout))
+        return imaging::imageFromPackedDib(dib->bytes.data(), layout) ? layout : QImage();
     auto *holder = new HeldDib(std::move(dib));
     return QImage(
         layout.constBits(), layout.width(), layout.height(), layout.bytesPerLine(), layout.format(),
