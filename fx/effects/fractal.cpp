@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace fx {
 
@@ -29,43 +32,79 @@ constexpr std::uint8_t kPalette[16][3] = {
     {255, 255, 255}, // white
 };
 
-// Points iterated side by side, one per lane of a vector of two doubles (one register of the
-// processor's baseline vector unit); every lane does exactly the scalar arithmetic.
-constexpr int kLanes = 2;
+// Points iterated side by side, one per lane of a vector of doubles; every lane does exactly
+// the scalar arithmetic (IEEE multiplies, adds and compares, no contraction), so the lanes
+// and the instruction set change the speed, never a pixel. Several vectors go through each
+// step together: their chains of multiplies and adds are independent, so the processor
+// overlaps them. With AVX-512 each vector is one register, with AVX2 two, else four.
+constexpr int kLanes = 8;
+constexpr int kVectors = 2;
+constexpr int kPoints = kLanes * kVectors;
 typedef double Lanes __attribute__((vector_size(kLanes * sizeof(double))));
 typedef long long LaneFlags __attribute__((vector_size(kLanes * sizeof(long long))));
 
-bool anyLane(LaneFlags flags)
+// Where kPoints points start, and the constant added at each step.
+struct Points
 {
-    for (int lane = 0; lane < kLanes; ++lane)
-        if (flags[lane])
-            return true;
-    return false;
-}
+    const double *x;
+    const double *y;
+    const double *cx;
+    const double *cy;
+};
 
-// For each lane, the index of the first z whose squared magnitude reached 4, or limit when
-// none did within limit steps. The test looks at the squares of the step before, so a lane
+// For each point, the index of the first z whose squared magnitude reached 4, or limit when
+// none did within limit steps. The test looks at the squares of the step before, so a point
 // whose start lies outside the circle of radius 2 still takes one step and gets 0.
-LaneFlags escapeSteps(Lanes zx, Lanes zy, Lanes cx, Lanes cy, int limit)
+__attribute__((target_clones("avx512f", "avx2", "default"))) void
+escapeSteps(const Points &points, int limit, long long (&stepsOut)[kPoints])
 {
-    Lanes a = {};
-    Lanes b = {};
-    LaneFlags steps = {};
-    LaneFlags running = steps - 1; // all lanes (true is -1)
+    Lanes zx[kVectors], zy[kVectors], cx[kVectors], cy[kVectors];
+    Lanes a[kVectors] = {};
+    Lanes b[kVectors] = {};
+    LaneFlags steps[kVectors];
+    LaneFlags running[kVectors];
+    _Pragma("GCC unroll 4") for (int v = 0; v < kVectors; ++v)
+    {
+        std::memcpy(&zx[v], points.x + kLanes * v, sizeof(Lanes));
+        std::memcpy(&zy[v], points.y + kLanes * v, sizeof(Lanes));
+        std::memcpy(&cx[v], points.cx + kLanes * v, sizeof(Lanes));
+        std::memcpy(&cy[v], points.cy + kLanes * v, sizeof(Lanes));
+        steps[v] = LaneFlags {};
+        running[v] = steps[v] - 1; // all lanes (true is -1)
+    }
     for (int k = 0; k <= limit; ++k) {
         // A lane stops counting at its first failed test; what it computes after that is
         // never used.
-        running &= a + b < 4;
-        if (!anyLane(running))
-            break;
-        steps -= running;
-        a = zx * zx;
-        b = zy * zy;
-        const Lanes nextY = 2 * zx * zy + cy;
-        zx = a - b + cx;
-        zy = nextY;
+        LaneFlags anyRunning = {};
+        _Pragma("GCC unroll 4") for (int v = 0; v < kVectors; ++v)
+        {
+            running[v] &= a[v] + b[v] < 4;
+            anyRunning |= running[v];
+        }
+        // Looking across the lanes costs more than a step: only every fourth step asks
+        // whether all points have escaped.
+        if (k % 4 == 3) {
+            bool any = false;
+            for (int lane = 0; lane < kLanes; ++lane)
+                any = any || anyRunning[lane];
+            if (!any)
+                break;
+        }
+        _Pragma("GCC unroll 4") for (int v = 0; v < kVectors; ++v)
+        {
+            steps[v] -= running[v];
+            a[v] = zx[v] * zx[v];
+            b[v] = zy[v] * zy[v];
+            const Lanes nextY = 2 * zx[v] * zy[v] + cy[v];
+            zx[v] = a[v] - b[v] + cx[v];
+            zy[v] = nextY;
+        }
     }
-    return steps - 1;
+    _Pragma("GCC unroll 4") for (int v = 0; v < kVectors; ++v)
+    {
+        steps[v] -= 1;
+        std::memcpy(stepsOut + kLanes * v, &steps[v], sizeof(LaneFlags));
+    }
 }
 
 } // namespace
@@ -78,22 +117,31 @@ void fractal(const imaging::RowView &picture, int iterationLimit, FractalSet set
     const double stepY = (viewport.bottom - viewport.top) / picture.height;
     const bool julia = set == FractalSet::Julia;
 
-    const Lanes zeros = {};
-    const Lanes ones = zeros + 1;
-    Lanes laneOffsets;
-    for (int lane = 0; lane < kLanes; ++lane)
-        laneOffsets[lane] = lane;
+    // The real part of a point depends only on its column; the padding past the last column
+    // is computed and dropped.
+    const int paddedWidth = (picture.width + kPoints - 1) / kPoints * kPoints;
+    std::vector<double> columnX(paddedWidth);
+    for (int x = 0; x < paddedWidth; ++x)
+        columnX[x] = viewport.left + x * stepX;
+
     forEachRowBand(picture.width, picture.height, [&](int firstRow, int endRow) {
+        const imaging::RowView view = picture;
+        const double zeros[kPoints] = {};
+        double ones[kPoints];
+        std::fill(std::begin(ones), std::end(ones), 1.0);
+        double rowY[kPoints];
         for (int y = firstRow; y < endRow; ++y) {
-            const Lanes pointY = zeros + (viewport.top + y * stepY);
-            std::uint8_t *out = picture.row(y);
-            for (int x0 = 0; x0 < picture.width; x0 += kLanes) {
-                const Lanes pointX = viewport.left + (x0 + laneOffsets) * stepX;
-                const LaneFlags steps = julia ? escapeSteps(pointX, pointY, zeros, ones, limit)
-                                              : escapeSteps(zeros, zeros, pointX, pointY, limit);
-                const int lanes = std::min(kLanes, picture.width - x0);
-                for (int lane = 0; lane < lanes; ++lane, out += 3) {
-                    const int m = static_cast<int>(steps[lane]);
+            std::fill(std::begin(rowY), std::end(rowY), viewport.top + y * stepY);
+            std::uint8_t *out = view.row(y);
+            for (int x0 = 0; x0 < view.width; x0 += kPoints) {
+                const double *pointX = columnX.data() + x0;
+                long long steps[kPoints];
+                escapeSteps(julia ? Points {pointX, rowY, zeros, ones}
+                                  : Points {zeros, zeros, pointX, rowY},
+                            limit, steps);
+                const int count = std::min(kPoints, view.width - x0);
+                for (int i = 0; i < count; ++i, out += 3) {
+                    const int m = static_cast<int>(steps[i]);
                     // Limits above 16 cycle through the palette.
                     const std::uint8_t *colour = kPalette[m == limit ? 0 : m % 16];
                     out[0] = colour[0];

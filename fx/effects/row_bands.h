@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -13,15 +14,22 @@ namespace fx {
 // out as threads become free, so rows of uneven cost still keep both cores busy.
 void forEachRowBand(int width, int height, const std::function<void(int, int)> &body);
 
-// The same over bands of columns, for routines whose pixels move only within their column.
-inline void forEachColumnBand(int width, int height, const std::function<void(int, int)> &body)
-{
-    forEachRowBand(height, width, body);
-}
-
 // How many threads forEachRowBand uses; 0 (the start value) means one per core.
 void setRowThreads(int count);
 int rowThreads();
+
+// forEachRowBand over bands of columns, for routines whose pixels move only within their column.
+// A band is at least kColumnBandWidth wide (unless the picture is narrower): walking down a
+// narrow band touches a new page on every row, where the processor's prefetch stops.
+constexpr int kColumnBandWidth = 256;
+inline void forEachColumnBand(int width, int height, const std::function<void(int, int)> &body)
+{
+    const int bands = std::max(1, std::min(width / kColumnBandWidth, 2 * rowThreads()));
+    forEachRowBand(height * (width / bands), bands, [&](int first, int end) {
+        body(static_cast<int>(static_cast<std::int64_t>(width) * first / bands),
+             static_cast<int>(static_cast<std::int64_t>(width) * end / bands));
+    });
+}
 
 // Thrown out of forEachRowBand when the render it belongs to was called off.
 class RenderCancelled : public std::runtime_error

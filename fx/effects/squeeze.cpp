@@ -17,10 +17,32 @@ namespace {
 
 constexpr long double kPi = std::numbers::pi_v<long double>;
 
-// Columns first .. first + width - 1 of one source row, as a one-row picture to stretch-draw.
-RowView rowStrip(const RowView &picture, int y, int first, int width)
+// Columns first .. first + width - 1 of the source rows y .. y + rows - 1, as a picture to
+// stretch-draw onto as many rows of the target: its rows map one to one.
+RowView rowStrip(const RowView &picture, int y, int rows, int first, int width)
 {
-    return {picture.pixel(first, y), width, 1, picture.stride};
+    return {picture.pixel(first, y), width, rows, picture.stride};
+}
+
+// Runs draw(y, rows, value) over the rows firstRow .. endRow - 1 grouped into runs of
+// neighbouring rows with the same value of valueOf(y): one stretch-draw then serves a whole
+// run, and works out its column mapping once.
+template <typename ValueOf, typename Draw>
+void forEachRun(int firstRow, int endRow, ValueOf valueOf, Draw draw)
+{
+    if (firstRow >= endRow)
+        return;
+    int runStart = firstRow;
+    auto runValue = valueOf(firstRow);
+    for (int y = firstRow + 1; y < endRow; ++y) {
+        const auto value = valueOf(y);
+        if (value != runValue) {
+            draw(runStart, y - runStart, runValue);
+            runStart = y;
+            runValue = value;
+        }
+    }
+    draw(runStart, endRow - runStart, runValue);
 }
 
 // turns x pi x y / (H - 1): 0 on the top row, turns x pi on the bottom one. A picture one
@@ -77,13 +99,14 @@ void squeezeRows(const RowView &source, const RowView &target, RowSqueeze mode, 
     const bool aroundMiddle = mode == RowSqueeze::Round || mode == RowSqueeze::Round2;
     // Each row is drawn into its own row of the target.
     forEachRowBand(source.width, source.height, [&](int firstRow, int endRow) {
-        for (int y = firstRow; y < endRow; ++y) {
-            const int inset = rowInset(mode, y, source.height, amount);
-            const int left = aroundMiddle ? half - inset : inset;
-            const int right = aroundMiddle ? half + inset : source.width - inset;
-            imaging::stretchDraw(rowStrip(source, y, 0, source.width), target, left, y, right,
-                                 y + 1);
-        }
+        forEachRun(
+            firstRow, endRow, [&](int y) { return rowInset(mode, y, source.height, amount); },
+            [&](int y, int rows, int inset) {
+                const int left = aroundMiddle ? half - inset : inset;
+                const int right = aroundMiddle ? half + inset : source.width - inset;
+                imaging::stretchDraw(rowStrip(source, y, rows, 0, source.width), target, left, y,
+                                     right, y + rows);
+            });
     });
 }
 
@@ -97,15 +120,17 @@ void split(const RowView &source, const RowView &target, Split mode, int amount)
     amount = std::min(amount, half);
     const int lastColumn = source.width - 1;
     forEachRowBand(source.width, source.height, [&](int firstRow, int endRow) {
-        for (int y = firstRow; y < endRow; ++y) {
+        const auto spanOf = [&](int y) {
             const long double angle = rowAngle(y, source.height, 1);
             const long double fraction = mode == Split::Round ? std::sin(angle) : std::cos(angle);
-            const int span = roundedTimes(std::fabs(fraction), amount);
+            return roundedTimes(std::fabs(fraction), amount);
+        };
+        forEachRun(firstRow, endRow, spanOf, [&](int y, int rows, int span) {
             // On an odd width the last column of the row is not used.
-            imaging::stretchDraw(rowStrip(source, y, 0, half), target, 0, y, span, y + 1);
-            imaging::stretchDraw(rowStrip(source, y, half, half), target, lastColumn - span, y,
-                                 lastColumn, y + 1);
-        }
+            imaging::stretchDraw(rowStrip(source, y, rows, 0, half), target, 0, y, span, y + rows);
+            imaging::stretchDraw(rowStrip(source, y, rows, half, half), target, lastColumn - span,
+                                 y, lastColumn, y + rows);
+        });
     });
 }
 

@@ -1,10 +1,12 @@
 #include "fx/effects/texturize.h"
 
 #include "fx/effects/picture_buffer.h"
+#include "fx/effects/row_bands.h"
 #include "imaging/numeric.h"
 #include "imaging/stretch.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace fx {
 
@@ -22,15 +24,25 @@ void texturize(const imaging::RowView &working, TileLayout layout, int amount)
     const int step = layout == TileLayout::Tile
         ? size
         : static_cast<int>(imaging::roundHalfEven(2.0 * size / 3));
-    for (int y = 0; y < working.height; ++y) {
-        const std::uint8_t *tileRow = tile.view().row(y % step);
-        std::uint8_t *out = working.row(y);
-        for (int x = 0, column = 0; x < working.width; ++x, out += 3) {
-            copyPixel(tileRow + 3 * column, out);
-            if (++column == step)
-                column = 0;
+    // Every row reads only the tile: bands of rows on every core.
+    forEachRowBand(working.width, working.height, [&](int firstRow, int endRow) {
+        const imaging::RowView tileView = tile.view();
+        const imaging::RowView view = working;
+        for (int y = firstRow; y < endRow; ++y) {
+            const std::uint8_t *tileRow = tileView.row(y % step);
+            std::uint8_t *out = view.row(y);
+            // The first tile row, then the filled part doubled until the row is full: the
+            // filled part is a whole number of tile rows.
+            const std::size_t rowBytes = static_cast<std::size_t>(view.width) * 3;
+            std::size_t filled = std::min(static_cast<std::size_t>(step) * 3, rowBytes);
+            std::memcpy(out, tileRow, filled);
+            while (filled < rowBytes) {
+                const std::size_t more = std::min(filled, rowBytes - filled);
+                std::memcpy(out + filled, out, more);
+                filled += more;
+            }
         }
-    }
+    });
 }
 
 } // namespace fx

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -39,7 +40,7 @@ long long remainderOf(long long value, int size)
     return value % size;
 }
 
-AxisSample sampleAxis(float position, int size)
+inline AxisSample sampleAxis(float position, int size)
 {
     // The sample can lie far outside the picture near the lens edge, beyond int range.
     long long whole = static_cast<long long>(position);
@@ -64,22 +65,65 @@ AxisSample sampleAxis(float position, int size)
     return sample;
 }
 
-void blendFourNeighbours(const RowView &source, const AxisSample &across, const AxisSample &down,
-                         uint8_t *out)
+// One output pixel as the sum of four source pixels, each weighted by a product of two
+// weights. Gathered first and blended after, so the source lines of many pixels are on their
+// way from memory at once: near the rim of a strong lens neighbouring pixels sample points
+// far apart, and each would otherwise wait for its own cache misses in turn.
+struct Blend
+{
+    const uint8_t *topLeft;
+    const uint8_t *topRight;
+    const uint8_t *bottomLeft;
+    const uint8_t *bottomRight;
+    uint8_t *out;
+    float acrossFirst;
+    float acrossSecond;
+    float downFirst;
+    float downSecond;
+};
+
+Blend fourNeighbours(const RowView &source, const AxisSample &across, const AxisSample &down,
+                     uint8_t *out)
 {
     const uint8_t *top = source.row(down.first);
     const uint8_t *bottom = source.row(down.second);
-    const uint8_t *topLeft = top + 3 * across.first;
-    const uint8_t *topRight = top + 3 * across.second;
-    const uint8_t *bottomLeft = bottom + 3 * across.first;
-    const uint8_t *bottomRight = bottom + 3 * across.second;
+    const Blend blend {top + 3 * across.first,
+                       top + 3 * across.second,
+                       bottom + 3 * across.first,
+                       bottom + 3 * across.second,
+                       out,
+                       across.firstWeight,
+                       across.secondWeight,
+                       down.firstWeight,
+                       down.secondWeight};
+    __builtin_prefetch(blend.topLeft);
+    __builtin_prefetch(blend.bottomLeft);
+    __builtin_prefetch(blend.topRight);
+    __builtin_prefetch(blend.bottomRight);
+    return blend;
+}
+
+// A pixel exactly on the rim keeps its own colour: weights 1 and 0 give it back exactly
+// (x 1 and + 0 are exact).
+Blend ownPixel(const RowView &source, int x, int y, uint8_t *out)
+{
+    const uint8_t *own = source.pixel(x, y);
+    return {own, own, own, own, out, 1, 0, 1, 0};
+}
+
+// Blend is taken by value: the byte stores could otherwise alias the weights.
+void blendFourNeighbours(const Blend blend)
+{
+    float sums[3];
     for (int channel = 0; channel < 3; ++channel) {
-        float sum = topLeft[channel] * across.firstWeight * down.firstWeight;
-        sum += topRight[channel] * across.secondWeight * down.firstWeight;
-        sum += bottomLeft[channel] * across.firstWeight * down.secondWeight;
-        sum += bottomRight[channel] * across.secondWeight * down.secondWeight;
-        out[channel] = static_cast<uint8_t>(std::lrint(sum));
+        float sum = blend.topLeft[channel] * blend.acrossFirst * blend.downFirst;
+        sum += blend.topRight[channel] * blend.acrossSecond * blend.downFirst;
+        sum += blend.bottomLeft[channel] * blend.acrossFirst * blend.downSecond;
+        sum += blend.bottomRight[channel] * blend.acrossSecond * blend.downSecond;
+        sums[channel] = sum;
     }
+    for (int channel = 0; channel < 3; ++channel)
+        blend.out[channel] = static_cast<uint8_t>(std::lrint(sums[channel]));
 }
 
 struct Lens
@@ -89,27 +133,26 @@ struct Lens
     float radius;
 };
 
-void drawThroughLens(const RowView &source, const Lens &lens, int x, int y, uint8_t *out)
+// Where the lens sends the pixel at (centreX + dx, centreY + dy): to the source point at
+// (centreX + offsetX, centreY + offsetY), or nowhere (it keeps its own colour) exactly on the
+// rim, where the lens formula divides by zero.
+struct LensSample
 {
-    const float dx = static_cast<float>(x) - lens.centreX;
-    const float dy = static_cast<float>(y) - lens.centreY;
+    bool onRim;
+    float offsetX;
+    float offsetY;
+};
+
+LensSample throughLens(const Lens &lens, float dx, float dy)
+{
     const float distance = std::sqrt(dx * dx + dy * dy);
-    float sampleX = lens.centreX;
-    float sampleY = lens.centreY;
-    if (distance != 0) {
-        const float toEdge = 1 - distance / lens.radius;
-        // Exactly on the rim the lens formula divides by zero: the pixel keeps its own
-        // colour there.
-        if (toEdge == 0) {
-            copyPixel(source.pixel(x, y), out);
-            return;
-        }
-        const float newDistance = (1 / toEdge - 1) * (lens.radius / 2);
-        sampleX = lens.centreX + dx * newDistance / distance;
-        sampleY = lens.centreY + dy * newDistance / distance;
-    }
-    blendFourNeighbours(source, sampleAxis(sampleX, source.width),
-                        sampleAxis(sampleY, source.height), out);
+    if (distance == 0)
+        return {false, 0, 0};
+    const float toEdge = 1 - distance / lens.radius;
+    if (toEdge == 0)
+        return {true, 0, 0};
+    const float newDistance = (1 / toEdge - 1) * (lens.radius / 2);
+    return {false, dx * newDistance / distance, dy * newDistance / distance};
 }
 
 } // namespace
@@ -118,18 +161,63 @@ void fisheye(const RowView &source, const RowView &working, float factor)
 {
     const Lens lens {static_cast<float>(source.width) / 2, static_cast<float>(source.height) / 2,
                      static_cast<float>(working.width) * factor};
-    // Every pixel depends on the source alone, so the order is free: bands of rows on every
-    // core, and small blocks keep the source rows that neighbouring pixels sample in the cache.
-    constexpr int kBlockRows = 16;
-    constexpr int kBlockColumns = 64;
-    forEachRowBand(working.width, working.height, [&](int firstRow, int endRow) {
-        for (int top = firstRow; top < endRow; top += kBlockRows) {
-            const int bottom = std::min(top + kBlockRows, endRow);
-            for (int left = 0; left < working.width; left += kBlockColumns) {
-                const int right = std::min(left + kBlockColumns, working.width);
-                for (int y = top; y < bottom; ++y)
-                    for (int x = left; x < right; ++x)
-                        drawThroughLens(source, lens, x, y, working.pixel(x, y));
+    // The lens is exactly symmetric about its centre: x - centreX is exact (whole and half
+    // numbers far below 2^23), so column width - x has the negated dx, and the square, the
+    // root and the divisions give the same distance for both and the negated offset (IEEE
+    // rounding is symmetric in sign). So one offset serves the four mirror pixels
+    // (x, y), (width - x, y), (x, height - y), (width - x, height - y) that lie in the
+    // picture. centreX - offset is the same float as centreX + (-offset).
+    const int width = working.width;
+    const int height = working.height;
+    // Bands of the rows 0 .. height / 2, each with its mirror row: every pixel depends on
+    // the source alone, so the order is free.
+    forEachRowBand(width, height / 2 + 1, [&](int firstRow, int endRow) {
+        // Byte stores may alias anything: the loop reads only locals.
+        const RowView from = source;
+        const RowView to = working;
+        const Lens local = lens;
+        // Small blocks keep the source rows that neighbouring pixels sample in the cache.
+        constexpr int kBlockRows = 16;
+        constexpr int kBlockColumns = 64;
+        std::array<Blend, 4 * kBlockColumns> blends;
+        int count = 0;
+        const auto gather = [&](int x, int y, float sampleX, float sampleY, bool onRim) {
+            uint8_t *out = to.pixel(x, y);
+            blends[count++] = onRim ? ownPixel(from, x, y, out)
+                                    : fourNeighbours(from, sampleAxis(sampleX, from.width),
+                                                     sampleAxis(sampleY, from.height), out);
+        };
+        const int lastColumn = width / 2;
+        for (int blockTop = firstRow; blockTop < endRow; blockTop += kBlockRows) {
+            const int blockBottom = std::min(blockTop + kBlockRows, endRow);
+            for (int blockLeft = 0; blockLeft <= lastColumn; blockLeft += kBlockColumns) {
+                const int blockRight = std::min(blockLeft + kBlockColumns, lastColumn + 1);
+                for (int y = blockTop; y < blockBottom; ++y) {
+                    const int mirrorY = height - y;
+                    const bool hasMirrorRow = mirrorY != y && mirrorY < height;
+                    const float dy = static_cast<float>(y) - local.centreY;
+                    count = 0;
+                    for (int x = blockLeft; x < blockRight; ++x) {
+                        const int mirrorX = width - x;
+                        const bool hasMirrorColumn = mirrorX != x && mirrorX < width;
+                        const LensSample sample
+                            = throughLens(local, static_cast<float>(x) - local.centreX, dy);
+                        const float left = local.centreX + sample.offsetX;
+                        const float right = local.centreX - sample.offsetX;
+                        const float top = local.centreY + sample.offsetY;
+                        const float bottom = local.centreY - sample.offsetY;
+                        gather(x, y, left, top, sample.onRim);
+                        if (hasMirrorColumn)
+                            gather(mirrorX, y, right, top, sample.onRim);
+                        if (hasMirrorRow) {
+                            gather(x, mirrorY, left, bottom, sample.onRim);
+                            if (hasMirrorColumn)
+                                gather(mirrorX, mirrorY, right, bottom, sample.onRim);
+                        }
+                    }
+                    for (int i = 0; i < count; ++i)
+                        blendFourNeighbours(blends[i]);
+                }
             }
         }
     });
@@ -165,15 +253,33 @@ void wave(const RowView &working, int amplitude, WaveMode mode, int multiplier)
         }
     }
 
-    // Reading from the copy, and with each column dropping by its own fixed amount, no two
-    // source rows land on the same pixel: the rows can go in any order, on every core.
-    const PictureBuffer copy(working);
-    const int sourceRows = lowestSourceRow - amplitude + 1;
-    forEachRowBand(working.width, sourceRows, [&](int first, int end) {
-        for (int y = amplitude + first; y < amplitude + end; ++y) {
-            const uint8_t *from = copy.view().row(y);
-            for (int x = 0; x < working.width; ++x)
-                copyPixel(from + 3 * x, working.pixel(x, y + drop[x]));
+    // Every drop lies in 0 .. 2 x amplitude: pixels only move down their own column. In
+    // place from the bottom row up, each row is read before anything lands on it, and bands
+    // of columns run side by side. Row yd takes, in column x, row yd - drop[x] where that is
+    // one of the rows that move (amplitude .. lowestSourceRow). Byte stores may alias
+    // anything, so the loops read only locals.
+    const auto [lowestDrop, highestDrop] = std::minmax_element(drop.begin(), drop.end());
+    const int minDrop = *lowestDrop;
+    const int maxDrop = *highestDrop;
+    std::vector<std::ptrdiff_t> backOf(working.width);
+    for (int x = 0; x < working.width; ++x)
+        backOf[x] = drop[x] * working.stride;
+    forEachColumnBand(working.width, working.height, [&](int first, int end) {
+        const RowView view = working;
+        const std::ptrdiff_t *back = backOf.data();
+        const int *drops = drop.data();
+        for (int yd = view.height - 1; yd >= amplitude + minDrop; --yd) {
+            uint8_t *out = view.pixel(first, yd);
+            if (yd - maxDrop >= amplitude && yd - minDrop <= lowestSourceRow) {
+                for (int x = first; x < end; ++x, out += 3)
+                    copyPixel(out - back[x], out);
+                continue;
+            }
+            for (int x = first; x < end; ++x, out += 3) {
+                const int row = yd - drops[x];
+                if (row >= amplitude && row <= lowestSourceRow)
+                    copyPixel(out - back[x], out);
+            }
         }
     });
 }
@@ -196,15 +302,18 @@ void shear(const RowView &working, int amount)
     }
 
     forEachRowBand(width, working.height, [&](int firstRow, int endRow) {
-        std::vector<uint8_t> sheared(static_cast<std::size_t>(width) * 3);
+        // Byte stores may alias anything, so the loop reads only locals.
+        const RowView view = working;
+        std::vector<uint8_t> shearedRow(static_cast<std::size_t>(width) * 3);
+        uint8_t *sheared = shearedRow.data();
         for (int y = firstRow; y < endRow; ++y) {
             const long shift = imaging::roundHalfEven(slant * y);
             const int *columns = landing.data() + shift;
-            uint8_t *row = working.row(y);
-            std::fill(sheared.begin(), sheared.end(), 0xFF);
+            uint8_t *row = view.row(y);
+            std::memset(sheared, 0xFF, shearedRow.size());
             for (int x = 0; x < width; ++x)
-                copyPixel(row + 3 * x, sheared.data() + 3 * columns[x]);
-            std::copy(sheared.begin(), sheared.end(), row);
+                copyPixel(row + 3 * x, sheared + 3 * columns[x]);
+            std::memcpy(row, sheared, shearedRow.size());
         }
     });
 }
@@ -214,6 +323,8 @@ void triangles(const RowView &working, int amount)
     const int size = (std::max(amount, 5) / 2) * 2 + 1;
     const int half = size / 2;
     forEachRowBand(working.width, working.height, [&](int firstRow, int endRow) {
+        // Byte stores may alias anything, so the loop reads only locals.
+        const RowView view = working;
         for (int y = firstRow; y < endRow; ++y) {
             int runLength = y % (size - 1);
             if (runLength > half)
@@ -222,12 +333,12 @@ void triangles(const RowView &working, int amount)
                 runLength = size;
             const int gap = half + std::abs(half - y % size);
 
-            uint8_t *row = working.row(y);
+            uint8_t *row = view.row(y);
             std::array<uint8_t, 3> colour {row[0], row[1], row[2]};
             // x mod runLength and x mod gap, counted along instead of divided out.
             int runPhase = 0;
             int gapPhase = 0;
-            for (int x = 0; x < working.width; ++x) {
+            for (int x = 0; x < view.width; ++x) {
                 uint8_t *pixel = row + 3 * x;
                 if (runPhase == 0 || gapPhase == 1)
                     colour = {pixel[0], pixel[1], pixel[2]};
@@ -251,11 +362,13 @@ template <typename NextDrop>
 void dropPixels(const RowView &working, int depth, int first, int end, int firstDrop,
                 NextDrop nextDrop)
 {
-    for (int y = working.height - 1 - depth; y >= 0; --y) {
-        const uint8_t *from = working.row(y);
+    // Byte stores may alias anything, so the loop reads only locals.
+    const RowView view = working;
+    for (int y = view.height - 1 - depth; y >= 0; --y) {
+        uint8_t *from = view.pixel(first, y);
         int drop = firstDrop;
-        for (int x = first; x < end; ++x) {
-            copyPixel(from + 3 * x, working.pixel(x, y + drop));
+        for (int x = first; x < end; ++x, from += 3) {
+            copyPixel(from, from + drop * view.stride);
             drop = nextDrop(drop);
         }
     }
@@ -291,15 +404,18 @@ void brightnessMap(const RowView &working, int amount)
         lift[sum] = static_cast<int>(imaging::roundHalfEven(sum / 3.0 / 255.0 * amount));
 
     // Pixels move only up their own column, where the lower one written last wins: bands of
-    // columns, each still visiting its rows from the top, run side by side.
-    const PictureBuffer copy(working);
+    // columns, each still visiting its rows from the top, run side by side. No copy is
+    // needed: the pixels of row y land on rows y and above, so row y is still untouched when
+    // its turn comes. Byte stores may alias anything, so the loop reads only locals.
     forEachColumnBand(working.width, working.height, [&](int first, int end) {
-        for (int y = 0; y < working.height; ++y) {
-            const uint8_t *from = copy.view().pixel(first, y);
+        const RowView view = working;
+        const std::array<int, 3 * 255 + 1> lifts = lift;
+        for (int y = 0; y < view.height; ++y) {
+            uint8_t *from = view.pixel(first, y);
             for (int x = first; x < end; ++x, from += 3) {
-                const int landingRow = y - lift[from[0] + from[1] + from[2]];
-                if (landingRow >= 0)
-                    copyPixel(from, working.pixel(x, landingRow));
+                const int rise = lifts[from[0] + from[1] + from[2]];
+                if (rise <= y)
+                    copyPixel(from, from - rise * view.stride);
             }
         }
     });

@@ -80,7 +80,7 @@ QColor colourOf(const QImage &picture)
 }
 
 // Entries as "name=colour" in list order, so a check shows names and pictures staying paired.
-std::string entries(const PictureList &list)
+std::string namesAndColours(const PictureList &list)
 {
     std::string text;
     for (int i = 0; i < list.size(); ++i)
@@ -149,7 +149,7 @@ TEST_F(ListReading, OperationsKeepEachEntryWithTheFileItCameFrom)
             for (const char *name : {"red.bmp", "green.jpg", "blue.bmp"})
                 EXPECT_EQ(list.appendFile(folder.file(QLatin1String(name))).entries, 1);
             c.operation(list);
-            EXPECT_EQ(entries(list), c.after);
+            EXPECT_EQ(namesAndColours(list), c.after);
             EXPECT_EQ(list.RepetitionCounts().size(), size_t(list.size()));
         }
     }

@@ -7,6 +7,9 @@
 
 namespace distort_test {
 
+// The colour of the target before a routine writes it.
+constexpr QRgb kWhite = 0xffffffff;
+
 // A 24-bit picture whose neighbouring pixels differ and which holds no white pixel.
 QImage patterned(int width, int height, int seed = 0);
 

@@ -7,12 +7,11 @@
 
 using distort_test::checksum;
 using distort_test::filled;
+using distort_test::kWhite;
 using distort_test::patterned;
 using distort_test::render;
 
 namespace {
-
-const QRgb kWhite = qRgb(255, 255, 255);
 
 const char *const kRowWise[] = {"squeezetop",   "squeezebottom", "squeezediamond", "squeezewaste",
                                 "squeezeround", "squeezeround2", "splitround",     "splitwaste"};

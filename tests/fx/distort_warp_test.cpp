@@ -11,13 +11,10 @@
 #include <thread>
 
 using distort_test::filled;
+using distort_test::kWhite;
 using distort_test::patterned;
 using distort_test::render;
 using distort_test::Render;
-
-namespace {
-const QRgb kWhite = qRgb(255, 255, 255);
-}
 
 TEST(Fisheye, CentreOfAnEvenPictureKeepsItsPixel)
 {

@@ -127,7 +127,7 @@ QByteArray withIhdrSize(QByteArray png, std::uint32_t width, std::uint32_t heigh
     return png;
 }
 
-QRgb at(const QImage &picture, int x, int y)
+QRgb pixelAt(const QImage &picture, int x, int y)
 {
     return picture.pixel(x, y);
 }
@@ -157,9 +157,9 @@ TEST(QtPictureReader, TransparentPixelsLieOverBlack)
         EXPECT_EQ(pictures[0].name, QStringLiteral("alpha.") + QLatin1String(format));
         const QImage &picture = pictures[0].picture;
         EXPECT_FALSE(picture.hasAlphaChannel());
-        EXPECT_EQ(at(picture, 0, 0), qRgb(255, 0, 0));
-        EXPECT_EQ(at(picture, 0, 1), qRgb(0, 0, 0));
-        EXPECT_EQ(at(picture, 1, 1), qRgb(0, 0, 255));
+        EXPECT_EQ(pixelAt(picture, 0, 0), qRgb(255, 0, 0));
+        EXPECT_EQ(pixelAt(picture, 0, 1), qRgb(0, 0, 0));
+        EXPECT_EQ(pixelAt(picture, 1, 1), qRgb(0, 0, 255));
         const QColor half = picture.pixelColor(1, 0);
         EXPECT_NEAR(half.red(), 128, 1);
         EXPECT_EQ(half.red(), half.green());
@@ -174,7 +174,7 @@ TEST(QtPictureReader, ReadsTifExtensionAndOpaqueTiff)
     writeFile(path, plainTiff(3, 2, 8, 3, 2, 200));
     const QImage picture = readPictureFile(path).at(0).picture;
     EXPECT_EQ(picture.size(), QSize(3, 2));
-    EXPECT_EQ(at(picture, 2, 1), qRgb(200, 200, 200));
+    EXPECT_EQ(pixelAt(picture, 2, 1), qRgb(200, 200, 200));
 }
 
 TEST(QtPictureReader, AnimatedWebpGivesOneEntryPerFrame)
@@ -192,7 +192,7 @@ TEST(QtPictureReader, AnimatedWebpGivesOneEntryPerFrame)
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(pictures[k].name, QStringLiteral("anim.webp_%1").arg(k));
         EXPECT_EQ(pictures[k].picture.size(), QSize(4, 3));
-        EXPECT_EQ(at(pictures[k].picture, 2, 1), colours[k]);
+        EXPECT_EQ(pixelAt(pictures[k].picture, 2, 1), colours[k]);
         EXPECT_EQ(pictures[k].delayMilliseconds, 250);
         EXPECT_TRUE(pictures[k].animationFrame);
     }

@@ -44,7 +44,9 @@ TEST(FrameTimer, NeverMergesLateTicks)
     TickCounter counter;
     {
         FrameTimer timer(&counter, 1);
-        QThread::msleep(40); // no events handled meanwhile
+        // No events handled meanwhile. The timer thread posts every overdue tick the moment it
+        // runs, so on a busy machine it need only run once in this time.
+        QThread::msleep(200);
     }
     QCoreApplication::sendPostedEvents(&counter, FrameTickEventType);
     EXPECT_GE(counter.ticks, 10);

@@ -9,19 +9,6 @@
 using namespace vfw;
 using namespace vfwtest;
 
-namespace {
-
-StreamPtr editableVideo(const std::string &path)
-{
-    FilePtr file = openFile(path);
-    StreamPtr stream = getStream(file.get(), streamtypeVIDEO);
-    PAVISTREAM editable = nullptr;
-    EXPECT_EQ(CreateEditableStream(&editable, stream.get()), AVIERR_OK);
-    return StreamPtr(editable);
-}
-
-} // namespace
-
 // Each rule is what the encoder really does: a size the rule allows encodes and ffprobe reads
 // it back at that size; a size it refuses makes the encoder fail.
 TEST(CodecRules, EveryCompressorAtAnOddAnEvenAndAMultipleOfFourSize)

@@ -27,6 +27,16 @@ StreamPtr getStream(vfw::PAVIFILE file, vfw::FOURCC type, long index)
     return StreamPtr(stream);
 }
 
+StreamPtr editableVideo(const std::string &path)
+{
+    FilePtr file = openFile(path);
+    EXPECT_TRUE(file);
+    StreamPtr stream = getStream(file.get(), vfw::streamtypeVIDEO);
+    vfw::PAVISTREAM editable = nullptr;
+    EXPECT_EQ(vfw::CreateEditableStream(&editable, stream.get()), vfw::AVIERR_OK);
+    return StreamPtr(editable);
+}
+
 PatternVideo makePattern(int width, int height, int bits, int frameCount)
 {
     PatternVideo video;

@@ -20,6 +20,8 @@ using vfw::StreamPtr;
 FilePtr openFile(const std::string &path, unsigned mode = vfw::OF_READ);
 // The stream of `type` (0: any) at `index`, or null.
 StreamPtr getStream(vfw::PAVIFILE file, vfw::FOURCC type, long index = 0);
+// The editable copy of the video stream of a file, as the composition makes it.
+StreamPtr editableVideo(const std::string &path);
 
 // Frames of a moving pattern as bottom-up DIB pixels at 1, 4, 8, 16, 24 or 32 bits.
 struct PatternVideo

@@ -16,17 +16,6 @@ using namespace vfwtest;
 
 namespace {
 
-// The editable copy of the video stream of an uncompressed file, as the composition makes it.
-StreamPtr editableVideo(const std::string &path)
-{
-    FilePtr file = openFile(path);
-    EXPECT_TRUE(file);
-    StreamPtr stream = getStream(file.get(), streamtypeVIDEO);
-    PAVISTREAM editable = nullptr;
-    EXPECT_EQ(CreateEditableStream(&editable, stream.get()), AVIERR_OK);
-    return StreamPtr(editable);
-}
-
 HRESULT saveWith(const std::string &path, std::vector<PAVISTREAM> streams,
                  std::vector<AVICOMPRESSOPTIONS *> options)
 {

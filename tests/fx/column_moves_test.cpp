@@ -1,0 +1,136 @@
+#include "distort_render.h"
+
+#include "fx/effects/picture_buffer.h"
+#include "fx/effects/row_bands.h"
+#include "fx/effects/warp.h"
+#include "imaging/row_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+// wave, ripple tooth and brightness map move pixels within their column in place, on bands
+// of columns. On a picture wide enough for several bands and large enough for two threads,
+// each is checked against the plain rule applied to a copy of the picture.
+namespace {
+
+using fx::copyPixel;
+
+constexpr int kWidth = 700;
+constexpr int kHeight = 100;
+
+std::uint8_t *at(QImage &picture, int x, int y)
+{
+    return picture.scanLine(y) + 3 * x;
+}
+
+QImage referenceWave(QImage picture, int amplitude, fx::WaveMode mode, int multiplier)
+{
+    const int lowest = picture.height() - 1 - 2 * amplitude;
+    if (lowest < amplitude)
+        return picture;
+    const double frequency = (std::numbers::pi / 2) / amplitude;
+    const QImage copy = picture.copy();
+    long previous = 0;
+    for (int x = 0; x < picture.width(); ++x) {
+        const int drop = amplitude + static_cast<int>(previous);
+        for (int y = amplitude; y <= lowest; ++y)
+            copyPixel(copy.constScanLine(y) + 3 * x, at(picture, x, y + drop));
+        const double sine = amplitude * std::sin(frequency * x);
+        if (mode == fx::WaveMode::Sine)
+            previous = std::lrint(sine);
+        else if (mode == fx::WaveMode::SineCosine)
+            previous = std::lrint(sine * std::cos(frequency * x));
+        else
+            previous = std::lrint(sine * std::sin(multiplier * frequency * x));
+    }
+    return picture;
+}
+
+QImage referenceRippleTooth(QImage picture, int amount)
+{
+    const int depth = std::min(picture.height() / 2, amount);
+    const QImage copy = picture.copy();
+    for (int x = 0; x < picture.width(); ++x)
+        for (int y = 0; y + depth < picture.height(); ++y)
+            copyPixel(copy.constScanLine(y) + 3 * x, at(picture, x, y + x % (depth + 1)));
+    return picture;
+}
+
+QImage referenceBrightnessMap(QImage picture, int amount)
+{
+    const QImage copy = picture.copy();
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const std::uint8_t *pixel = copy.constScanLine(y) + 3 * x;
+            const int sum = pixel[0] + pixel[1] + pixel[2];
+            const int row = y - static_cast<int>(std::lrint(sum / 3.0 / 255.0 * amount));
+            if (row >= 0)
+                copyPixel(pixel, at(picture, x, row));
+        }
+    return picture;
+}
+
+class ColumnMoves : public testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override { fx::setRowThreads(GetParam()); }
+    void TearDown() override { fx::setRowThreads(0); }
+
+    // The routine run on a copy of the wide picture.
+    template <typename Routine> QImage run(Routine routine)
+    {
+        QImage result = picture.copy();
+        routine(imaging::rowView(result));
+        return result;
+    }
+
+    const QImage picture = distort_test::patterned(kWidth, kHeight, 3);
+};
+
+TEST_P(ColumnMoves, WaveInEveryModeMatchesThePlainRule)
+{
+    struct Case
+    {
+        int amplitude;
+        fx::WaveMode mode;
+        int multiplier;
+    };
+    for (const Case &c :
+         {Case {15, fx::WaveMode::Sine, 0}, Case {33, fx::WaveMode::Sine, 0},
+          Case {15, fx::WaveMode::SineCosine, 0}, Case {20, fx::WaveMode::Inference, 7}}) {
+        const QImage result = run([&](const imaging::RowView &view) {
+            fx::wave(view, c.amplitude, c.mode, c.multiplier);
+        });
+        EXPECT_EQ(result, referenceWave(picture, c.amplitude, c.mode, c.multiplier))
+            << "amplitude " << c.amplitude << " mode " << static_cast<int>(c.mode);
+    }
+}
+
+TEST_P(ColumnMoves, RippleToothMatchesThePlainRule)
+{
+    for (int amount : {3, 40, 100}) {
+        const QImage result
+            = run([&](const imaging::RowView &view) { fx::rippleTooth(view, amount); });
+        EXPECT_EQ(result, referenceRippleTooth(picture, amount)) << amount;
+    }
+}
+
+TEST_P(ColumnMoves, BrightnessMapMatchesThePlainRule)
+{
+    for (int amount : {1, 37, 100}) {
+        const QImage result
+            = run([&](const imaging::RowView &view) { fx::brightnessMap(view, amount); });
+        EXPECT_EQ(result, referenceBrightnessMap(picture, amount)) << amount;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OneAndTwoCores, ColumnMoves, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int> &info) {
+                             return std::to_string(info.param) + "_threads";
+                         });
+
+} // namespace
