@@ -150,6 +150,7 @@ private:
     void FrameTick();
     void CheckRangeEnd();
     int NextFrameShown() const;
+    void DecodeNextAhead();
     void StartSound(int from, int to);
     void CaptureBackground();
     void RefreshPlayersAbove();

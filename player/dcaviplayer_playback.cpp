@@ -23,6 +23,8 @@ void TDCAVIPlayer::Play(int from, int to, int count)
 
     DoStart();
     FState = PlayerState::Playing;
+    // The first tick's frame too is decoded while the timer runs, not on the first tick.
+    DecodeNextAhead();
     StartSound(FPosition, FStopFrame);
     if (FrameTimer::acceptsPeriod(FFramePeriod))
         FTimer = std::make_unique<FrameTimer>(this, FFramePeriod);
@@ -48,11 +50,16 @@ void TDCAVIPlayer::FrameTick()
     ++FPosition;
     if (IsPlaying() && !FBusy) {
         RefreshPicture(Refresh::Now);
-        // Decoded while this frame is shown, for the next tick to take.
-        if (const int next = NextFrameShown(); next >= 0 && FVideo)
-            FVideo->frames().decodeAhead(next);
+        DecodeNextAhead();
         RefreshPlayersAbove();
     }
+}
+
+// Decoded while the current frame is shown, for the next tick to take.
+void TDCAVIPlayer::DecodeNextAhead()
+{
+    if (const int next = NextFrameShown(); next >= 0 && FVideo)
+        FVideo->frames().decodeAhead(next);
 }
 
 // The frame the next tick draws, or -1 when it ends playback.

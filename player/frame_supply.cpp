@@ -1,33 +1,30 @@
 #include "player/frame_supply.h"
 
 #include "imaging/dib_image.h"
+#include "vfw/frame_decoder.h"
 
-#include <cstring>
+#include <memory>
 #include <utility>
 
 namespace {
 
-enum class Decoded { None, Borrowed, Converted };
+using HeldDib = std::shared_ptr<const vfw::PackedDib>;
 
-// The decoder's picture for the frame: its own memory when the layout allows, else converted.
-Decoded decodeFrame(vfw::PGETFRAME decoder, int position, QImage &picture)
+// The decoder's picture for the frame, in the decoder's own buffer when the layout allows
+// (the image keeps that buffer from the decoder until its last copy goes), else converted.
+// Null when the decoder gives none.
+QImage decodeFrame(vfw::GetFrame &decoder, int position)
 {
-    const void *dib = vfw::AVIStreamGetFrame(decoder, position);
+    HeldDib dib = decoder.heldFrame(position);
+    QImage layout;
     if (!dib)
-        return Decoded::None;
-    if (imaging::wrapDecodedFrame(dib, picture))
-        return Decoded::Borrowed;
-    return imaging::imageFromPackedDib(dib, picture) ? Decoded::Converted : Decoded::None;
-}
-
-// Copies the pixels into `target`, whose memory is reused when it already has the shape.
-void copyPixels(const QImage &source, QImage &target)
-{
-    if (target.size() != source.size() || target.format() != source.format())
-        target = QImage(source.size(), source.format());
-    const auto rowBytes = std::size_t(source.bytesPerLine());
-    for (int y = 0; y < source.height(); ++y)
-        std::memcpy(target.scanLine(y), source.constScanLine(y), rowBytes);
+        return {};
+    if (!imaging::wrapDecodedFrame(dib->bytes.data(), layout))
+        return imaging::imageFromPackedDib(dib->bytes.data(), layout) ? layout : QImage();
+    auto *holder = new HeldDib(std::move(dib));
+    return QImage(
+        layout.constBits(), layout.width(), layout.height(), layout.bytesPerLine(), layout.format(),
+        [](void *held) { delete static_cast<HeldDib *>(held); }, holder);
 }
 
 } // namespace
@@ -53,22 +50,18 @@ const QImage *FrameSupply::frame(int position)
     std::unique_lock lock(mutex);
     if (position != currentPosition) {
         idle.wait(lock, [this] { return wanted < 0; });
-        if (currentBorrowed)
-            current = QImage(); // never hand the decoder's memory to the worker
+        // Let go of the old picture first, so the decoder can write into its buffer again.
+        current = QImage();
         if (aheadPosition == position) {
-            std::swap(current, ahead);
-            currentFound = aheadFound;
-            currentBorrowed = false;
+            current = std::exchange(ahead, QImage());
             aheadPosition = -1;
         } else {
             // The worker is idle, so the decoder is this thread's until the next decodeAhead.
-            const Decoded decoded = decodeFrame(decoder.get(), position, current);
-            currentFound = decoded != Decoded::None;
-            currentBorrowed = decoded == Decoded::Borrowed;
+            current = decodeFrame(*decoder, position);
         }
         currentPosition = position;
     }
-    return currentFound ? &current : nullptr;
+    return current.isNull() ? nullptr : &current;
 }
 
 void FrameSupply::decodeAhead(int position)
@@ -80,13 +73,9 @@ void FrameSupply::decodeAhead(int position)
             return;
         // One position at a time: a request still running finishes first.
         idle.wait(lock, [this] { return wanted < 0; });
-        // The worker reuses the decoder's memory: the picture shown keeps a copy.
-        if (currentBorrowed) {
-            current = current.copy();
-            currentBorrowed = false;
-        }
         wanted = position;
         aheadPosition = -1;
+        ahead = QImage();
     }
     if (!worker.joinable())
         worker = std::thread([this] { run(); });
@@ -95,7 +84,6 @@ void FrameSupply::decodeAhead(int position)
 
 void FrameSupply::run()
 {
-    QImage picture;
     std::unique_lock lock(mutex);
     for (;;) {
         wake.wait(lock, [this] { return stopping || wanted >= 0; });
@@ -103,12 +91,10 @@ void FrameSupply::run()
             return;
         const int position = wanted;
         lock.unlock();
-        const bool found = decodeFrame(decoder.get(), position, picture) != Decoded::None;
-        if (found)
-            copyPixels(picture, ahead);
+        QImage picture = decodeFrame(*decoder, position);
         lock.lock();
+        ahead = std::move(picture);
         aheadPosition = position;
-        aheadFound = found;
         wanted = -1;
         idle.notify_all();
     }

@@ -2,8 +2,6 @@
 
 #include <QCoreApplication>
 
-#include <chrono>
-
 FrameTimer::FrameTimer(QObject *target, std::uint32_t periodMs)
     : target(target)
     , periodMs(periodMs)
@@ -23,7 +21,7 @@ FrameTimer::~FrameTimer()
 void FrameTimer::run()
 {
     const auto period = std::chrono::milliseconds(periodMs);
-    auto due = std::chrono::steady_clock::now() + period;
+    auto due = start + period;
     std::unique_lock lock(mutex);
     while (!wake.wait_until(lock, due, [this] { return stopping; })) {
         QCoreApplication::postEvent(target, new QEvent(FrameTickEventType));

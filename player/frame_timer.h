@@ -2,6 +2,7 @@
 
 #include <QEvent>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -34,6 +35,9 @@ private:
 
     QObject *target;
     std::uint32_t periodMs;
+    // Ticks are due from here, when the timer is made: a thread slow to start on a busy
+    // machine must not shift the whole schedule.
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     std::mutex mutex;
     std::condition_variable wake;
     bool stopping = false;

@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -122,8 +123,32 @@ const PackedDib *GetFrame::frame(std::int64_t position)
     if (chunk < 0)
         return nullptr;
     if (chunk == outputShown)
-        return &output;
+        return output.get();
     return format.isPlainRgb() ? decodePlain(chunk) : decodeCompressed(chunk);
+}
+
+std::shared_ptr<const PackedDib> GetFrame::heldFrame(std::int64_t position)
+{
+    if (!frame(position))
+        return nullptr;
+    return output;
+}
+
+// The buffer the next frame is written to: the last one unless a caller still holds it.
+PackedDib &GetFrame::writableOutput()
+{
+    const auto free
+        = [](const std::shared_ptr<PackedDib> &buffer) { return buffer.use_count() == 1; };
+    if (!free(output)) {
+        lent.push_back(std::move(output));
+        const auto reusable = std::find_if(lent.begin(), lent.end(), free);
+        output = reusable == lent.end() ? std::make_shared<PackedDib>() : std::move(*reusable);
+        // Buffers let go of beyond the one reused are given back at once.
+        std::erase_if(lent, [&](const auto &buffer) { return !buffer || free(buffer); });
+    }
+    // The holder's last reads of a buffer let go on another thread come before our writes.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return *output;
 }
 
 bool GetFrame::readChunk(std::int64_t chunk, std::vector<std::uint8_t> &buffer) const
@@ -138,7 +163,7 @@ const PackedDib *GetFrame::decodePlain(std::int64_t chunk)
 {
     outputShown = -1;
     const SampleChunk &where = stream->chunks[std::size_t(chunk)];
-    PackedDib &unpacked = outputBits ? plain : output;
+    PackedDib &unpacked = outputBits ? plain : writableOutput();
     // Bottom-up frames at their own depth are read straight into place.
     if (format.header.biCompression == BI_RGB && !format.topDown()
         && where.size >= format.imageSize()) {
@@ -155,7 +180,7 @@ const PackedDib *GetFrame::decodePlain(std::int64_t chunk)
     if (outputBits && !convertPlain())
         return nullptr;
     outputShown = chunk;
-    return &output;
+    return output.get();
 }
 
 // The unpacked bottom-up frame in `plain` to the wanted layout.
@@ -303,7 +328,7 @@ const PackedDib *GetFrame::decodeCompressed(std::int64_t shown)
     if (!convert(decoded->data, decoded->linesize, AVPixelFormat(decoded->format), width, height))
         return nullptr;
     outputShown = shown;
-    return &output;
+    return output.get();
 }
 
 bool GetFrame::convert(const std::uint8_t *const planes[4], const int strides[4],
@@ -323,7 +348,8 @@ bool GetFrame::convert(const std::uint8_t *const planes[4], const int strides[4]
     header.biHeight = outputTopDown ? -height : height;
     header.biBitCount = std::uint16_t(bits);
     header.biSizeImage = std::uint32_t(dibStride(width, bits) * std::size_t(height));
-    output.reset(header, {});
+    PackedDib &target = writableOutput();
+    target.reset(header, {});
     const int stride = int(dibStride(width, bits));
     const int bytesPerPixel = bits / 8;
     // The fast converters write rows in whole groups of 16 pixels, past the end of a row
@@ -333,7 +359,7 @@ bool GetFrame::convert(const std::uint8_t *const planes[4], const int strides[4]
     const bool roomy = stride >= roomyStride;
     if (!roomy)
         scratch.resize(std::size_t(roomyStride) * std::size_t(height));
-    std::uint8_t *rows[4] = {roomy ? output.pixels() : scratch.data()};
+    std::uint8_t *rows[4] = {roomy ? target.pixels() : scratch.data()};
     int rowStrides[4] = {roomy ? stride : roomyStride};
     if (!outputTopDown && roomy) {
         // Bottom-up: start at the last row and step backwards.
@@ -344,7 +370,7 @@ bool GetFrame::convert(const std::uint8_t *const planes[4], const int strides[4]
     if (!roomy) {
         for (int y = 0; y < height; ++y) {
             const int to = outputTopDown ? y : height - 1 - y;
-            std::memcpy(output.pixels() + std::size_t(to) * std::size_t(stride),
+            std::memcpy(target.pixels() + std::size_t(to) * std::size_t(stride),
                         scratch.data() + std::size_t(y) * std::size_t(roomyStride),
                         std::size_t(width) * std::size_t(bytesPerPixel));
         }
@@ -353,8 +379,8 @@ bool GetFrame::convert(const std::uint8_t *const planes[4], const int strides[4]
     // 32-bit frame is opaque.
     const AVPixFmtDescriptor *source = av_pix_fmt_desc_get(pixelFormat);
     if (bits == 32
-        && ((source && (source->flags & AV_PIX_FMT_FLAG_ALPHA)) || output.pixels()[3] != 0xFF))
-        makeOpaque(output.pixels(), header.biSizeImage);
+        && ((source && (source->flags & AV_PIX_FMT_FLAG_ALPHA)) || target.pixels()[3] != 0xFF))
+        makeOpaque(target.pixels(), header.biSizeImage);
     return true;
 }
 

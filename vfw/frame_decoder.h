@@ -20,8 +20,11 @@ public:
     // the stream's), top-down when its height is negative. Null when that cannot be given.
     static std::unique_ptr<GetFrame> open(std::shared_ptr<const StreamData> stream,
                                           const BITMAPINFOHEADER *wanted = nullptr);
-    // Null past the end or when the frame cannot be decoded.
+    // Null past the end or when the frame cannot be decoded. Valid until the next call.
     const PackedDib *frame(std::int64_t position);
+    // The same picture, kept for the caller: while it is held, later frames are written to
+    // other buffers, so it can be passed between threads without a copy.
+    std::shared_ptr<const PackedDib> heldFrame(std::int64_t position);
 
 private:
     // What a restarted decoder gave for the frame asked for.
@@ -39,6 +42,7 @@ private:
     bool feedDecoder();
     void restartAt(std::int64_t chunk);
     std::int64_t shownIndexOf(const AVFrame &picture);
+    PackedDib &writableOutput();
     bool convert(const std::uint8_t *const planes[4], const int strides[4],
                  AVPixelFormat pixelFormat, int width, int height);
 
@@ -48,8 +52,10 @@ private:
     // top-down or bottom-up. 0 bits: the stream's own layout.
     int outputBits = 0;
     bool outputTopDown = false;
-    PackedDib output;
+    std::shared_ptr<PackedDib> output = std::make_shared<PackedDib>();
     std::int64_t outputShown = -1; // the frame whose picture `output` holds
+    // Earlier outputs still held by callers of heldFrame; each is reused once let go.
+    std::vector<std::shared_ptr<PackedDib>> lent;
     PackedDib plain; // a plain frame before its conversion to the wanted layout
     std::vector<std::uint8_t> scratch; // converted rows on their way to a narrow frame
     std::vector<std::uint8_t> chunkBytes;

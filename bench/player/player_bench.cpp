@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <sys/resource.h>
@@ -100,6 +101,15 @@ double childrenCpuSeconds()
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// The one-minute load average, so each figure can be read against the machine's load.
+double loadAverage()
+{
+    double load[1] {};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+std::vector<std::string> summaryLines;
+
 // Times the handling of every frame tick of one player, and notes at the last frame of each
 // pass how far the sound's clock is from the picture's.
 class TickProbe : public QObject
@@ -110,6 +120,8 @@ public:
     {
         player->installEventFilter(this);
     }
+    QElapsedTimer sincePlay; // started by the caller as it starts playback
+    double firstTickAtMs = -1; // when the first tick was handed to the player
     std::vector<double> tickMs;
     std::vector<double> tickCpuMs; // this thread's processor time: unaffected by other load
     std::vector<double> driftMs;
@@ -125,6 +137,8 @@ protected:
                 = double(player->StopFrame() - player->StartFrame()) * player->FramePeriod();
             driftMs.push_back(double(player->AudioPlayer()->PlayedMilliseconds()) - pictureMs);
         }
+        if (firstTickAtMs < 0)
+            firstTickAtMs = double(sincePlay.nsecsElapsed()) / 1e6;
         inside = true;
         QElapsedTimer clock;
         clock.start();
@@ -157,6 +171,7 @@ void BM_PlaybackTicks(benchmark::State &state, const BenchFile &file, int passes
         player->OnStop = [&](TDCAVIPlayer *) { untilStopped.quit(); };
         QElapsedTimer playing;
         playing.start();
+        probe.sincePlay.start();
         const double processCpuBefore = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
         player->Play(0, frameCountOf(file) - 1, passes);
         untilStopped.exec();
@@ -165,9 +180,13 @@ void BM_PlaybackTicks(benchmark::State &state, const BenchFile &file, int passes
 
         const double period = player->FramePeriod();
         double sum = 0, worst = 0;
-        for (double ms : probe.tickMs) {
-            sum += ms;
-            worst = std::max(worst, ms);
+        std::size_t worstTick = 0;
+        for (std::size_t tick = 0; tick < probe.tickMs.size(); ++tick) {
+            sum += probe.tickMs[tick];
+            if (probe.tickMs[tick] > worst) {
+                worst = probe.tickMs[tick];
+                worstTick = tick + 1;
+            }
         }
         state.counters["ticks"] = double(probe.tickMs.size());
         // Processor time of all threads (decoder threads included) per frame, spread over
@@ -183,9 +202,21 @@ void BM_PlaybackTicks(benchmark::State &state, const BenchFile &file, int passes
         state.counters["cpu_worst_of_period"] = cpuWorst / period;
         state.counters["mean_of_period"] = sum / double(probe.tickMs.size()) / period;
         state.counters["worst_of_period"] = worst / period;
+        state.counters["worst_tick"] = double(worstTick);
         // Ticks are never merged: a playback that cannot keep up takes longer than its frames.
-        state.counters["frames_late"]
-            = std::max(0.0, playedMs / period - double(probe.tickMs.size()));
+        const double late = std::max(0.0, playedMs / period - double(probe.tickMs.size()));
+        state.counters["frames_late"] = late;
+        // How long after its due time the first tick reached the player: a late start shifts
+        // every tick after it.
+        const double firstLate = probe.firstTickAtMs / period - 1;
+        state.counters["first_tick_late_of_period"] = firstLate;
+        char line[240];
+        std::snprintf(line, sizeof line,
+                      "%s playback at load %.1f: mean tick %.2f, worst tick %.2f (tick %zu), "
+                      "frames late %.2f, first tick late %.2f (of the %.0f ms period)",
+                      file.name, loadAverage(), sum / double(probe.tickMs.size()) / period,
+                      worst / period, worstTick, late, firstLate, period);
+        summaryLines.push_back(line);
         for (std::size_t pass = 0; pass < probe.driftMs.size(); ++pass)
             state.counters["drift_ms_pass" + std::to_string(pass + 1)] = probe.driftMs[pass];
     }
@@ -213,8 +244,6 @@ double ffmpegDecodeSeconds(const QString &path)
     return double(clock.nsecsElapsed()) / 1e9;
 }
 
-std::vector<std::string> ratioLines;
-
 // Ours and ffmpeg's in turn, so a change of machine load hits both alike.
 void BM_DecodeAgainstFfmpeg(benchmark::State &state, const BenchFile &file)
 {
@@ -236,11 +265,12 @@ void BM_DecodeAgainstFfmpeg(benchmark::State &state, const BenchFile &file)
     state.counters["ours_s"] = ours / double(state.iterations());
     state.counters["ffmpeg_s"] = theirs / double(state.iterations());
     state.counters["ratio"] = ratio;
-    char line[160];
+    char line[200];
     std::snprintf(line, sizeof line,
-                  "%s: player decoding / ffmpeg decoding = %.2fx wall, %.2fx processor time",
-                  file.name, ratio, oursCpu / theirsCpu);
-    ratioLines.push_back(line);
+                  "%s: player decoding / ffmpeg decoding = %.2fx wall, %.2fx processor time, "
+                  "load %.1f",
+                  file.name, ratio, oursCpu / theirsCpu, loadAverage());
+    summaryLines.push_back(line);
 }
 
 } // namespace
@@ -273,7 +303,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const std::string &line : ratioLines)
+    for (const std::string &line : summaryLines)
         std::printf("%s\n", line.c_str());
     std::printf("goals: 1080p H.264 decoding at most 1.10x; 1080p60 ticks mean under 0.5 and "
                 "worst under 1.0 of the period; 2160p30 no frame late\n");

@@ -13,7 +13,9 @@ struct Step
 };
 
 // Frames decoded ahead on the worker, taken in order or passed over, interleaved with jumps
-// the worker did not foresee: every picture taken is ffmpeg's own frame for its position.
+// the worker did not foresee: every picture taken is ffmpeg's own frame for its position, and
+// stays so in a copy kept while later frames are decoded (pictures are not copied, so a copy
+// shares the decoder's buffer).
 TEST(FrameSupply, DecodingAheadGivesTheFramesAskedForExactly)
 {
     const std::vector<Step> steps = {
@@ -31,6 +33,12 @@ TEST(FrameSupply, DecodingAheadGivesTheFramesAskedForExactly)
         const QSize size = video->frameSize();
         const qsizetype frameBytes = qsizetype(size.width()) * size.height() * 4;
         ASSERT_EQ(frames.size(), frameBytes * video->frameCount()) << name;
+        const auto expected = [&](int position) {
+            return QImage(reinterpret_cast<const uchar *>(frames.constData())
+                              + qsizetype(position) * frameBytes,
+                          size.width(), size.height(), QImage::Format_RGB32);
+        };
+        std::vector<std::pair<int, QImage>> kept;
         for (std::size_t i = 0; i < steps.size(); ++i) {
             const Step &step = steps[i];
             if (step.kind == Step::Ahead) {
@@ -39,12 +47,13 @@ TEST(FrameSupply, DecodingAheadGivesTheFramesAskedForExactly)
             }
             const QImage *shown = video->frames().frame(step.position);
             ASSERT_TRUE(shown) << name << " step " << i;
-            const QImage expected(reinterpret_cast<const uchar *>(frames.constData())
-                                      + qsizetype(step.position) * frameBytes,
-                                  size.width(), size.height(), QImage::Format_RGB32);
-            EXPECT_EQ(shown->convertToFormat(QImage::Format_RGB32), expected)
+            EXPECT_EQ(shown->convertToFormat(QImage::Format_RGB32), expected(step.position))
                 << name << " step " << i << ", frame " << step.position;
+            kept.emplace_back(step.position, *shown);
         }
+        for (const auto &[position, picture] : kept)
+            EXPECT_EQ(picture.convertToFormat(QImage::Format_RGB32), expected(position))
+                << name << ", frame " << position << " kept";
     }
 }
 

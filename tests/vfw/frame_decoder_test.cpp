@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 using namespace vfw;
 using namespace vfwtest;
@@ -118,6 +119,34 @@ TEST_P(ReorderedFrames, ThirtyTwoBitTopDownFramesHaveTheSamePixels)
             ASSERT_EQ(pixels[4 * p + 3], 0xFF) << "frame " << i << " pixel " << p;
         EXPECT_EQ(dibToBgr(dib), referenceFrame(i)) << "frame " << i;
     }
+}
+
+// A picture the caller keeps is never written over, so it can be passed to another thread
+// without a copy; a buffer let go of is used again rather than a new one made every frame.
+TEST_P(ReorderedFrames, HeldFramesStayIntactAndTheirBuffersAreReused)
+{
+    GetFramePtr frames(AVIStreamGetFrameOpen(video.get(), nullptr));
+    ASSERT_TRUE(frames);
+    const std::shared_ptr<const PackedDib> kept = frames->heldFrame(5);
+    ASSERT_TRUE(kept);
+    std::vector<long> order;
+    for (long i = 6; i < frameCount; ++i)
+        order.push_back(i);
+    order.insert(order.end(), {2L, 30L, 0L, 5L});
+    std::set<const std::uint8_t *> buffers;
+    std::shared_ptr<const PackedDib> shown;
+    for (long i : order) {
+        // The frame shown is held while the next one is decoded, as in playback.
+        std::shared_ptr<const PackedDib> next = frames->heldFrame(i);
+        ASSERT_TRUE(next) << "frame " << i;
+        EXPECT_EQ(dibToBgr(next->bytes.data()), referenceFrame(i)) << "frame " << i;
+        buffers.insert(next->bytes.data());
+        shown = std::move(next);
+    }
+    EXPECT_EQ(dibToBgr(kept->bytes.data()), referenceFrame(5));
+    // Two buffers in turn besides the one kept (which frame 5 gives again at the end).
+    buffers.erase(kept->bytes.data());
+    EXPECT_EQ(buffers.size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
