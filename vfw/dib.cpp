@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace vfw {
 namespace {
@@ -83,9 +85,29 @@ std::optional<DibFormat> parseDibFormat(const std::vector<std::uint8_t> &format)
     return dib;
 }
 
+namespace {
+
+// A frame's memory is touched first by the zero fill. Page by page that is thousands of
+// faults for a large frame, which can take longer than a frame period; in huge pages, few.
+void reserveInHugePages(std::vector<std::uint8_t> &bytes, std::size_t size)
+{
+    constexpr std::uintptr_t hugePage = std::uintptr_t(2) << 20;
+    if (bytes.capacity() >= size || size < 2 * hugePage)
+        return;
+    bytes.reserve(size);
+    const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
+    const std::uintptr_t first = (begin + hugePage - 1) & ~(hugePage - 1);
+    const std::uintptr_t end = (begin + size) & ~(hugePage - 1);
+    if (first < end)
+        madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+}
+
+} // namespace
+
 void PackedDib::reset(const BITMAPINFOHEADER &header, const std::vector<RGBQUAD> &palette)
 {
     pixelOffset = sizeof header + palette.size() * sizeof(RGBQUAD);
+    reserveInHugePages(bytes, pixelOffset + header.biSizeImage);
     bytes.resize(pixelOffset + header.biSizeImage);
     BITMAPINFOHEADER packed = header;
     packed.biSize = sizeof header;
