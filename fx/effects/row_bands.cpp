@@ -1,8 +1,13 @@
 #include "fx/effects/row_bands.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -25,6 +30,14 @@ bool cancelled(const std::atomic<bool> *flag)
     return flag && flag->load(std::memory_order_relaxed);
 }
 
+// Linux keeps a niceness per thread: the dialog renders below the window's own thread.
+int threadNiceness()
+{
+    errno = 0;
+    const int niceness = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    return errno == 0 ? niceness : 0;
+}
+
 // One call of forEachRowBand: the caller runs bands itself, and pool workers that are free
 // join in until `helpersWanted` of them have.
 struct BandJob
@@ -35,6 +48,7 @@ struct BandJob
         , bandCount(std::min(height, threads * kBandsPerThread))
         , cancelFlag(renderCancelled)
         , helpersWanted(threads - 1)
+        , niceness(threadNiceness())
     { }
 
     const std::function<void(int, int)> &body;
@@ -42,6 +56,7 @@ struct BandJob
     const int bandCount;
     const std::atomic<bool> *const cancelFlag;
     const int helpersWanted;
+    const int niceness;
     int helpersRunning = 0; // guarded by the pool's lock
     std::atomic<int> nextBand {0};
     std::mutex failureLock;
@@ -77,21 +92,18 @@ struct BandJob
 // Worker threads kept between calls: starting threads on every call cost tens of
 // microseconds, and under load a new helper started so late that the caller did most bands.
 // Several callers may have jobs open at once; a worker takes the oldest that wants help.
+// A worker is started by a caller and keeps its niceness, and helps only callers of that
+// niceness: a render lowered below the window is not raised, nor the window's work lowered.
 class BandPool
 {
 public:
     void open(BandJob &job)
     {
         const std::lock_guard lock(lock_);
-        while (static_cast<int>(workerCount_) < job.helpersWanted) {
-            std::thread(&BandPool::work, this).detach();
-            ++workerCount_;
-        }
+        for (int &workers = workerCounts_[job.niceness]; workers < job.helpersWanted; ++workers)
+            std::thread(&BandPool::work, this, job.niceness).detach();
         jobs_.push_back(&job);
-        if (job.helpersWanted == 1)
-            jobPosted_.notify_one();
-        else
-            jobPosted_.notify_all();
+        jobPosted_.notify_all();
     }
 
     // Once this returns no worker touches the job any more.
@@ -103,20 +115,20 @@ public:
     }
 
 private:
-    BandJob *jobWantingHelp() const
+    BandJob *jobWantingHelp(int niceness) const
     {
         for (BandJob *job : jobs_)
-            if (job->wantsHelper())
+            if (job->niceness == niceness && job->wantsHelper())
                 return job;
         return nullptr;
     }
 
-    void work()
+    void work(int niceness)
     {
         std::unique_lock lock(lock_);
         for (;;) {
             BandJob *job = nullptr;
-            jobPosted_.wait(lock, [&] { return (job = jobWantingHelp()) != nullptr; });
+            jobPosted_.wait(lock, [&] { return (job = jobWantingHelp(niceness)) != nullptr; });
             ++job->helpersRunning;
             lock.unlock();
             job->runBands();
@@ -130,7 +142,7 @@ private:
     std::condition_variable jobPosted_;
     std::condition_variable helperLeft_;
     std::vector<BandJob *> jobs_;
-    std::size_t workerCount_ = 0;
+    std::map<int, int> workerCounts_; // by niceness
 };
 
 // Never destroyed: its workers wait on it for as long as the process lives, and the process

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -168,6 +172,42 @@ TEST_F(RowBandsTest, WorkersHonourTheCallersCancellation)
         ASSERT_TRUE(rendezvous.arrive());
         fx::throwIfCancelled();
     }));
+}
+
+int rowBandsTestNiceness()
+{
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+}
+
+// The dialog renders on a thread below the window's: the helpers of each caller run at that
+// caller's niceness, whichever caller started them.
+TEST_F(RowBandsTest, HelpersRunAtTheCallersNiceness)
+{
+    const int base = rowBandsTestNiceness();
+    if (base >= 19)
+        GTEST_SKIP() << "no lower niceness to try";
+    fx::setRowThreads(2);
+    const auto nicenessesInBands = [] {
+        BandRendezvous rendezvous(2);
+        std::mutex lock;
+        std::set<int> seen;
+        fx::forEachRowBand(kSplitWidth, 64, [&](int, int) {
+            ASSERT_TRUE(rendezvous.arrive());
+            const std::lock_guard guard(lock);
+            seen.insert(rowBandsTestNiceness());
+        });
+        return seen;
+    };
+    const int lowered = std::min(base + 5, 19);
+    for (int round = 0; round < 2; ++round) {
+        std::set<int> seenLowered;
+        std::thread([&] {
+            ASSERT_EQ(setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), lowered), 0);
+            seenLowered = nicenessesInBands();
+        }).join();
+        EXPECT_EQ(seenLowered, std::set<int> {lowered});
+        EXPECT_EQ(nicenessesInBands(), std::set<int> {base});
+    }
 }
 
 // A band that splits its own work runs the inner call inline on its thread.
