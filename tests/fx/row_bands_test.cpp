@@ -210,26 +210,25 @@ TEST_F(RowBandsTest, HelpersRunAtTheCallersNiceness)
     }
 }
 
-// A band that splits its own work runs the inner call inline on its thread.
+// A band that splits its own work runs the inner call inline: one band, on its own thread.
 TEST_F(RowBandsTest, NestedCallRunsInline)
 {
     fx::setRowThreads(2);
-    std::vector<std::atomic<int>> visits(64 * 32);
+    std::vector<std::atomic<int>> visits(64);
     std::atomic<bool> inline_ = true;
     fx::forEachRowBand(kSplitWidth, 64, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
             const std::thread::id outer = std::this_thread::get_id();
             fx::forEachRowBand(kSplitWidth, 32, [&](int innerFirst, int innerEnd) {
-                if (std::this_thread::get_id() != outer)
+                if (std::this_thread::get_id() != outer || innerFirst != 0 || innerEnd != 32)
                     inline_ = false;
-                for (int x = innerFirst; x < innerEnd; ++x)
-                    ++visits[y * 32 + x];
             });
+            ++visits[y];
         }
     });
     EXPECT_TRUE(inline_);
-    for (std::size_t i = 0; i < visits.size(); ++i)
-        ASSERT_EQ(visits[i], 1) << i;
+    for (std::size_t y = 0; y < visits.size(); ++y)
+        ASSERT_EQ(visits[y], 1) << y;
 }
 
 // Renders on several threads at once (the dialog's worker beside the command line), each
