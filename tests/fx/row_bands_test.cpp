@@ -82,6 +82,26 @@ TEST_F(RowBandsTest, VisitsEveryRowOnce)
     }
 }
 
+// Each column once, every inner edge on a multiple of 64 pixels, bands at least 192 wide.
+TEST_F(RowBandsTest, ColumnBandsCoverEveryColumnOnce)
+{
+    fx::setRowThreads(2);
+    for (const int width : {1, 255, 511, 700, 1920, 4001}) {
+        std::vector<std::atomic<int>> visits(width);
+        std::atomic<bool> edgesAligned = true;
+        fx::forEachColumnBand(width, 1080, [&](int first, int end) {
+            if (first % 64 != 0 || (end != width && end % 64 != 0)
+                || (width > 256 && end - first < 192))
+                edgesAligned = false;
+            for (int x = first; x < end; ++x)
+                ++visits[x];
+        });
+        EXPECT_TRUE(edgesAligned) << width;
+        for (int x = 0; x < width; ++x)
+            ASSERT_EQ(visits[x], 1) << "width " << width << ", column " << x;
+    }
+}
+
 TEST_F(RowBandsTest, NothingToDoForNoRows)
 {
     fx::setRowThreads(2);
