@@ -9,6 +9,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -100,8 +101,12 @@ public:
     void open(BandJob &job)
     {
         const std::lock_guard lock(lock_);
-        for (int &workers = workerCounts_[job.niceness]; workers < job.helpersWanted; ++workers)
-            std::thread(&BandPool::work, this, job.niceness).detach();
+        try {
+            for (int &workers = workerCounts_[job.niceness]; workers < job.helpersWanted; ++workers)
+                std::thread(&BandPool::work, this, job.niceness).detach();
+        } catch (const std::system_error &) {
+            // Out of threads: the bands still all run, on the workers there are.
+        }
         jobs_.push_back(&job);
         jobPosted_.notify_all();
     }
