@@ -25,10 +25,15 @@ constexpr int kColumnBandWidth = 256;
 inline void forEachColumnBand(int width, int height, const std::function<void(int, int)> &body)
 {
     const int bands = std::max(1, std::min(width / kColumnBandWidth, 2 * rowThreads()));
-    forEachRowBand(height * (width / bands), bands, [&](int first, int end) {
-        body(static_cast<int>(static_cast<std::int64_t>(width) * first / bands),
-             static_cast<int>(static_cast<std::int64_t>(width) * end / bands));
-    });
+    // Edges on multiples of 64 pixels (three cache lines): bands that share a line would
+    // take it from each other on every row while they run side by side.
+    const auto edge = [&](int band) {
+        return band == bands
+            ? width
+            : static_cast<int>(static_cast<std::int64_t>(width) * band / bands) / 64 * 64;
+    };
+    forEachRowBand(height * (width / bands), bands,
+                   [&](int first, int end) { body(edge(first), edge(end)); });
 }
 
 // Thrown out of forEachRowBand when the render it belongs to was called off.
