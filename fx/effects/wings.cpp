@@ -191,19 +191,41 @@ FX_AVX512 void landColumnsAvx512(const Shifts &shifts, RowLandings<std::uint32_t
 FX_AVX512_END
 #endif
 
-// The visiting order: rows from the top and columns from the left, or both reversed.
-struct Visit
+// The pixels of one source row that land in this band, in visiting order. Offsets below low
+// wrap past span, as does kNowhere. Where the next pixel lands right beside, one 4-byte store
+// carries the pixel and a byte that the next pixel writes straight after: a third of the
+// stores, and never a byte of another band.
+template <typename Offset>
+void moveRowForward(const std::uint8_t *from, const Offset *landed, int width, Offset low,
+                    Offset span, std::uint8_t *base)
 {
-    int step;
-    int firstRow;
-    int firstColumn;
+    for (int x = 0; x < width; ++x) {
+        const Offset at = landed[x] - low;
+        if (at >= span)
+            continue;
+        const Offset next = x + 1 < width ? landed[x + 1] - low : span;
+        if (next < span && next - at == 3)
+            std::memcpy(base + at, from + 3 * x, 4);
+        else
+            copyPixel(from + 3 * x, base + at);
+    }
+}
 
-    Visit(bool bottomRightFirst, int width, int height)
-        : step(bottomRightFirst ? -1 : 1)
-        , firstRow(bottomRightFirst ? height - 1 : 0)
-        , firstColumn(bottomRightFirst ? width - 1 : 0)
-    { }
-};
+template <typename Offset>
+void moveRowBackward(const std::uint8_t *from, const Offset *landed, int width, Offset low,
+                     Offset span, std::uint8_t *base)
+{
+    for (int x = width - 1; x >= 0; --x) {
+        const Offset at = landed[x] - low;
+        if (at >= span)
+            continue;
+        const Offset next = x > 0 ? landed[x - 1] - low : span;
+        if (next < span && at - next == 3)
+            std::memcpy(base + at - 1, from + 3 * x - 1, 4);
+        else
+            copyPixel(from + 3 * x, base + at);
+    }
+}
 
 // Works out every landing first, on every core, then moves the pixels. The moves keep "last
 // in visiting order wins" on every core too: each band of target rows walks the whole
@@ -257,7 +279,6 @@ void wingsThroughLandings(const RowView &source, const RowView &target, const Me
         }
     });
 
-    const Visit visit(member.bottomRightFirst, width, height);
     const int bands = std::min(rowThreads(), height);
     const auto bandPixels = static_cast<int>(std::min<std::int64_t>(
         std::numeric_limits<int>::max(), static_cast<std::int64_t>(width) * height / bands));
@@ -265,7 +286,7 @@ void wingsThroughLandings(const RowView &source, const RowView &target, const Me
         // Byte stores may alias anything, so the loop reads only locals.
         const int columns = width;
         const int rows = height;
-        const Visit order = visit;
+        const bool backward = member.bottomRightFirst;
         const Offset *const allLandings = offsets.get();
         // This thread's target rows as a range of byte offsets.
         const auto rowOffset = [&](int band) {
@@ -276,17 +297,17 @@ void wingsThroughLandings(const RowView &source, const RowView &target, const Me
         const Offset high = rowOffset(endBand);
         const Offset span = high - low;
         std::uint8_t *const base = target.row(0) + low;
-        for (int i = 0, y = order.firstRow; i < rows; ++i, y += order.step) {
+        // Rows from the top, or from the bottom for the member that goes bottom-right first.
+        for (int i = 0; i < rows; ++i) {
+            const int y = backward ? rows - 1 - i : i;
             if (rowLast[y] < low || rowFirst[y] >= high)
                 continue;
             const Offset *landed = allLandings + static_cast<std::size_t>(columns) * y;
             const std::uint8_t *from = source.row(y);
-            for (int j = 0, x = order.firstColumn; j < columns; ++j, x += order.step) {
-                // Offsets below low wrap past span, as does kNowhere.
-                const Offset at = landed[x] - low;
-                if (at < span)
-                    copyPixel(from + 3 * x, base + at);
-            }
+            if (backward)
+                moveRowBackward(from, landed, columns, low, span, base);
+            else
+                moveRowForward(from, landed, columns, low, span, base);
         }
     });
 }
