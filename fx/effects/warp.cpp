@@ -1,6 +1,8 @@
 #include "fx/effects/warp.h"
 
+#include "fx/effects/noise_draws.h"
 #include "fx/effects/picture_buffer.h"
+#include "fx/effects/random_jump.h"
 #include "fx/effects/row_bands.h"
 #include "imaging/numeric.h"
 #include "imaging/random.h"
@@ -10,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -389,11 +392,51 @@ void rippleTooth(const RowView &working, int amount)
 
 void rippleRandom(const RowView &working, int amount, imaging::RandomGenerator &random)
 {
-    const int depth = std::min(working.height / 2, amount);
-    imaging::Randomize(random);
-    // One core: the draws follow the pixel order of the whole picture, and column 0 stays.
-    dropPixels(working, depth, 0, working.width, 0,
-               [depth, &random](int) { return random.next(depth); });
+    const int depth = std::clamp(amount, 0, working.height / 2);
+    imaging::RandomGenerator clock;
+    imaging::Randomize(clock);
+    const std::uint32_t start = clock.seed();
+    // Row r of the moving rows, counted from the bottom one, draws the seeds r W + 1 .. r W + W
+    // of the sequence after start; pixel x >= 1 drops by the draw of seed r W + x, column 0
+    // stays. So bands of columns run side by side, each jumping to its own seeds.
+    const int width = working.width;
+    const int rows = working.height - depth;
+    const RandomJump nextRow = RandomJump::steps(static_cast<std::uint64_t>(width));
+    if (depth > 0)
+        forEachColumnBand(width, working.height, [&](int first, int end) {
+            const int firstMoving = std::max(first, 1);
+            if (firstMoving >= end)
+                return;
+            const int count = end - firstMoving;
+            // drawOffsets gives draw - depth / 2 in 16 bits; deeper drops draw one at a time.
+            const bool inBlocks = depth <= std::numeric_limits<std::int16_t>::max();
+            std::vector<std::int16_t> offsets(
+                inBlocks ? (count + kDrawBlock - 1) / kDrawBlock * kDrawBlock : 0);
+            std::vector<int> deepDrops(inBlocks ? 0 : count);
+            // Byte stores may alias anything, so the loop reads only locals.
+            const std::ptrdiff_t stride = working.stride;
+            const auto moveRow = [stride, count](std::uint8_t *from, const auto *draws, int bias) {
+                for (int i = 0; i < count; ++i, from += 3)
+                    copyPixel(from, from + (draws[i] + bias) * stride);
+            };
+            // The seed just before the draw of firstMoving in row 0.
+            std::uint32_t rowSeed = RandomJump::steps(firstMoving - 1)(start);
+            for (int r = 0; r < rows; ++r, rowSeed = nextRow(rowSeed)) {
+                uint8_t *from = working.pixel(firstMoving, working.height - 1 - depth - r);
+                if (inBlocks) {
+                    drawOffsets(rowSeed, depth, count, offsets.data());
+                    moveRow(from, offsets.data(), depth / 2);
+                } else {
+                    imaging::RandomGenerator draws;
+                    draws.setSeed(rowSeed);
+                    for (int &drop : deepDrops)
+                        drop = draws.next(depth);
+                    moveRow(from, deepDrops.data(), 0);
+                }
+            }
+        });
+    // Set only once every band is done: a cancelled render leaves the generator as it was.
+    random.setSeed(RandomJump::steps(static_cast<std::uint64_t>(std::max(rows, 0)) * width)(start));
 }
 
 void brightnessMap(const RowView &working, int amount)
