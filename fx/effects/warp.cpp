@@ -381,7 +381,7 @@ void dropPixels(const RowView &working, int depth, int first, int end, int first
 
 void rippleTooth(const RowView &working, int amount)
 {
-    const int depth = std::min(working.height / 2, amount);
+    const int depth = std::clamp(amount, 0, working.height / 2);
     // Pixels move only down their own column, so bands of columns run side by side; each
     // band starts its saw-tooth where the whole row would have it.
     forEachColumnBand(working.width, working.height, [&](int first, int end) {

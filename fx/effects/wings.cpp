@@ -113,30 +113,17 @@ struct Shifts
     std::ptrdiff_t stride;
 };
 
-// Where the pixels of one source row land: byte offsets into the target, kNowhere for those
-// that fall off, and the least and greatest offset landed on.
-template <typename Offset> struct RowLandings
-{
-    static constexpr Offset kNowhere = std::numeric_limits<Offset>::max();
+// Where each pixel of one source row lands, as a byte offset into the target, or kNowhere
+// when it falls off the picture.
+template <typename Offset> constexpr Offset kNowhere = std::numeric_limits<Offset>::max();
 
-    Offset *offsets;
-    Offset first = kNowhere;
-    Offset last = 0;
-};
-
-template <typename Offset>
-void landColumnsPlain(const Shifts &shifts, int from, int to, RowLandings<Offset> &row)
+template <typename Offset> void landColumnsPlain(const Shifts &shifts, int from, Offset *landed)
 {
-    for (int x = from; x < to; ++x) {
+    for (int x = from; x < shifts.width; ++x) {
         const long newX = landing(std::fabs(shifts.columnX[x] + shifts.rowX), shifts.width);
         const long newY = landing(std::fabs(shifts.rowY + shifts.columnY[x]), shifts.height);
-        Offset offset = RowLandings<Offset>::kNowhere;
-        if (newX >= 0 && newY >= 0) {
-            offset = static_cast<Offset>(newY * shifts.stride + 3 * newX);
-            row.first = std::min(row.first, offset);
-            row.last = std::max(row.last, offset);
-        }
-        row.offsets[x] = offset;
+        landed[x] = newX >= 0 && newY >= 0 ? static_cast<Offset>(newY * shifts.stride + 3 * newX)
+                                           : kNowhere<Offset>;
     }
 }
 
@@ -146,7 +133,7 @@ FX_AVX512_BEGIN
 // The plain loop eight columns at a time: the same sums, absolute values and comparisons. The
 // conversion rounds half to even under the default MXCSR, as lrint does; lanes at or past
 // the limit are dropped before their converted value counts.
-FX_AVX512 void landColumnsAvx512(const Shifts &shifts, RowLandings<std::uint32_t> &row)
+FX_AVX512 void landColumnsAvx512(const Shifts &shifts, std::uint32_t *landed)
 {
     const __m512d rowX = _mm512_set1_pd(shifts.rowX);
     const __m512d rowY = _mm512_set1_pd(shifts.rowY);
@@ -156,8 +143,6 @@ FX_AVX512 void landColumnsAvx512(const Shifts &shifts, RowLandings<std::uint32_t
     const __m256i heightWhole = _mm256_set1_epi32(shifts.height);
     const __m256i stride = _mm256_set1_epi32(static_cast<int>(shifts.stride));
     const __m256i nowhere = _mm256_set1_epi32(-1);
-    __m256i first = nowhere;
-    __m256i last = _mm256_setzero_si256();
     int x = 0;
     for (; x + 8 <= shifts.width; x += 8) {
         const __m512d valueX
@@ -172,24 +157,29 @@ FX_AVX512 void landColumnsAvx512(const Shifts &shifts, RowLandings<std::uint32_t
             & _mm256_cmplt_epi32_mask(newY, heightWhole);
         const __m256i offset = _mm256_add_epi32(
             _mm256_mullo_epi32(newY, stride), _mm256_add_epi32(newX, _mm256_add_epi32(newX, newX)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(row.offsets + x),
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(landed + x),
                             _mm256_mask_blend_epi32(inside, nowhere, offset));
-        first = _mm256_mask_min_epu32(first, inside, first, offset);
-        last = _mm256_mask_max_epu32(last, inside, last, offset);
     }
-    alignas(32) std::uint32_t firsts[8];
-    alignas(32) std::uint32_t lasts[8];
-    _mm256_store_si256(reinterpret_cast<__m256i *>(firsts), first);
-    _mm256_store_si256(reinterpret_cast<__m256i *>(lasts), last);
-    for (int lane = 0; lane < 8; ++lane) {
-        row.first = std::min(row.first, firsts[lane]);
-        row.last = std::max(row.last, lasts[lane]);
-    }
-    landColumnsPlain(shifts, x, shifts.width, row);
+    landColumnsPlain(shifts, x, landed);
 }
 
 FX_AVX512_END
 #endif
+
+void landRow(const Shifts &shifts, std::uint32_t *landed, [[maybe_unused]] bool vector)
+{
+#if defined(__x86_64__)
+    if (vector)
+        return landColumnsAvx512(shifts, landed);
+#endif
+    landColumnsPlain(shifts, 0, landed);
+}
+
+// 64-bit offsets, for pictures of 4 GiB and more, have no vector path.
+void landRow(const Shifts &shifts, std::uint64_t *landed, bool)
+{
+    landColumnsPlain(shifts, 0, landed);
+}
 
 // The pixels of one source row that land in this band, in visiting order. Offsets below low
 // wrap past span, as does kNowhere. Where the next pixel lands right beside, one 4-byte store
@@ -227,87 +217,75 @@ void moveRowBackward(const std::uint8_t *from, const Offset *landed, int width, 
     }
 }
 
-// Works out every landing first, on every core, then moves the pixels. The moves keep "last
-// in visiting order wins" on every core too: each band of target rows walks the whole
-// visiting order and writes only its own rows, so every target pixel is written by one
-// thread, in the serial order.
+// Keeps "last in visiting order wins" on every core: each band of target rows walks the
+// whole visiting order and writes only its own rows, so every target pixel is written by one
+// thread, in the serial order. A band skips the source rows that cannot reach it.
 template <typename Offset>
-void wingsThroughLandings(const RowView &source, const RowView &target, const Member &member,
-                          int period, double scale, [[maybe_unused]] bool vector)
+void wingsByTargetBands(const RowView &source, const RowView &target, const Member &member,
+                        int period, double scale, bool vector)
 {
     const int width = source.width;
     const int height = source.height;
 
-    // S depends only on the column: keep x + xS S and yS S per column.
+    // S depends only on the column: keep x + xS S and yS S per column, and the range of yS S.
     std::vector<double> columnShiftX(width);
     std::vector<double> columnShiftY(width);
+    double lowestY = std::numeric_limits<double>::infinity();
+    double highestY = -lowestY;
     for (int x = 0; x < width; ++x) {
         const double columnTerm = member.columnTerm((x % period) / scale, scale);
         columnShiftX[x] = x + member.xS * columnTerm;
         columnShiftY[x] = member.yS * columnTerm;
+        // A NaN lands nowhere, whatever the row.
+        lowestY = std::fmin(lowestY, columnShiftY[x]);
+        highestY = std::fmax(highestY, columnShiftY[x]);
     }
-
-    // Left unfilled: every slot is written before it is read.
-    const auto offsets
-        = std::make_unique_for_overwrite<Offset[]>(static_cast<std::size_t>(width) * height);
-    std::vector<Offset> rowFirst(height);
-    std::vector<Offset> rowLast(height);
-    forEachRowBand(width, height, [&](int firstRow, int endRow) {
-        for (int y = firstRow; y < endRow; ++y) {
-            std::memcpy(target.row(y), source.row(y), static_cast<std::size_t>(width) * 3);
-            const double rowTerm = member.rowTerm((y % period) / scale, scale);
-            const Shifts shifts {columnShiftX.data(),
-                                 columnShiftY.data(),
-                                 member.xT * rowTerm,
-                                 y + member.yT * rowTerm,
-                                 width,
-                                 height,
-                                 target.stride};
-            RowLandings<Offset> row {offsets.get() + static_cast<std::size_t>(width) * y};
-#if defined(__x86_64__)
-            if constexpr (std::is_same_v<Offset, std::uint32_t>)
-                if (vector) {
-                    landColumnsAvx512(shifts, row);
-                    rowFirst[y] = row.first;
-                    rowLast[y] = row.last;
-                    continue;
-                }
-#endif
-            landColumnsPlain(shifts, 0, width, row);
-            rowFirst[y] = row.first;
-            rowLast[y] = row.last;
-        }
-    });
+    // T depends only on the row.
+    std::vector<double> rowShiftX(height);
+    std::vector<double> rowShiftY(height);
+    for (int y = 0; y < height; ++y) {
+        const double rowTerm = member.rowTerm((y % period) / scale, scale);
+        rowShiftX[y] = member.xT * rowTerm;
+        rowShiftY[y] = y + member.yT * rowTerm;
+    }
 
     const int bands = std::min(rowThreads(), height);
     const auto bandPixels = static_cast<int>(std::min<std::int64_t>(
         std::numeric_limits<int>::max(), static_cast<std::int64_t>(width) * height / bands));
     forEachRowBand(bandPixels, bands, [&](int firstBand, int endBand) {
-        // Byte stores may alias anything, so the loop reads only locals.
-        const int columns = width;
-        const int rows = height;
-        const bool backward = member.bottomRightFirst;
-        const Offset *const allLandings = offsets.get();
+        const int firstRow
+            = static_cast<int>(static_cast<std::int64_t>(height) * firstBand / bands);
+        const int endRow = static_cast<int>(static_cast<std::int64_t>(height) * endBand / bands);
+        for (int y = firstRow; y < endRow; ++y)
+            std::memcpy(target.row(y), source.row(y), static_cast<std::size_t>(width) * 3);
+
         // This thread's target rows as a range of byte offsets.
-        const auto rowOffset = [&](int band) {
-            return static_cast<Offset>(static_cast<std::int64_t>(rows) * band / bands
-                                       * target.stride);
-        };
-        const Offset low = rowOffset(firstBand);
-        const Offset high = rowOffset(endBand);
-        const Offset span = high - low;
-        std::uint8_t *const base = target.row(0) + low;
-        // Rows from the top, or from the bottom for the member that goes bottom-right first.
-        for (int i = 0; i < rows; ++i) {
-            const int y = backward ? rows - 1 - i : i;
-            if (rowLast[y] < low || rowFirst[y] >= high)
+        const auto low = static_cast<Offset>(firstRow * target.stride);
+        const auto span = static_cast<Offset>((endRow - firstRow) * target.stride);
+        std::uint8_t *const base = target.row(firstRow);
+        std::vector<Offset> landed(width);
+        for (int i = 0; i < height; ++i) {
+            // Rows from the top, or from the bottom for the member that goes bottom-right
+            // first.
+            const int y = member.bottomRightFirst ? height - 1 - i : i;
+            // Rounded sums are monotonic: every |y + yT T + yS S| of the row lies between
+            // those at the lowest and highest yS S.
+            const double top = rowShiftY[y] + lowestY;
+            const double bottom = rowShiftY[y] + highestY;
+            const double nearest
+                = top <= 0 && bottom >= 0 ? 0 : std::fmin(std::fabs(top), std::fabs(bottom));
+            const double farthest = std::fmax(std::fabs(top), std::fabs(bottom));
+            if (!(farthest >= firstRow - 1 && nearest < endRow + 1))
                 continue;
-            const Offset *landed = allLandings + static_cast<std::size_t>(columns) * y;
-            const std::uint8_t *from = source.row(y);
-            if (backward)
-                moveRowBackward(from, landed, columns, low, span, base);
+
+            const Shifts shifts {
+                columnShiftX.data(), columnShiftY.data(), rowShiftX[y], rowShiftY[y], width, height,
+                target.stride};
+            landRow(shifts, landed.data(), vector);
+            if (member.bottomRightFirst)
+                moveRowBackward(source.row(y), landed.data(), width, low, span, base);
             else
-                moveRowForward(from, landed, columns, low, span, base);
+                moveRowForward(source.row(y), landed.data(), width, low, span, base);
         }
     });
 }
@@ -330,10 +308,10 @@ void wingsWith(const RowView &source, const RowView &target, WingsMember which, 
     const bool narrow = static_cast<std::uint64_t>(target.height) * target.stride
         < std::numeric_limits<std::uint32_t>::max();
     if (narrow && path != WingsLandingPath::PlainWide)
-        wingsThroughLandings<std::uint32_t>(source, target, member, period, scale,
-                                            path == WingsLandingPath::Vector);
+        wingsByTargetBands<std::uint32_t>(source, target, member, period, scale,
+                                          path == WingsLandingPath::Vector);
     else
-        wingsThroughLandings<std::uint64_t>(source, target, member, period, scale, false);
+        wingsByTargetBands<std::uint64_t>(source, target, member, period, scale, false);
 }
 
 } // namespace detail
