@@ -441,10 +441,12 @@ void rippleRandom(const RowView &working, int amount, imaging::RandomGenerator &
 
 void brightnessMap(const RowView &working, int amount)
 {
-    // The lift depends only on the sum of the three channels.
+    // The lift depends only on the sum of the three channels. Below 0 pixels would go down,
+    // past the bottom row: nothing moves.
+    const int lifted = std::max(amount, 0);
     std::array<int, 3 * 255 + 1> lift;
     for (int sum = 0; sum < static_cast<int>(lift.size()); ++sum)
-        lift[sum] = static_cast<int>(imaging::roundHalfEven(sum / 3.0 / 255.0 * amount));
+        lift[sum] = static_cast<int>(imaging::roundHalfEven(sum / 3.0 / 255.0 * lifted));
 
     // Pixels move only up their own column, where the lower one written last wins: bands of
     // columns, each still visiting its rows from the top, run side by side. No copy is

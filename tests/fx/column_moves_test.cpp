@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -184,6 +185,27 @@ TEST_P(ColumnMoves, RippleRandomMatchesTheSerialDraws)
 TEST_P(ColumnMoves, RippleRandomDrawsDeepDropsToo)
 {
     expectSerialRippleRandom(distort_test::patterned(3, 80011, 2), 40000);
+}
+
+// The sliders stop at 1 or 3, but a caller may pass less: nothing moves, nothing is written
+// outside the picture.
+TEST(ColumnMovesBadInput, NegativeAmountsMoveNothing)
+{
+    const QImage picture = distort_test::patterned(kWidth, kHeight, 6);
+    imaging::RandomGenerator random;
+    const std::function<void(const imaging::RowView &, int)> routines[] = {
+        [](const imaging::RowView &view, int amount) { fx::rippleTooth(view, amount); },
+        [&random](const imaging::RowView &view, int amount) {
+            fx::rippleRandom(view, amount, random);
+        },
+        [](const imaging::RowView &view, int amount) { fx::brightnessMap(view, amount); },
+    };
+    for (const auto &routine : routines)
+        for (int amount : {0, -1, -50}) {
+            QImage result = picture.copy();
+            routine(imaging::rowView(result), amount);
+            EXPECT_EQ(result, picture) << amount;
+        }
 }
 
 TEST(RippleRandomCancel, LeavesThePictureAndTheGeneratorAsTheyWere)
