@@ -357,6 +357,17 @@ void triangles(const RowView &working, int amount)
 
 namespace {
 
+// copyPixel with every byte read before any is written: a pixel that stays where it is may
+// be its own target, and the loop need not read again after each byte it stores.
+inline void movePixel(const uint8_t *from, uint8_t *to)
+{
+    std::uint16_t firstTwo;
+    std::memcpy(&firstTwo, from, 2);
+    const uint8_t third = from[2];
+    std::memcpy(to, &firstTwo, 2);
+    to[2] = third;
+}
+
 // Copies the pixels of columns first .. end - 1 of the rows from H - 1 - depth up to 0 down
 // by a drop that starts at firstDrop and that nextDrop gives after each pixel. Rows go
 // from the bottom up and only ever move down, so each row is read before anything lands on
@@ -371,7 +382,7 @@ void dropPixels(const RowView &working, int depth, int first, int end, int first
         uint8_t *from = view.pixel(first, y);
         int drop = firstDrop;
         for (int x = first; x < end; ++x, from += 3) {
-            copyPixel(from, from + drop * view.stride);
+            movePixel(from, from + drop * view.stride);
             drop = nextDrop(drop);
         }
     }
@@ -417,7 +428,7 @@ void rippleRandom(const RowView &working, int amount, imaging::RandomGenerator &
             const std::ptrdiff_t stride = working.stride;
             const auto moveRow = [stride, count](std::uint8_t *from, const auto *draws, int bias) {
                 for (int i = 0; i < count; ++i, from += 3)
-                    copyPixel(from, from + (draws[i] + bias) * stride);
+                    movePixel(from, from + (draws[i] + bias) * stride);
             };
             // The seed just before the draw of firstMoving in row 0.
             std::uint32_t rowSeed = RandomJump::steps(firstMoving - 1)(start);
@@ -460,7 +471,7 @@ void brightnessMap(const RowView &working, int amount)
             for (int x = first; x < end; ++x, from += 3) {
                 const int rise = lifts[from[0] + from[1] + from[2]];
                 if (rise <= y)
-                    copyPixel(from, from - rise * view.stride);
+                    movePixel(from, from - rise * view.stride);
             }
         }
     });
