@@ -113,8 +113,8 @@ struct Shifts
     std::ptrdiff_t stride;
 };
 
-// Where each pixel of one source row lands, as a byte offset into the target, or kNowhere
-// when it falls off the picture.
+// Landings are byte offsets into the target; kNowhere marks a pixel that falls off the
+// picture.
 template <typename Offset> constexpr Offset kNowhere = std::numeric_limits<Offset>::max();
 
 template <typename Offset> void landColumnsPlain(const Shifts &shifts, int from, Offset *landed)
