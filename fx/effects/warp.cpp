@@ -1,6 +1,8 @@
 #include "fx/effects/warp.h"
 
+#include "fx/effects/noise_draws.h"
 #include "fx/effects/picture_buffer.h"
+#include "fx/effects/random_jump.h"
 #include "fx/effects/row_bands.h"
 #include "imaging/numeric.h"
 #include "imaging/random.h"
@@ -10,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -354,6 +357,17 @@ void triangles(const RowView &working, int amount)
 
 namespace {
 
+// copyPixel with every byte read before any is written: a pixel that stays where it is may
+// be its own target, and the loop need not read again after each byte it stores.
+inline void movePixel(const uint8_t *from, uint8_t *to)
+{
+    std::uint16_t firstTwo;
+    std::memcpy(&firstTwo, from, 2);
+    const uint8_t third = from[2];
+    std::memcpy(to, &firstTwo, 2);
+    to[2] = third;
+}
+
 // Copies the pixels of columns first .. end - 1 of the rows from H - 1 - depth up to 0 down
 // by a drop that starts at firstDrop and that nextDrop gives after each pixel. Rows go
 // from the bottom up and only ever move down, so each row is read before anything lands on
@@ -368,7 +382,7 @@ void dropPixels(const RowView &working, int depth, int first, int end, int first
         uint8_t *from = view.pixel(first, y);
         int drop = firstDrop;
         for (int x = first; x < end; ++x, from += 3) {
-            copyPixel(from, from + drop * view.stride);
+            movePixel(from, from + drop * view.stride);
             drop = nextDrop(drop);
         }
     }
@@ -378,7 +392,7 @@ void dropPixels(const RowView &working, int depth, int first, int end, int first
 
 void rippleTooth(const RowView &working, int amount)
 {
-    const int depth = std::min(working.height / 2, amount);
+    const int depth = std::clamp(amount, 0, working.height / 2);
     // Pixels move only down their own column, so bands of columns run side by side; each
     // band starts its saw-tooth where the whole row would have it.
     forEachColumnBand(working.width, working.height, [&](int first, int end) {
@@ -389,19 +403,61 @@ void rippleTooth(const RowView &working, int amount)
 
 void rippleRandom(const RowView &working, int amount, imaging::RandomGenerator &random)
 {
-    const int depth = std::min(working.height / 2, amount);
-    imaging::Randomize(random);
-    // One core: the draws follow the pixel order of the whole picture, and column 0 stays.
-    dropPixels(working, depth, 0, working.width, 0,
-               [depth, &random](int) { return random.next(depth); });
+    const int depth = std::clamp(amount, 0, working.height / 2);
+    imaging::RandomGenerator clock;
+    imaging::Randomize(clock);
+    const std::uint32_t start = clock.seed();
+    // Row r of the moving rows, counted from the bottom one, draws the seeds r W + 1 .. r W + W
+    // of the sequence after start; pixel x >= 1 drops by the draw of seed r W + x, column 0
+    // stays. So bands of columns run side by side, each jumping to its own seeds.
+    const int width = working.width;
+    const int rows = working.height - depth;
+    const RandomJump nextRow = RandomJump::steps(static_cast<std::uint64_t>(width));
+    if (depth > 0)
+        forEachColumnBand(width, working.height, [&](int first, int end) {
+            const int firstMoving = std::max(first, 1);
+            if (firstMoving >= end)
+                return;
+            const int count = end - firstMoving;
+            // drawOffsets gives draw - depth / 2 in 16 bits; deeper drops draw one at a time.
+            const bool inBlocks = depth <= std::numeric_limits<std::int16_t>::max();
+            std::vector<std::int16_t> offsets(
+                inBlocks ? (count + kDrawBlock - 1) / kDrawBlock * kDrawBlock : 0);
+            std::vector<int> deepDrops(inBlocks ? 0 : count);
+            // Byte stores may alias anything, so the loop reads only locals.
+            const std::ptrdiff_t stride = working.stride;
+            const auto moveRow = [stride, count](std::uint8_t *from, const auto *draws, int bias) {
+                for (int i = 0; i < count; ++i, from += 3)
+                    movePixel(from, from + (draws[i] + bias) * stride);
+            };
+            // The seed just before the draw of firstMoving in row 0.
+            std::uint32_t rowSeed = RandomJump::steps(firstMoving - 1)(start);
+            for (int r = 0; r < rows; ++r, rowSeed = nextRow(rowSeed)) {
+                uint8_t *from = working.pixel(firstMoving, working.height - 1 - depth - r);
+                if (inBlocks) {
+                    drawOffsets(rowSeed, depth, count, offsets.data());
+                    moveRow(from, offsets.data(), depth / 2);
+                } else {
+                    imaging::RandomGenerator draws;
+                    draws.setSeed(rowSeed);
+                    for (int &drop : deepDrops)
+                        drop = draws.next(depth);
+                    moveRow(from, deepDrops.data(), 0);
+                }
+            }
+        });
+    // Set only once every band is done: a cancelled render leaves the generator as it was.
+    random.setSeed(RandomJump::steps(static_cast<std::uint64_t>(std::max(rows, 0)) * width)(start));
 }
 
 void brightnessMap(const RowView &working, int amount)
 {
-    // The lift depends only on the sum of the three channels.
+    // The lift depends only on the sum of the three channels. Below 0 pixels would go down,
+    // past the bottom row: nothing moves.
+    const int lifted = std::max(amount, 0);
     std::array<int, 3 * 255 + 1> lift;
     for (int sum = 0; sum < static_cast<int>(lift.size()); ++sum)
-        lift[sum] = static_cast<int>(imaging::roundHalfEven(sum / 3.0 / 255.0 * amount));
+        lift[sum] = static_cast<int>(imaging::roundHalfEven(sum / 3.0 / 255.0 * lifted));
 
     // Pixels move only up their own column, where the lower one written last wins: bands of
     // columns, each still visiting its rows from the top, run side by side. No copy is
@@ -415,7 +471,7 @@ void brightnessMap(const RowView &working, int amount)
             for (int x = first; x < end; ++x, from += 3) {
                 const int rise = lifts[from[0] + from[1] + from[2]];
                 if (rise <= y)
-                    copyPixel(from, from - rise * view.stride);
+                    movePixel(from, from - rise * view.stride);
             }
         }
     });
