@@ -241,8 +241,8 @@ FX_AVX512_BEGIN
 // The same false alarm as FX_AVX512_BEGIN silences, here reported as certain.
 _Pragma("GCC diagnostic ignored \"-Wuninitialized\"")
 
-// 16 lanes of sampleAxis.
-struct AxisLanes
+    // 16 lanes of sampleAxis.
+    struct AxisLanes
 {
     __m512i first;
     __m512i second;
@@ -372,10 +372,9 @@ FX_AVX512_VBMI inline __m512i loadIndices(const ByteIndices &indices)
 }
 
 // Byte offsets of the first neighbour on the given rows for 8 lanes.
-FX_AVX512_VBMI inline __m512i pairOffsets(__m256i rows, __m256i columnBytes, __m512i stride)
+FX_AVX512_VBMI inline __m512i pairOffsets(__m256i rows, __m512i columnBytes, __m512i stride)
 {
-    return _mm512_add_epi64(_mm512_mul_epi32(_mm512_cvtepi32_epi64(rows), stride),
-                            _mm512_cvtepi32_epi64(columnBytes));
+    return _mm512_add_epi64(_mm512_mul_epi32(_mm512_cvtepi32_epi64(rows), stride), columnBytes);
 }
 
 // Byte `indices` of two registers of neighbour pairs, as 16 floats.
@@ -397,23 +396,23 @@ FX_AVX512_VBMI void blendLanes(const RowView &from, const AxisLanes &across, con
     const __m512i rowsTop = _mm512_maskz_mov_epi32(static_cast<__mmask16>(~atEnd), down.first);
     const __m512i rowsBottom = _mm512_maskz_mov_epi32(static_cast<__mmask16>(~atEnd), down.second);
     const __m512i stride = _mm512_set1_epi64(from.stride);
-    alignas(64) std::int64_t offsets[32];
-    _mm512_store_si512(
-        offsets,
-        pairOffsets(_mm512_castsi512_si256(rowsTop), _mm512_castsi512_si256(columnBytes), stride));
-    _mm512_store_si512(offsets + 8,
-                       pairOffsets(_mm512_extracti64x4_epi64(rowsTop, 1),
-                                   _mm512_extracti64x4_epi64(columnBytes, 1), stride));
-    _mm512_store_si512(offsets + 16,
-                       pairOffsets(_mm512_castsi512_si256(rowsBottom),
-                                   _mm512_castsi512_si256(columnBytes), stride));
-    _mm512_store_si512(offsets + 24,
-                       pairOffsets(_mm512_extracti64x4_epi64(rowsBottom, 1),
-                                   _mm512_extracti64x4_epi64(columnBytes, 1), stride));
-    alignas(64) std::uint64_t pairs[32];
-    for (int i = 0; i < 32; ++i)
-        std::memcpy(&pairs[i], from.bits + offsets[i], sizeof pairs[i]);
+    const __m512i lowColumns = _mm512_cvtepi32_epi64(_mm512_castsi512_si256(columnBytes));
+    const __m512i highColumns = _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(columnBytes, 1));
+    const auto *bits = reinterpret_cast<const long long *>(from.bits);
+    __m512i topLow = _mm512_i64gather_epi64(
+        pairOffsets(_mm512_castsi512_si256(rowsTop), lowColumns, stride), bits, 1);
+    __m512i topHigh = _mm512_i64gather_epi64(
+        pairOffsets(_mm512_extracti64x4_epi64(rowsTop, 1), highColumns, stride), bits, 1);
+    __m512i bottomLow = _mm512_i64gather_epi64(
+        pairOffsets(_mm512_castsi512_si256(rowsBottom), lowColumns, stride), bits, 1);
+    __m512i bottomHigh = _mm512_i64gather_epi64(
+        pairOffsets(_mm512_extracti64x4_epi64(rowsBottom, 1), highColumns, stride), bits, 1);
     if (atEnd) {
+        alignas(64) std::uint64_t pairs[32];
+        _mm512_store_si512(pairs, topLow);
+        _mm512_store_si512(pairs + 8, topHigh);
+        _mm512_store_si512(pairs + 16, bottomLow);
+        _mm512_store_si512(pairs + 24, bottomHigh);
         alignas(64) int first[16];
         alignas(64) int second[16];
         alignas(64) int top[16];
@@ -427,11 +426,11 @@ FX_AVX512_VBMI void blendLanes(const RowView &from, const AxisLanes &across, con
                 pairs[i] = neighbourPair(from.row(top[i]), first[i], second[i]);
                 pairs[16 + i] = neighbourPair(from.row(bottom[i]), first[i], second[i]);
             }
+        topLow = _mm512_load_si512(pairs);
+        topHigh = _mm512_load_si512(pairs + 8);
+        bottomLow = _mm512_load_si512(pairs + 16);
+        bottomHigh = _mm512_load_si512(pairs + 24);
     }
-    const __m512i topLow = _mm512_load_si512(pairs);
-    const __m512i topHigh = _mm512_load_si512(pairs + 8);
-    const __m512i bottomLow = _mm512_load_si512(pairs + 16);
-    const __m512i bottomHigh = _mm512_load_si512(pairs + 24);
 
     // Per channel the same products, sums and rounding as blendFourNeighbours, lane by lane.
     __m512i channels[3];
