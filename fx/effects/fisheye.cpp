@@ -255,23 +255,11 @@ _Pragma("GCC diagnostic ignored \"-Wuninitialized\"")
 // under 2^-23 on a quotient under 2^22), which one correction step mends.
 constexpr float kFarPosition = 0x1p22F;
 
-FX_AVX512_VBMI AxisLanes sampleAxisLanes(__m512 position, int size)
+// The whole parts wrapped into the picture as sampleAxis wraps them.
+FX_AVX512_VBMI __m512i wrappedLanes(__m512 position, __m512i wholes, int size)
 {
-    const __m512 zero = _mm512_setzero_ps();
     const __m512i zeros = _mm512_setzero_si512();
     const __m512i sizes = _mm512_set1_epi32(size);
-    AxisLanes lanes;
-
-    // Truncation gives the float of the whole part exactly, as the scalar cast there and back.
-    const __m512 whole = _mm512_roundscale_ps(position, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-    const __mmask16 ahead = _mm512_cmp_ps_mask(position, zero, _CMP_GE_OQ);
-    // The fraction at or past 0, the gap before it.
-    const __m512 part = _mm512_mask_sub_ps(_mm512_sub_ps(whole, position), ahead, position, whole);
-    const __m512 rest = _mm512_sub_ps(_mm512_set1_ps(1), part);
-    lanes.firstWeight = _mm512_mask_blend_ps(ahead, part, rest);
-    lanes.secondWeight = _mm512_mask_blend_ps(ahead, rest, part);
-
-    const __m512i wholes = _mm512_cvttps_epi32(position);
     const __m512i magnitude = _mm512_abs_epi32(wholes);
     const __m512i quotient = _mm512_cvttps_epi32(
         _mm512_mul_ps(_mm512_cvtepi32_ps(magnitude), _mm512_set1_ps(1 / static_cast<float>(size))));
@@ -280,36 +268,43 @@ FX_AVX512_VBMI AxisLanes sampleAxisLanes(__m512 position, int size)
                                       remainder, sizes);
     remainder = _mm512_mask_sub_epi32(remainder, _mm512_cmpge_epi32_mask(remainder, sizes),
                                       remainder, sizes);
-    const __m512i last = _mm512_set1_epi32(size - 1);
-    lanes.first
-        = _mm512_mask_sub_epi32(remainder, _mm512_cmplt_epi32_mask(wholes, zeros), last, remainder);
-    lanes.second = _mm512_maskz_add_epi32(_mm512_cmpneq_epi32_mask(lanes.first, last), lanes.first,
-                                          _mm512_set1_epi32(1));
+    const __m512i wrapped = _mm512_mask_sub_epi32(remainder, _mm512_cmplt_epi32_mask(wholes, zeros),
+                                                  _mm512_set1_epi32(size - 1), remainder);
 
     const __mmask16 far
         = _mm512_cmp_ps_mask(_mm512_abs_ps(position), _mm512_set1_ps(kFarPosition), _CMP_NLT_UQ);
-    if (far) {
-        alignas(64) float positions[16];
-        alignas(64) int first[16];
-        alignas(64) int second[16];
-        alignas(64) float firstWeight[16];
-        alignas(64) float secondWeight[16];
-        _mm512_store_ps(positions, position);
-        _mm512_store_si512(first, lanes.first);
-        _mm512_store_si512(second, lanes.second);
-        _mm512_store_ps(firstWeight, lanes.firstWeight);
-        _mm512_store_ps(secondWeight, lanes.secondWeight);
-        for (int i = 0; i < 16; ++i)
-            if (far >> i & 1) {
-                const AxisSample sample = sampleAxis(positions[i], size);
-                first[i] = sample.first;
-                second[i] = sample.second;
-                firstWeight[i] = sample.firstWeight;
-                secondWeight[i] = sample.secondWeight;
-            }
-        lanes = {_mm512_load_si512(first), _mm512_load_si512(second), _mm512_load_ps(firstWeight),
-                 _mm512_load_ps(secondWeight)};
-    }
+    if (!far)
+        return wrapped;
+    alignas(64) float positions[16];
+    alignas(64) int first[16];
+    _mm512_store_ps(positions, position);
+    _mm512_store_si512(first, wrapped);
+    for (int i = 0; i < 16; ++i)
+        if (far >> i & 1)
+            first[i] = sampleAxis(positions[i], size).first;
+    return _mm512_load_si512(first);
+}
+
+FX_AVX512_VBMI AxisLanes sampleAxisLanes(__m512 position, int size)
+{
+    AxisLanes lanes;
+    // Truncation gives the float of the whole part exactly, as the scalar cast there and back.
+    const __m512 whole = _mm512_roundscale_ps(position, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __mmask16 ahead = _mm512_cmp_ps_mask(position, _mm512_setzero_ps(), _CMP_GE_OQ);
+    // The fraction at or past 0, the gap before it.
+    const __m512 part = _mm512_mask_sub_ps(_mm512_sub_ps(whole, position), ahead, position, whole);
+    const __m512 rest = _mm512_sub_ps(_mm512_set1_ps(1), part);
+    lanes.firstWeight = _mm512_mask_blend_ps(ahead, part, rest);
+    lanes.secondWeight = _mm512_mask_blend_ps(ahead, rest, part);
+
+    // Most samples lie within the picture, with nothing to wrap; a negative whole part, or
+    // one beyond 32 bits, compares as a large unsigned number.
+    const __m512i wholes = _mm512_cvttps_epi32(position);
+    const __mmask16 inside = _mm512_cmplt_epu32_mask(wholes, _mm512_set1_epi32(size));
+    lanes.first = inside == 0xffff ? wholes : wrappedLanes(position, wholes, size);
+    const __m512i last = _mm512_set1_epi32(size - 1);
+    lanes.second = _mm512_maskz_add_epi32(_mm512_cmpneq_epi32_mask(lanes.first, last), lanes.first,
+                                          _mm512_set1_epi32(1));
     return lanes;
 }
 
@@ -371,12 +366,6 @@ FX_AVX512_VBMI inline __m512i loadIndices(const ByteIndices &indices)
     return _mm512_loadu_si512(indices.data());
 }
 
-// Byte offsets of the first neighbour on the given rows for 8 lanes.
-FX_AVX512_VBMI inline __m512i pairOffsets(__m256i rows, __m512i columnBytes, __m512i stride)
-{
-    return _mm512_add_epi64(_mm512_mul_epi32(_mm512_cvtepi32_epi64(rows), stride), columnBytes);
-}
-
 // Byte `indices` of two registers of neighbour pairs, as 16 floats.
 FX_AVX512_VBMI inline __m512 channelValues(__m512i low, __m512i indices, __m512i high)
 {
@@ -389,24 +378,25 @@ FX_AVX512_VBMI void blendLanes(const RowView &from, const AxisLanes &across, con
 {
     // A neighbour pair is read as one quadword; in the last two columns that would run past
     // the row, so those rare lanes read from the start of the picture and are mended below.
+    // Offsets fit 32 bits (see fisheyeAvx512).
     const __mmask16 atEnd
         = _mm512_cmpgt_epi32_mask(across.first, _mm512_set1_epi32(from.width - 3));
-    const __m512i columnBytes = _mm512_maskz_mullo_epi32(static_cast<__mmask16>(~atEnd),
-                                                         across.first, _mm512_set1_epi32(3));
-    const __m512i rowsTop = _mm512_maskz_mov_epi32(static_cast<__mmask16>(~atEnd), down.first);
-    const __m512i rowsBottom = _mm512_maskz_mov_epi32(static_cast<__mmask16>(~atEnd), down.second);
-    const __m512i stride = _mm512_set1_epi64(from.stride);
-    const __m512i lowColumns = _mm512_cvtepi32_epi64(_mm512_castsi512_si256(columnBytes));
-    const __m512i highColumns = _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(columnBytes, 1));
+    const __m512i stride = _mm512_set1_epi32(static_cast<int>(from.stride));
+    const __m512i columnBytes
+        = _mm512_add_epi32(across.first, _mm512_add_epi32(across.first, across.first));
+    const __m512i top = _mm512_add_epi32(_mm512_mullo_epi32(down.first, stride), columnBytes);
+    // The row below is the next one, or row 0 past the last.
+    const __m512i bottom = _mm512_mask_mov_epi32(
+        _mm512_add_epi32(top, stride), _mm512_cmpeq_epi32_mask(down.second, _mm512_setzero_si512()),
+        columnBytes);
+    const auto inside = static_cast<__mmask16>(~atEnd);
+    const __m512i safeTop = _mm512_maskz_mov_epi32(inside, top);
+    const __m512i safeBottom = _mm512_maskz_mov_epi32(inside, bottom);
     const auto *bits = reinterpret_cast<const long long *>(from.bits);
-    __m512i topLow = _mm512_i64gather_epi64(
-        pairOffsets(_mm512_castsi512_si256(rowsTop), lowColumns, stride), bits, 1);
-    __m512i topHigh = _mm512_i64gather_epi64(
-        pairOffsets(_mm512_extracti64x4_epi64(rowsTop, 1), highColumns, stride), bits, 1);
-    __m512i bottomLow = _mm512_i64gather_epi64(
-        pairOffsets(_mm512_castsi512_si256(rowsBottom), lowColumns, stride), bits, 1);
-    __m512i bottomHigh = _mm512_i64gather_epi64(
-        pairOffsets(_mm512_extracti64x4_epi64(rowsBottom, 1), highColumns, stride), bits, 1);
+    __m512i topLow = _mm512_i32gather_epi64(_mm512_castsi512_si256(safeTop), bits, 1);
+    __m512i topHigh = _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(safeTop, 1), bits, 1);
+    __m512i bottomLow = _mm512_i32gather_epi64(_mm512_castsi512_si256(safeBottom), bits, 1);
+    __m512i bottomHigh = _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(safeBottom, 1), bits, 1);
     if (atEnd) {
         alignas(64) std::uint64_t pairs[32];
         _mm512_store_si512(pairs, topLow);
@@ -533,7 +523,8 @@ void fisheyeAvx512(const RowView &source, const RowView &working, float factor)
 {
     const Quarter quarter {source, working, lensFor(source, working, factor)};
     const int width = working.width;
-    if (width < kLeastLanesWidth || source.stride > INT32_MAX) {
+    // Byte offsets into the source are worked out in 32 bits.
+    if (width < kLeastLanesWidth || source.stride * source.height > INT32_MAX) {
         fisheyePlain(source, working, factor);
         return;
     }
