@@ -372,6 +372,22 @@ FX_AVX512_VBMI inline __m512 channelValues(__m512i low, __m512i indices, __m512i
     return _mm512_cvtepi32_ps(_mm512_maskz_permutex2var_epi8(kDwordLowBytes, low, indices, high));
 }
 
+inline long long pairAt(const uint8_t *bits, int offset)
+{
+    long long pair;
+    std::memcpy(&pair, bits + offset, sizeof pair);
+    return pair;
+}
+
+// The neighbour pairs at eight byte offsets. Plain loads: here a gather is slower, the more so
+// when the lines are not in the cache yet.
+FX_AVX512_VBMI inline __m512i pairsAt(const uint8_t *bits, const int *at)
+{
+    return _mm512_set_epi64(pairAt(bits, at[7]), pairAt(bits, at[6]), pairAt(bits, at[5]),
+                            pairAt(bits, at[4]), pairAt(bits, at[3]), pairAt(bits, at[2]),
+                            pairAt(bits, at[1]), pairAt(bits, at[0]));
+}
+
 // Blends 16 pixels from their four neighbours each and stores the bytes that storeMask picks.
 FX_AVX512_VBMI void blendLanes(const RowView &from, const AxisLanes &across, const AxisLanes &down,
                                uint8_t *out, __mmask64 storeMask, const ByteIndices &order)
@@ -392,11 +408,13 @@ FX_AVX512_VBMI void blendLanes(const RowView &from, const AxisLanes &across, con
     const auto inside = static_cast<__mmask16>(~atEnd);
     const __m512i safeTop = _mm512_maskz_mov_epi32(inside, top);
     const __m512i safeBottom = _mm512_maskz_mov_epi32(inside, bottom);
-    const auto *bits = reinterpret_cast<const long long *>(from.bits);
-    __m512i topLow = _mm512_i32gather_epi64(_mm512_castsi512_si256(safeTop), bits, 1);
-    __m512i topHigh = _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(safeTop, 1), bits, 1);
-    __m512i bottomLow = _mm512_i32gather_epi64(_mm512_castsi512_si256(safeBottom), bits, 1);
-    __m512i bottomHigh = _mm512_i32gather_epi64(_mm512_extracti64x4_epi64(safeBottom, 1), bits, 1);
+    alignas(64) int at[32];
+    _mm512_store_si512(at, safeTop);
+    _mm512_store_si512(at + 16, safeBottom);
+    __m512i topLow = pairsAt(from.bits, at);
+    __m512i topHigh = pairsAt(from.bits, at + 8);
+    __m512i bottomLow = pairsAt(from.bits, at + 16);
+    __m512i bottomHigh = pairsAt(from.bits, at + 24);
     if (atEnd) {
         alignas(64) std::uint64_t pairs[32];
         _mm512_store_si512(pairs, topLow);
