@@ -155,12 +155,12 @@ LensSample throughLens(const Lens &lens, float dx, float dy)
     return {false, dx * newDistance / distance, dy * newDistance / distance};
 }
 
-// Lens, rows, and columns of the upper left quarter whose pixels are drawn together with their
-// mirror pixels: the lens is exactly symmetric about its centre. x - centreX is exact (whole
-// and half numbers far below 2^23), so column width - x has the negated dx, and the square, the
-// root and the divisions give the same distance for both and the negated offset (IEEE rounding
-// is symmetric in sign). So one offset serves the four mirror pixels (x, y), (width - x, y),
-// (x, height - y), (width - x, height - y) that lie in the picture. centreX - offset is the
+// The pictures and the lens. Only the upper left quarter is worked out, each pixel drawn
+// together with its mirror pixels: the lens is exactly symmetric about its centre. x - centreX is
+// exact (whole and half numbers far below 2^23), so column width - x has the negated dx, and the
+// square, the root and the divisions give the same distance for both and the negated offset (IEEE
+// rounding is symmetric in sign). So one offset serves the four mirror pixels (x, y), (width - x,
+// y), (x, height - y), (width - x, height - y) that lie in the picture. centreX - offset is the
 // same float as centreX + (-offset).
 struct Quarter
 {
@@ -239,10 +239,10 @@ void quarterPixels(const Quarter &quarter, int firstRow, int endRow, int firstCo
 
 FX_AVX512_BEGIN
 // The same false alarm as FX_AVX512_BEGIN silences, here reported as certain.
-_Pragma("GCC diagnostic ignored \"-Wuninitialized\"")
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
-    // 16 lanes of sampleAxis.
-    struct AxisLanes
+// 16 lanes of sampleAxis.
+struct AxisLanes
 {
     __m512i first;
     __m512i second;
