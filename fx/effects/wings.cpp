@@ -1,10 +1,22 @@
 #include "fx/effects/wings.h"
 
+#include "fx/effects/cpu_features.h"
 #include "fx/effects/picture_buffer.h"
+#include "fx/effects/row_bands.h"
 #include "imaging/numeric.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <type_traits>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace fx {
 
@@ -89,45 +101,227 @@ inline long landing(double value, int limit)
     return whole < limit ? whole : -1;
 }
 
-} // namespace
-
-void wings(const RowView &source, const RowView &target, WingsMember which, int period,
-           double scale)
+// x + xS S and yS S of every column, x + xS S + xT T and y + yT T of one row.
+struct Shifts
 {
-    copyPicture(source, target);
-    // At a scale of 0 every phase divides by zero; the picture stays as it is.
-    if (scale == 0)
-        return;
+    const double *columnX;
+    const double *columnY;
+    double rowX;
+    double rowY;
+    int width;
+    int height;
+    std::ptrdiff_t stride;
+};
 
-    const Member &member = kMembers[static_cast<int>(which)];
+// Landings are byte offsets into the target; kNowhere marks a pixel that falls off the
+// picture.
+template <typename Offset> constexpr Offset kNowhere = std::numeric_limits<Offset>::max();
+
+template <typename Offset> void landColumnsPlain(const Shifts &shifts, int from, Offset *landed)
+{
+    for (int x = from; x < shifts.width; ++x) {
+        const long newX = landing(std::fabs(shifts.columnX[x] + shifts.rowX), shifts.width);
+        const long newY = landing(std::fabs(shifts.rowY + shifts.columnY[x]), shifts.height);
+        landed[x] = newX >= 0 && newY >= 0 ? static_cast<Offset>(newY * shifts.stride + 3 * newX)
+                                           : kNowhere<Offset>;
+    }
+}
+
+#if defined(__x86_64__)
+FX_AVX512_BEGIN
+
+// The plain loop eight columns at a time: the same sums, absolute values and comparisons. The
+// conversion rounds half to even under the default MXCSR, as lrint does; lanes at or past
+// the limit are dropped before their converted value counts.
+FX_AVX512 void landColumnsAvx512(const Shifts &shifts, std::uint32_t *landed)
+{
+    const __m512d rowX = _mm512_set1_pd(shifts.rowX);
+    const __m512d rowY = _mm512_set1_pd(shifts.rowY);
+    const __m512d widthLimit = _mm512_set1_pd(shifts.width);
+    const __m512d heightLimit = _mm512_set1_pd(shifts.height);
+    const __m256i widthWhole = _mm256_set1_epi32(shifts.width);
+    const __m256i heightWhole = _mm256_set1_epi32(shifts.height);
+    const __m256i stride = _mm256_set1_epi32(static_cast<int>(shifts.stride));
+    const __m256i nowhere = _mm256_set1_epi32(-1);
+    int x = 0;
+    for (; x + 8 <= shifts.width; x += 8) {
+        const __m512d valueX
+            = _mm512_abs_pd(_mm512_add_pd(_mm512_loadu_pd(shifts.columnX + x), rowX));
+        const __m512d valueY
+            = _mm512_abs_pd(_mm512_add_pd(rowY, _mm512_loadu_pd(shifts.columnY + x)));
+        const __m256i newX = _mm512_cvtpd_epi32(valueX);
+        const __m256i newY = _mm512_cvtpd_epi32(valueY);
+        const __mmask8 inside = _mm512_cmp_pd_mask(valueX, widthLimit, _CMP_LT_OQ)
+            & _mm512_cmp_pd_mask(valueY, heightLimit, _CMP_LT_OQ)
+            & _mm256_cmplt_epi32_mask(newX, widthWhole)
+            & _mm256_cmplt_epi32_mask(newY, heightWhole);
+        const __m256i offset = _mm256_add_epi32(
+            _mm256_mullo_epi32(newY, stride), _mm256_add_epi32(newX, _mm256_add_epi32(newX, newX)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(landed + x),
+                            _mm256_mask_blend_epi32(inside, nowhere, offset));
+    }
+    landColumnsPlain(shifts, x, landed);
+}
+
+FX_AVX512_END
+#endif
+
+void landRow(const Shifts &shifts, std::uint32_t *landed, [[maybe_unused]] bool vector)
+{
+#if defined(__x86_64__)
+    if (vector)
+        return landColumnsAvx512(shifts, landed);
+#endif
+    landColumnsPlain(shifts, 0, landed);
+}
+
+// 64-bit offsets, for pictures of 4 GiB and more, have no vector path.
+void landRow(const Shifts &shifts, std::uint64_t *landed, bool)
+{
+    landColumnsPlain(shifts, 0, landed);
+}
+
+// The pixels of one source row that land in this band, in visiting order. Offsets below low
+// wrap past span, as does kNowhere. Where the next pixel lands right beside, one 4-byte store
+// carries the pixel and a byte that the next pixel writes straight after: a third of the
+// stores, and never a byte of another band.
+template <typename Offset>
+void moveRowForward(const std::uint8_t *from, const Offset *landed, int width, Offset low,
+                    Offset span, std::uint8_t *base)
+{
+    for (int x = 0; x < width; ++x) {
+        const Offset at = landed[x] - low;
+        if (at >= span)
+            continue;
+        const Offset next = x + 1 < width ? landed[x + 1] - low : span;
+        if (next < span && next - at == 3)
+            std::memcpy(base + at, from + 3 * x, 4);
+        else
+            copyPixel(from + 3 * x, base + at);
+    }
+}
+
+template <typename Offset>
+void moveRowBackward(const std::uint8_t *from, const Offset *landed, int width, Offset low,
+                     Offset span, std::uint8_t *base)
+{
+    for (int x = width - 1; x >= 0; --x) {
+        const Offset at = landed[x] - low;
+        if (at >= span)
+            continue;
+        const Offset next = x > 0 ? landed[x - 1] - low : span;
+        if (next < span && at - next == 3)
+            std::memcpy(base + at - 1, from + 3 * x - 1, 4);
+        else
+            copyPixel(from + 3 * x, base + at);
+    }
+}
+
+// Keeps "last in visiting order wins" on every core: each band of target rows walks the
+// whole visiting order and writes only its own rows, so every target pixel is written by one
+// thread, in the serial order. A band skips the source rows that cannot reach it.
+template <typename Offset>
+void wingsByTargetBands(const RowView &source, const RowView &target, const Member &member,
+                        int period, double scale, bool vector)
+{
     const int width = source.width;
     const int height = source.height;
 
-    // S depends only on the column: keep x + xS S and yS S per column.
+    // S depends only on the column: keep x + xS S and yS S per column, and the range of yS S.
     std::vector<double> columnShiftX(width);
     std::vector<double> columnShiftY(width);
+    double lowestY = std::numeric_limits<double>::infinity();
+    double highestY = -lowestY;
     for (int x = 0; x < width; ++x) {
         const double columnTerm = member.columnTerm((x % period) / scale, scale);
         columnShiftX[x] = x + member.xS * columnTerm;
         columnShiftY[x] = member.yS * columnTerm;
+        // A NaN lands nowhere, whatever the row.
+        lowestY = std::fmin(lowestY, columnShiftY[x]);
+        highestY = std::fmax(highestY, columnShiftY[x]);
+    }
+    // T depends only on the row.
+    std::vector<double> rowShiftX(height);
+    std::vector<double> rowShiftY(height);
+    for (int y = 0; y < height; ++y) {
+        const double rowTerm = member.rowTerm((y % period) / scale, scale);
+        rowShiftX[y] = member.xT * rowTerm;
+        rowShiftY[y] = y + member.yT * rowTerm;
     }
 
-    const int step = member.bottomRightFirst ? -1 : 1;
-    const int firstRow = member.bottomRightFirst ? height - 1 : 0;
-    const int firstColumn = member.bottomRightFirst ? width - 1 : 0;
-    for (int i = 0, y = firstRow; i < height; ++i, y += step) {
-        const double rowTerm = member.rowTerm((y % period) / scale, scale);
-        const double rowShiftX = member.xT * rowTerm;
-        const double rowShiftY = y + member.yT * rowTerm;
-        const uint8_t *from = source.row(y);
-        for (int j = 0, x = firstColumn; j < width; ++j, x += step) {
-            const long newX = landing(std::fabs(columnShiftX[x] + rowShiftX), width);
-            const long newY = landing(std::fabs(rowShiftY + columnShiftY[x]), height);
-            if (newX >= 0 && newY >= 0)
-                copyPixel(from + 3 * x,
-                          target.pixel(static_cast<int>(newX), static_cast<int>(newY)));
+    const int bands = std::min(rowThreads(), height);
+    const auto bandPixels = static_cast<int>(std::min<std::int64_t>(
+        std::numeric_limits<int>::max(), static_cast<std::int64_t>(width) * height / bands));
+    forEachRowBand(bandPixels, bands, [&](int firstBand, int endBand) {
+        const int firstRow
+            = static_cast<int>(static_cast<std::int64_t>(height) * firstBand / bands);
+        const int endRow = static_cast<int>(static_cast<std::int64_t>(height) * endBand / bands);
+        for (int y = firstRow; y < endRow; ++y)
+            std::memcpy(target.row(y), source.row(y), static_cast<std::size_t>(width) * 3);
+
+        // This thread's target rows as a range of byte offsets.
+        const auto low = static_cast<Offset>(firstRow * target.stride);
+        const auto span = static_cast<Offset>((endRow - firstRow) * target.stride);
+        std::uint8_t *const base = target.row(firstRow);
+        std::vector<Offset> landed(width);
+        for (int i = 0; i < height; ++i) {
+            // Rows from the top, or from the bottom for the member that goes bottom-right
+            // first.
+            const int y = member.bottomRightFirst ? height - 1 - i : i;
+            // Rounded sums are monotonic: every |y + yT T + yS S| of the row lies between
+            // those at the lowest and highest yS S.
+            const double top = rowShiftY[y] + lowestY;
+            const double bottom = rowShiftY[y] + highestY;
+            const double nearest
+                = top <= 0 && bottom >= 0 ? 0 : std::fmin(std::fabs(top), std::fabs(bottom));
+            const double farthest = std::fmax(std::fabs(top), std::fabs(bottom));
+            if (!(farthest >= firstRow - 1 && nearest < endRow + 1))
+                continue;
+
+            const Shifts shifts {
+                columnShiftX.data(), columnShiftY.data(), rowShiftX[y], rowShiftY[y], width, height,
+                target.stride};
+            landRow(shifts, landed.data(), vector);
+            if (member.bottomRightFirst)
+                moveRowBackward(source.row(y), landed.data(), width, low, span, base);
+            else
+                moveRowForward(source.row(y), landed.data(), width, low, span, base);
         }
+    });
+}
+
+} // namespace
+
+namespace detail {
+
+void wingsWith(const RowView &source, const RowView &target, WingsMember which, int period,
+               double scale, WingsLandingPath path)
+{
+    // At a scale of 0 every phase divides by zero; the picture stays as it is.
+    if (scale == 0) {
+        copyPicture(source, target);
+        return;
     }
+    const Member &member = kMembers[static_cast<int>(which)];
+    // Byte offsets into the target fit 32 bits, with the top value kept for "nowhere", for
+    // any picture under 4 GiB.
+    const bool narrow = static_cast<std::uint64_t>(target.height) * target.stride
+        < std::numeric_limits<std::uint32_t>::max();
+    if (narrow && path != WingsLandingPath::PlainWide)
+        wingsByTargetBands<std::uint32_t>(source, target, member, period, scale,
+                                          path == WingsLandingPath::Vector);
+    else
+        wingsByTargetBands<std::uint64_t>(source, target, member, period, scale, false);
+}
+
+} // namespace detail
+
+void wings(const RowView &source, const RowView &target, WingsMember which, int period,
+           double scale)
+{
+    detail::wingsWith(source, target, which, period, scale,
+                      hasAvx512Bw() ? detail::WingsLandingPath::Vector
+                                    : detail::WingsLandingPath::Plain);
 }
 
 } // namespace fx

@@ -15,4 +15,13 @@ enum class WingsMember { Wings, Down, Up, Fold, Touche, Flyer, Flipover, Wavy };
 void wings(const imaging::RowView &source, const imaging::RowView &target, WingsMember member,
            int period, double scale);
 
+namespace detail {
+// How wings works out where pixels land, open to tests: eight columns at a time (only where
+// hasAvx512Bw()), one at a time, or one at a time with 64-bit offsets as for pictures of 4 GiB
+// and more.
+enum class WingsLandingPath { Vector, Plain, PlainWide };
+void wingsWith(const imaging::RowView &source, const imaging::RowView &target, WingsMember member,
+               int period, double scale, WingsLandingPath path);
+} // namespace detail
+
 } // namespace fx

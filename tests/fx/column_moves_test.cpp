@@ -1,20 +1,24 @@
 #include "distort_render.h"
 
 #include "fx/effects/picture_buffer.h"
+#include "fx/effects/random_jump.h"
 #include "fx/effects/row_bands.h"
 #include "fx/effects/warp.h"
+#include "imaging/random.h"
 #include "imaging/row_view.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <numbers>
 #include <vector>
 
-// wave, ripple tooth and brightness map move pixels within their column in place, on bands
-// of columns. On a picture wide enough for several bands and large enough for two threads,
-// each is checked against the plain rule applied to a copy of the picture.
+// wave, ripple tooth, ripple random and brightness map move pixels within their column in
+// place, on bands of columns. On a picture wide enough for several bands and large enough for two
+// threads, each is checked against the plain rule applied to a copy of the picture.
 namespace {
 
 using fx::copyPixel;
@@ -74,6 +78,49 @@ QImage referenceBrightnessMap(QImage picture, int amount)
     return picture;
 }
 
+// Ripple random drawn from one generator in pixel order, rows from the bottom up: pixel x >= 1
+// drops by the draw made after pixel x - 1.
+QImage referenceRippleRandom(QImage picture, int amount, std::uint32_t seed)
+{
+    const int depth = std::min(picture.height() / 2, amount);
+    imaging::RandomGenerator random;
+    random.setSeed(seed);
+    for (int y = picture.height() - 1 - depth; y >= 0; --y) {
+        int drop = 0;
+        for (int x = 0; x < picture.width(); ++x) {
+            copyPixel(at(picture, x, y), at(picture, x, y + drop));
+            drop = random.next(depth);
+        }
+    }
+    return picture;
+}
+
+// The seed `steps` steps of the generator before `end`: ripple random reseeds from the clock,
+// and the seed it leaves, W (H - depth) draws on, tells where it started.
+std::uint32_t seedBefore(std::uint32_t end, std::uint64_t steps)
+{
+    const fx::RandomJump jump = fx::RandomJump::steps(steps);
+    // The inverse of an odd number modulo 2^32 by Newton's iteration.
+    std::uint32_t inverse = jump.multiplier;
+    for (int i = 0; i < 5; ++i)
+        inverse *= 2 - jump.multiplier * inverse;
+    return (end - jump.increment) * inverse;
+}
+
+// Runs ripple random and checks it against the serial draws from the seed it started from.
+void expectSerialRippleRandom(const QImage &picture, int amount)
+{
+    QImage result = picture.copy();
+    imaging::RandomGenerator random;
+    fx::rippleRandom(imaging::rowView(result), amount, random);
+    const int depth = std::min(picture.height() / 2, amount);
+    const std::uint64_t draws
+        = static_cast<std::uint64_t>(picture.width()) * (picture.height() - depth);
+    const std::uint32_t start = seedBefore(random.seed(), draws);
+    EXPECT_EQ(result, referenceRippleRandom(picture, amount, start)) << amount;
+    EXPECT_NE(result, picture) << amount;
+}
+
 class ColumnMoves : public testing::TestWithParam<int>
 {
 protected:
@@ -126,6 +173,52 @@ TEST_P(ColumnMoves, BrightnessMapMatchesThePlainRule)
             = run([&](const imaging::RowView &view) { fx::brightnessMap(view, amount); });
         EXPECT_EQ(result, referenceBrightnessMap(picture, amount)) << amount;
     }
+}
+
+TEST_P(ColumnMoves, RippleRandomMatchesTheSerialDraws)
+{
+    for (int amount : {3, 100})
+        expectSerialRippleRandom(picture, amount);
+}
+
+// Drops deeper than 16 bits are drawn one at a time.
+TEST_P(ColumnMoves, RippleRandomDrawsDeepDropsToo)
+{
+    expectSerialRippleRandom(distort_test::patterned(3, 80011, 2), 40000);
+}
+
+// The sliders stop at 1 or 3, but a caller may pass less: nothing moves, nothing is written
+// outside the picture.
+TEST(ColumnMovesBadInput, NegativeAmountsMoveNothing)
+{
+    const QImage picture = distort_test::patterned(kWidth, kHeight, 6);
+    imaging::RandomGenerator random;
+    const std::function<void(const imaging::RowView &, int)> routines[] = {
+        [](const imaging::RowView &view, int amount) { fx::rippleTooth(view, amount); },
+        [&random](const imaging::RowView &view, int amount) {
+            fx::rippleRandom(view, amount, random);
+        },
+        [](const imaging::RowView &view, int amount) { fx::brightnessMap(view, amount); },
+    };
+    for (const auto &routine : routines)
+        for (int amount : {0, -1, -50}) {
+            QImage result = picture.copy();
+            routine(imaging::rowView(result), amount);
+            EXPECT_EQ(result, picture) << amount;
+        }
+}
+
+TEST(RippleRandomCancel, LeavesThePictureAndTheGeneratorAsTheyWere)
+{
+    const QImage picture = distort_test::patterned(kWidth, kHeight, 5);
+    QImage result = picture.copy();
+    imaging::RandomGenerator random;
+    random.setSeed(1234);
+    const std::atomic<bool> cancelled {true};
+    const fx::CancelScope scope(cancelled);
+    EXPECT_THROW(fx::rippleRandom(imaging::rowView(result), 50, random), fx::RenderCancelled);
+    EXPECT_EQ(random.seed(), 1234u);
+    EXPECT_EQ(result, picture);
 }
 
 INSTANTIATE_TEST_SUITE_P(OneAndTwoCores, ColumnMoves, testing::Values(1, 2),

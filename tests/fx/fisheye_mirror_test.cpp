@@ -1,5 +1,7 @@
 #include "distort_render.h"
 
+#include "fx/effects/cpu_features.h"
+#include "fx/effects/fisheye.h"
 #include "fx/effects/row_bands.h"
 #include "fx/effects/warp.h"
 #include "imaging/row_view.h"
@@ -9,11 +11,13 @@
 #include <cmath>
 #include <cstdint>
 #include <tuple>
+#include <utility>
+#include <vector>
 
-// fisheye works out one lens offset for four mirror pixels and gathers before it blends; the
-// reference here is the lens formula applied to each pixel on its own, on pictures of even
-// and odd sides, down to one pixel, at lens sizes that put pixels past, inside and exactly
-// on the rim.
+// fisheye works out one lens offset for four mirror pixels, 16 columns at a time where the
+// processor allows; the reference here is the lens formula applied to each pixel on its own,
+// on pictures of even and odd sides, down to one pixel, at lens sizes that put pixels past,
+// inside and exactly on the rim.
 namespace {
 
 long long wrapped(long long whole, int size)
@@ -85,6 +89,32 @@ void referencePixel(const imaging::RowView &source, float factor, int x, int y, 
     }
 }
 
+// How many pixels of result differ from the formula.
+int pixelsOffTheFormula(const imaging::RowView &source, const QImage &result, float factor)
+{
+    int wrong = 0;
+    for (int y = 0; y < source.height; ++y)
+        for (int x = 0; x < source.width; ++x) {
+            std::uint8_t expected[3];
+            referencePixel(source, factor, x, y, expected);
+            const std::uint8_t *actual = result.constScanLine(y) + 3 * x;
+            if (actual[0] != expected[0] || actual[1] != expected[1] || actual[2] != expected[2])
+                ++wrong;
+        }
+    return wrong;
+}
+
+using FisheyeWay = void (*)(const imaging::RowView &, const imaging::RowView &, float);
+
+QImage throughFisheye(FisheyeWay way, const QImage &original, float factor)
+{
+    QImage copy = original;
+    QImage result(original.width(), original.height(), QImage::Format_BGR888);
+    result.fill(Qt::white);
+    way(imaging::rowView(copy), imaging::rowView(result), factor);
+    return result;
+}
+
 class FisheyeAgainstTheFormula : public testing::TestWithParam<int>
 {
 protected:
@@ -98,24 +128,67 @@ TEST_P(FisheyeAgainstTheFormula, EveryPixelOfEvenAndOddPictures)
                                           {10, 30}, {40, 30}, {41, 31}, {64, 7}, {400, 300}};
     for (const auto &[width, height] : sizes) {
         QImage original = distort_test::patterned(width, height);
-        const imaging::RowView source = imaging::rowView(original);
         for (float factor : {0.5F, 0.55F, 0.6F, 0.83F, 1.0F}) {
-            QImage result(width, height, QImage::Format_BGR888);
-            result.fill(Qt::white);
-            fx::fisheye(source, imaging::rowView(result), factor);
-            int wrong = 0;
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) {
-                    std::uint8_t expected[3];
-                    referencePixel(source, factor, x, y, expected);
-                    const std::uint8_t *actual = result.constScanLine(y) + 3 * x;
-                    if (actual[0] != expected[0] || actual[1] != expected[1]
-                        || actual[2] != expected[2])
-                        ++wrong;
-                }
-            EXPECT_EQ(wrong, 0) << width << "x" << height << " factor " << factor;
+            const QImage result = throughFisheye(fx::fisheye, original, factor);
+            EXPECT_EQ(pixelsOffTheFormula(imaging::rowView(original), result, factor), 0)
+                << width << "x" << height << " factor " << factor;
         }
     }
+}
+
+// Both ways fisheye works, whichever this processor picks, each against the formula.
+std::vector<std::pair<const char *, FisheyeWay>> fisheyeWays()
+{
+    std::vector<std::pair<const char *, FisheyeWay>> ways {{"plain", fx::detail::fisheyePlain}};
+    if (fx::hasAvx512Vbmi())
+        ways.emplace_back("AVX-512", fx::detail::fisheyeAvx512);
+    return ways;
+}
+
+TEST(FisheyeWays, EveryPixelOfWidthsAroundSixteenColumns)
+{
+    // The wide way draws columns 1 .. (width - 1) / 2 sixteen at a time from width 32 on,
+    // with the rest of a 16 and the columns without a mirror column left over.
+    const std::tuple<int, int> sizes[] = {{1, 1},  {3, 2},   {31, 5},  {32, 1},  {33, 2},
+                                          {47, 3}, {64, 31}, {65, 30}, {97, 61}, {130, 17}};
+    for (const auto &[name, way] : fisheyeWays())
+        for (const auto &[width, height] : sizes) {
+            QImage original = distort_test::patterned(width, height, 3);
+            for (float factor : {0.5F, 0.55F, 0.6F, 0.83F, 1.0F}) {
+                const QImage result = throughFisheye(way, original, factor);
+                EXPECT_EQ(pixelsOffTheFormula(imaging::rowView(original), result, factor), 0)
+                    << name << " " << width << "x" << height << " factor " << factor;
+            }
+        }
+}
+
+TEST(FisheyeWays, SamplesBeyondTheRangeOfInt)
+{
+    // Column 1 of the middle row lies 499.5 from the centre. A lens a few steps of float
+    // wider leaves it a hair inside the rim, and sends it to a sample beyond 2^31.
+    const int width = 1001;
+    const int height = 4;
+    float factor = 499.5F / width;
+    float farthest = 0;
+    for (float candidate = factor, step = 0; step < 64;
+         ++step, candidate = std::nextafter(candidate, 1.0F)) {
+        const float radius = static_cast<float>(width) * candidate;
+        const float toEdge = 1 - 499.5F / radius;
+        if (toEdge == 0)
+            continue;
+        const float sample = std::abs(499.5F - (1 / toEdge - 1) * (radius / 2));
+        if (sample > farthest) {
+            farthest = sample;
+            factor = candidate;
+        }
+    }
+    ASSERT_GT(farthest, 0x1p31F);
+    QImage original = distort_test::patterned(width, height, 7);
+    for (const auto &[name, way] : fisheyeWays())
+        EXPECT_EQ(pixelsOffTheFormula(imaging::rowView(original),
+                                      throughFisheye(way, original, factor), factor),
+                  0)
+            << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(OneAndTwoCores, FisheyeAgainstTheFormula, testing::Values(1, 2),

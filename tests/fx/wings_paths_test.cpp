@@ -1,0 +1,125 @@
+#include "distort_render.h"
+
+#include "fx/effects/cpu_features.h"
+#include "fx/effects/picture_buffer.h"
+#include "fx/effects/row_bands.h"
+#include "fx/effects/wings.h"
+#include "imaging/row_view.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+// Wings works out every landing first and then moves the pixels by bands of target rows. Each
+// way of working out the landings must give the picture of the plain serial rule, on awkward
+// sizes and, on a picture large enough to split, on two threads.
+namespace {
+
+using fx::WingsMember;
+using fx::detail::WingsLandingPath;
+
+// The plain rule for "wings" (T = q cos u, S = -q sin v, both added) and for "wings touche"
+// (the same, visited from the bottom-right): later pixels overwrite earlier ones.
+QImage serialWings(const QImage &picture, int period, double scale, bool bottomRightFirst)
+{
+    QImage result = picture.copy();
+    const int width = picture.width();
+    const int height = picture.height();
+    for (int i = 0; i < height; ++i) {
+        const int y = bottomRightFirst ? height - 1 - i : i;
+        const double rowTerm = scale * std::cos((y % period) / scale);
+        for (int j = 0; j < width; ++j) {
+            const int x = bottomRightFirst ? width - 1 - j : j;
+            const double columnTerm = -scale * std::sin((x % period) / scale);
+            const double newX = std::fabs(x + columnTerm + rowTerm);
+            const double newY = std::fabs(y + rowTerm + columnTerm);
+            if (newX < width && newY < height && std::lrint(newX) < width
+                && std::lrint(newY) < height)
+                fx::copyPixel(picture.constScanLine(y) + 3 * x,
+                              result.scanLine(static_cast<int>(std::lrint(newY)))
+                                  + 3 * std::lrint(newX));
+        }
+    }
+    return result;
+}
+
+QImage wingsOn(const QImage &picture, WingsMember member, int period, double scale,
+               WingsLandingPath path)
+{
+    QImage source = picture.copy();
+    QImage target(picture.size(), QImage::Format_BGR888);
+    target.fill(Qt::white);
+    fx::detail::wingsWith(imaging::rowView(source), imaging::rowView(target), member, period, scale,
+                          path);
+    return target;
+}
+
+std::vector<WingsLandingPath> pathsHere()
+{
+    std::vector<WingsLandingPath> paths {WingsLandingPath::Plain, WingsLandingPath::PlainWide};
+    if (fx::hasAvx512Bw())
+        paths.push_back(WingsLandingPath::Vector);
+    return paths;
+}
+
+struct Size
+{
+    int width;
+    int height;
+};
+
+class WingsPaths : public testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override { fx::setRowThreads(GetParam()); }
+    void TearDown() override { fx::setRowThreads(0); }
+};
+
+TEST_P(WingsPaths, EveryPathGivesThePlainRule)
+{
+    struct Position
+    {
+        int period;
+        double scale;
+    };
+    // 331 x 241 is large enough for two threads; 7 and 331 are not multiples of 8.
+    for (const Size size : {Size {1, 1}, Size {7, 5}, Size {16, 3}, Size {331, 241}}) {
+        const QImage picture = distort_test::patterned(size.width, size.height, 4);
+        for (const Position position : {Position {1, 1}, Position {40, 17}, Position {400, 150}})
+            for (const bool touche : {false, true}) {
+                const QImage expected
+                    = serialWings(picture, position.period, position.scale, touche);
+                for (const WingsLandingPath path : pathsHere())
+                    EXPECT_EQ(wingsOn(picture, touche ? WingsMember::Touche : WingsMember::Wings,
+                                      position.period, position.scale, path),
+                              expected)
+                        << size.width << "x" << size.height << " p=" << position.period
+                        << " q=" << position.scale << (touche ? " touche" : "") << " path "
+                        << static_cast<int>(path);
+            }
+    }
+}
+
+// The tangent members fling pixels far past the picture, and many land on one spot.
+TEST_P(WingsPaths, PathsAgreeOnEveryMember)
+{
+    const QImage picture = distort_test::patterned(331, 241, 9);
+    for (const WingsMember member : {WingsMember::Down, WingsMember::Up, WingsMember::Fold,
+                                     WingsMember::Flyer, WingsMember::Flipover, WingsMember::Wavy})
+        for (const int scale : {-60, 3, 150}) {
+            const QImage plain = wingsOn(picture, member, 397, scale, WingsLandingPath::Plain);
+            for (const WingsLandingPath path : pathsHere())
+                EXPECT_EQ(wingsOn(picture, member, 397, scale, path), plain)
+                    << "member " << static_cast<int>(member) << " q=" << scale << " path "
+                    << static_cast<int>(path);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(OneAndTwoCores, WingsPaths, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int> &info) {
+                             return std::to_string(info.param) + "_threads";
+                         });
+
+} // namespace
