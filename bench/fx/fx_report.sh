@@ -3,18 +3,23 @@
 # and pictoreel-cli fx against ImageMagick's convert doing the closest operation, whole
 # process, JPEG in and out, on the same 1920x1080 picture, taking turns.
 # Usage: bench/fx/fx_report.sh [BUILD_DIR]   (a Release build with fx_bench and pictoreel-cli)
-# ROUTINES=REGEX picks routines (memcpy always runs), EFFECTS=REGEX picks whole-process rows.
+# ROUTINES=REGEX picks routines (memcpy always runs), EFFECTS=REGEX picks whole-process rows,
+# REPS=N repetitions per routine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 bench=$build/bench/fx/fx_bench
 cli=$build/cli/pictoreel-cli
 runs=${RUNS:-5}
+reps=${REPS:-3}
 routines=${ROUTINES:-.}
 effects=${EFFECTS:-.}
 
-echo "== routines, wall time (they may use both cores), ratio to memcpy beside the goal"
-"$bench" --benchmark_format=csv --benchmark_min_time=0.3 --benchmark_filter="memcpy|$routines" 2>/dev/null | awk -F, '
+# The median of a few repetitions, memcpy's too: one sample of memcpy moved every ratio on a
+# loaded machine.
+echo "== routines, wall time (they may use both cores), median of $reps, ratio to memcpy beside the goal"
+"$bench" --benchmark_format=csv --benchmark_min_time=0.1 --benchmark_repetitions="$reps" \
+    --benchmark_report_aggregates_only=true --benchmark_filter="memcpy|$routines" 2>/dev/null | awk -F, '
     function goal(name) {
         if (name ~ /^(fisheye|mandelbrot|julia)/) return 40
         if (name ~ /^(wave|wings|squeeze|split(round|waste)|shear|plasma|triangles|ripple|texturize|map)/) return 15
@@ -22,8 +27,8 @@ echo "== routines, wall time (they may use both cores), ratio to memcpy beside t
         return 8
     }
     /^name/ { next }
-    /^"/ {
-        name = $1; gsub(/"/, "", name); sub(/^benchEntry\//, "", name); real = $3
+    /^"[^"]*_median"/ {
+        name = $1; gsub(/"/, "", name); sub(/^benchEntry\//, "", name); sub(/_median$/, "", name); real = $3
         if (name == "BM_memcpy") base = real
         names[++n] = name; reals[n] = real
     }
