@@ -2,6 +2,7 @@
 
 #include "fx/effects/cpu_features.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <immintrin.h>
@@ -90,29 +91,46 @@ FX_AVX512 void slideColumnsAvx512(std::uint16_t *columns, const std::uint8_t *en
     }
 }
 
-// Fifteen columns (five pixels) a step, the last few under a mask. Within a step, adding
-// the lanes 3, 6 and 12 places back sums each lane's channel over the step; the sums of the
-// steps before come in as a carry that each step's own totals advance, off the chain of
-// dependent adds.
+// Lanes first .. end - 1 of a step of fifteen.
+inline __mmask16 stepLanes(int first, int end)
+{
+    first = std::max(first, 0);
+    end = std::min(end, 15);
+    return first < end ? static_cast<__mmask16>(((1u << end) - 1) & ~((1u << first) - 1)) : 0;
+}
+
+// Fifteen columns (five pixels) a step. A channel's running sum at column k is the sum of
+// columns k, k - 3, ..., k - 12 plus its running sum at k - 15, which is the same lane of
+// the step before: so each step is five loads from 0, 3, 6, 9 and 12 columns back, added
+// in 16 bits (five columns of 41 rows of 255 fit), widened once, and one add on the chain
+// from step to step. No permutes, which are what limited this loop. Whole loads and stores
+// in the middle (the sixteenth lane stored is rewritten by the next step); masks at the
+// start, where the columns before the first are zero, and at the end.
 FX_AVX512 void channelSumsAvx512(const std::uint16_t *columns, int n, std::uint32_t *prefix)
 {
     prefix[0] = prefix[1] = prefix[2] = 0;
-    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const __m512i back3 = _mm512_sub_epi32(lane, _mm512_set1_epi32(3));
-    const __m512i back6 = _mm512_sub_epi32(lane, _mm512_set1_epi32(6));
-    const __m512i back12 = _mm512_sub_epi32(lane, _mm512_set1_epi32(12));
-    // Lane k takes lane 12 + k % 3: the step's total for lane k's channel.
-    const __m512i totals
-        = _mm512_setr_epi32(12, 13, 14, 12, 13, 14, 12, 13, 14, 12, 13, 14, 12, 13, 14, 12);
-    __m512i carry = _mm512_setzero_si512();
+    __m512i sums = _mm512_setzero_si512();
     for (int i = 0; i < n; i += 15) {
-        const __mmask16 lanes = n - i >= 15 ? 0x7fff : (1u << (n - i)) - 1;
-        __m512i sums = _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(lanes, columns + i));
-        sums = _mm512_add_epi32(sums, _mm512_maskz_permutexvar_epi32(0xfff8, back3, sums));
-        sums = _mm512_add_epi32(sums, _mm512_maskz_permutexvar_epi32(0xffc0, back6, sums));
-        sums = _mm512_add_epi32(sums, _mm512_maskz_permutexvar_epi32(0xf000, back12, sums));
-        _mm512_mask_storeu_epi32(prefix + i + 3, lanes, _mm512_add_epi32(sums, carry));
-        carry = _mm512_add_epi32(carry, _mm512_permutexvar_epi32(totals, sums));
+        __m256i window;
+        if (i >= 12 && i + 16 <= n) {
+            window = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(columns + i));
+#pragma GCC unroll 4
+            for (int back = 3; back <= 12; back += 3)
+                window = _mm256_add_epi16(
+                    window,
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(columns + i - back)));
+            sums = _mm512_add_epi32(sums, _mm512_cvtepu16_epi32(window));
+            _mm512_storeu_si512(prefix + i + 3, sums);
+        } else {
+            window = _mm256_maskz_loadu_epi16(stepLanes(0, n - i), columns + i);
+            for (int back = 3; back <= 12; back += 3)
+                window
+                    = _mm256_add_epi16(window,
+                                       _mm256_maskz_loadu_epi16(stepLanes(back - i, n - i + back),
+                                                                columns + i - back));
+            sums = _mm512_add_epi32(sums, _mm512_cvtepu16_epi32(window));
+            _mm512_mask_storeu_epi32(prefix + i + 3, stepLanes(0, n - i), sums);
+        }
     }
 }
 

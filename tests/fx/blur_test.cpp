@@ -239,7 +239,8 @@ TEST(Smooth, FloatMeansRoundAsWholeNumbers)
 }
 
 // Both ways of sliding the columns and taking their running sums, with either row missing,
-// on runs that end at every point of a step.
+// on runs that end at every point of a step, and with every column as full as it gets (41
+// rows of 255), which the wide path must carry without overflow.
 TEST(Smooth, ColumnSumsOnEveryPath)
 {
     using Sums = void (*)(std::uint16_t *, const std::uint8_t *, const std::uint8_t *, int,
@@ -247,37 +248,39 @@ TEST(Smooth, ColumnSumsOnEveryPath)
     std::vector<Sums> paths {fx::slideAndSumColumns, fx::detail::slideAndSumColumnsScalar};
     if (fx::hasAvx512Bw())
         paths.push_back(fx::detail::slideAndSumColumnsAvx512);
-    for (int n = 0; n <= 64; ++n)
-        for (int rows = 0; rows < 4; ++rows) {
-            std::vector<std::uint8_t> entering(n);
-            std::vector<std::uint8_t> leaving(n);
-            std::vector<std::uint16_t> start(n);
-            for (int i = 0; i < n; ++i) {
-                entering[i] = static_cast<std::uint8_t>(255 - i * 7);
-                leaving[i] = static_cast<std::uint8_t>(i * 13);
-                start[i] = static_cast<std::uint16_t>(10455 - i * 163);
+    for (const bool full : {false, true})
+        for (int n = 0; n <= 64; ++n)
+            for (int rows = 0; rows < 4; ++rows) {
+                std::vector<std::uint8_t> entering(n);
+                std::vector<std::uint8_t> leaving(n);
+                std::vector<std::uint16_t> start(n);
+                for (int i = 0; i < n; ++i) {
+                    entering[i] = static_cast<std::uint8_t>(full ? 255 : 255 - i * 7);
+                    leaving[i] = static_cast<std::uint8_t>(full ? 255 : i * 13);
+                    start[i] = static_cast<std::uint16_t>(full ? 41 * 255 : 10455 - i * 163);
+                }
+                const std::uint8_t *in = rows & 1 ? entering.data() : nullptr;
+                const std::uint8_t *out = rows & 2 ? leaving.data() : nullptr;
+                std::vector<std::uint16_t> expectedColumns = start;
+                std::vector<std::uint32_t> expected(n + 3, 0);
+                for (int i = 0; i < n; ++i) {
+                    expectedColumns[i] += (in ? in[i] : 0) - (out ? out[i] : 0);
+                    expected[i + 3] = expected[i] + expectedColumns[i];
+                }
+                for (Sums path : paths) {
+                    std::vector<std::uint16_t> columns = start;
+                    columns.push_back(4321);
+                    std::vector<std::uint32_t> prefix(n + 4, 77);
+                    path(columns.data(), in, out, n, prefix.data());
+                    EXPECT_EQ(columns.back(), 4321) << "wrote past the columns at " << n;
+                    EXPECT_EQ(prefix.back(), 77u) << "wrote past the sums at " << n;
+                    columns.pop_back();
+                    prefix.pop_back();
+                    EXPECT_EQ(columns, expectedColumns)
+                        << n << " rows " << rows << " full " << full;
+                    EXPECT_EQ(prefix, expected) << n << " rows " << rows << " full " << full;
+                }
             }
-            const std::uint8_t *in = rows & 1 ? entering.data() : nullptr;
-            const std::uint8_t *out = rows & 2 ? leaving.data() : nullptr;
-            std::vector<std::uint16_t> expectedColumns = start;
-            std::vector<std::uint32_t> expected(n + 3, 0);
-            for (int i = 0; i < n; ++i) {
-                expectedColumns[i] += (in ? in[i] : 0) - (out ? out[i] : 0);
-                expected[i + 3] = expected[i] + expectedColumns[i];
-            }
-            for (Sums path : paths) {
-                std::vector<std::uint16_t> columns = start;
-                columns.push_back(4321);
-                std::vector<std::uint32_t> prefix(n + 4, 77);
-                path(columns.data(), in, out, n, prefix.data());
-                EXPECT_EQ(columns.back(), 4321) << "wrote past the columns at " << n;
-                EXPECT_EQ(prefix.back(), 77u) << "wrote past the sums at " << n;
-                columns.pop_back();
-                prefix.pop_back();
-                EXPECT_EQ(columns, expectedColumns) << n << " rows " << rows;
-                EXPECT_EQ(prefix, expected) << n << " rows " << rows;
-            }
-        }
 }
 
 TEST(Smooth, SpreadsOneBrightPixel)
