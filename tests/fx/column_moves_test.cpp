@@ -6,6 +6,7 @@
 #include "fx/effects/warp.h"
 #include "imaging/random.h"
 #include "imaging/row_view.h"
+#include "tests/fx/row_threads_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -121,12 +122,9 @@ void expectSerialRippleRandom(const QImage &picture, int amount)
     EXPECT_NE(result, picture) << amount;
 }
 
-class ColumnMoves : public testing::TestWithParam<int>
+class ColumnMoves : public fxtest::OnRowThreads
 {
 protected:
-    void SetUp() override { fx::setRowThreads(GetParam()); }
-    void TearDown() override { fx::setRowThreads(0); }
-
     // The routine run on a copy of the wide picture.
     template <typename Routine> QImage run(Routine routine)
     {

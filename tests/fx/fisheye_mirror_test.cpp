@@ -5,6 +5,7 @@
 #include "fx/effects/row_bands.h"
 #include "fx/effects/warp.h"
 #include "imaging/row_view.h"
+#include "tests/fx/row_threads_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -115,11 +116,8 @@ QImage throughFisheye(FisheyeWay way, const QImage &original, float factor)
     return result;
 }
 
-class FisheyeAgainstTheFormula : public testing::TestWithParam<int>
+class FisheyeAgainstTheFormula : public fxtest::OnRowThreads
 {
-protected:
-    void SetUp() override { fx::setRowThreads(GetParam()); }
-    void TearDown() override { fx::setRowThreads(0); }
 };
 
 TEST_P(FisheyeAgainstTheFormula, EveryPixelOfEvenAndOddPictures)

@@ -4,6 +4,7 @@
 #include "imaging/random.h"
 #include "tests/fx/golden_checksums.h"
 #include "tests/fx/pictures.h"
+#include "tests/fx/row_threads_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,11 +36,8 @@ std::uint64_t checksum(const QImage &picture)
 
 constexpr std::uint32_t kNoiseSeed = 20261215;
 
-class GoldenChecksums : public testing::TestWithParam<int>
+class GoldenChecksums : public fxtest::OnRowThreads
 {
-protected:
-    void SetUp() override { fx::setRowThreads(GetParam()); }
-    void TearDown() override { fx::setRowThreads(0); }
 };
 
 TEST_P(GoldenChecksums, EveryEffectGivesTheRecordedPixels)

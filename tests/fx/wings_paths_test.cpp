@@ -5,6 +5,7 @@
 #include "fx/effects/row_bands.h"
 #include "fx/effects/wings.h"
 #include "imaging/row_view.h"
+#include "tests/fx/row_threads_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -70,11 +71,8 @@ struct Size
     int height;
 };
 
-class WingsPaths : public testing::TestWithParam<int>
+class WingsPaths : public fxtest::OnRowThreads
 {
-protected:
-    void SetUp() override { fx::setRowThreads(GetParam()); }
-    void TearDown() override { fx::setRowThreads(0); }
 };
 
 TEST_P(WingsPaths, EveryPathGivesThePlainRule)
