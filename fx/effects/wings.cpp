@@ -135,20 +135,23 @@ FX_AVX512_BEGIN
 // the limit are dropped before their converted value counts.
 FX_AVX512 void landColumnsAvx512(const Shifts &shifts, std::uint32_t *landed)
 {
+    // Locals, not the struct's fields: a store to landed could alias its ints, which the
+    // loop would then load again after every store.
+    const double *const columnX = shifts.columnX;
+    const double *const columnY = shifts.columnY;
+    const int width = shifts.width;
     const __m512d rowX = _mm512_set1_pd(shifts.rowX);
     const __m512d rowY = _mm512_set1_pd(shifts.rowY);
-    const __m512d widthLimit = _mm512_set1_pd(shifts.width);
+    const __m512d widthLimit = _mm512_set1_pd(width);
     const __m512d heightLimit = _mm512_set1_pd(shifts.height);
-    const __m256i widthWhole = _mm256_set1_epi32(shifts.width);
+    const __m256i widthWhole = _mm256_set1_epi32(width);
     const __m256i heightWhole = _mm256_set1_epi32(shifts.height);
     const __m256i stride = _mm256_set1_epi32(static_cast<int>(shifts.stride));
     const __m256i nowhere = _mm256_set1_epi32(-1);
     int x = 0;
-    for (; x + 8 <= shifts.width; x += 8) {
-        const __m512d valueX
-            = _mm512_abs_pd(_mm512_add_pd(_mm512_loadu_pd(shifts.columnX + x), rowX));
-        const __m512d valueY
-            = _mm512_abs_pd(_mm512_add_pd(rowY, _mm512_loadu_pd(shifts.columnY + x)));
+    for (; x + 8 <= width; x += 8) {
+        const __m512d valueX = _mm512_abs_pd(_mm512_add_pd(_mm512_loadu_pd(columnX + x), rowX));
+        const __m512d valueY = _mm512_abs_pd(_mm512_add_pd(rowY, _mm512_loadu_pd(columnY + x)));
         const __m256i newX = _mm512_cvtpd_epi32(valueX);
         const __m256i newY = _mm512_cvtpd_epi32(valueY);
         const __mmask8 inside = _mm512_cmp_pd_mask(valueX, widthLimit, _CMP_LT_OQ)
@@ -161,6 +164,69 @@ FX_AVX512 void landColumnsAvx512(const Shifts &shifts, std::uint32_t *landed)
                             _mm256_mask_blend_epi32(inside, nowhere, offset));
     }
     landColumnsPlain(shifts, x, landed);
+}
+
+// moveRowForward and moveRowBackward sixteen pixels at a time. A block whose pixels all land
+// here side by side, in visiting order, is one 48-byte copy; other blocks move pixel by pixel,
+// skipping lanes outside the band, in visiting order, so the last write to a spot still wins.
+template <bool Backward>
+FX_AVX512 void moveRowAvx512(const std::uint8_t *from, const std::uint32_t *landed, int width,
+                             std::uint32_t low, std::uint32_t span, std::uint8_t *base)
+{
+    const __m512i run
+        = _mm512_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 33, 36, 39, 42, 45);
+    const __m512i lowest = _mm512_set1_epi32(static_cast<int>(low));
+    const __m512i spanned = _mm512_set1_epi32(static_cast<int>(span));
+    constexpr __mmask64 kBlockBytes = (__mmask64 {1} << 48) - 1;
+    const int blocks = width / 16;
+    for (int b = 0; b < blocks; ++b) {
+        // Backward takes the blocks from the right and leaves the odd columns at the left for
+        // last; forward leaves them at the right.
+        const int x = Backward ? width - 16 * (b + 1) : 16 * b;
+        const std::uint32_t *const at = landed + x;
+        const std::uint8_t *const pixels = from + 3 * x;
+        const __m512i offsets = _mm512_sub_epi32(_mm512_loadu_si512(at), lowest);
+        const unsigned inside = _cvtmask16_u32(_mm512_cmplt_epu32_mask(offsets, spanned));
+        if (inside == 0)
+            continue;
+        if (inside == 0xFFFF) {
+            const std::uint32_t first = at[0] - low;
+            if (_mm512_cmpeq_epi32_mask(
+                    offsets, _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(first)), run))
+                == 0xFFFF) {
+                _mm512_mask_storeu_epi8(base + first, kBlockBytes,
+                                        _mm512_maskz_loadu_epi8(kBlockBytes, pixels));
+                continue;
+            }
+            // The offsets come from landed, not from the vector: read back from a vector
+            // store, each would wait for it.
+            if (Backward)
+                for (int j = 15; j >= 0; --j)
+                    std::memcpy(base + (at[j] - low), pixels + 3 * j, 3);
+            else
+                for (int j = 0; j < 16; ++j)
+                    std::memcpy(base + (at[j] - low), pixels + 3 * j, 3);
+            continue;
+        }
+        if (Backward)
+            for (unsigned lanes = inside; lanes != 0;) {
+                const int j = 31 - __builtin_clz(lanes);
+                lanes &= ~(1u << j);
+                std::memcpy(base + (at[j] - low), pixels + 3 * j, 3);
+            }
+        else
+            for (unsigned lanes = inside; lanes != 0; lanes &= lanes - 1) {
+                const int j = __builtin_ctz(lanes);
+                std::memcpy(base + (at[j] - low), pixels + 3 * j, 3);
+            }
+    }
+    const int rest = width - 16 * blocks;
+    for (int i = 0; i < rest; ++i) {
+        const int x = Backward ? rest - 1 - i : 16 * blocks + i;
+        const std::uint32_t offset = landed[x] - low;
+        if (offset < span)
+            std::memcpy(base + offset, from + 3 * x, 3);
+    }
 }
 
 FX_AVX512_END
@@ -215,6 +281,23 @@ void moveRowBackward(const std::uint8_t *from, const Offset *landed, int width, 
         else
             copyPixel(from + 3 * x, base + at);
     }
+}
+
+// 64-bit offsets, for pictures of 4 GiB and more, have no vector path.
+template <typename Offset>
+void moveRow(const std::uint8_t *from, const Offset *landed, int width, Offset low, Offset span,
+             std::uint8_t *base, bool backward, [[maybe_unused]] bool vector)
+{
+#if defined(__x86_64__)
+    if constexpr (std::is_same_v<Offset, std::uint32_t>)
+        if (vector)
+            return backward ? moveRowAvx512<true>(from, landed, width, low, span, base)
+                            : moveRowAvx512<false>(from, landed, width, low, span, base);
+#endif
+    if (backward)
+        moveRowBackward(from, landed, width, low, span, base);
+    else
+        moveRowForward(from, landed, width, low, span, base);
 }
 
 // Keeps "last in visiting order wins" on every core: each band of target rows walks the
@@ -282,10 +365,8 @@ void wingsByTargetBands(const RowView &source, const RowView &target, const Memb
                 columnShiftX.data(), columnShiftY.data(), rowShiftX[y], rowShiftY[y], width, height,
                 target.stride};
             landRow(shifts, landed.data(), vector);
-            if (member.bottomRightFirst)
-                moveRowBackward(source.row(y), landed.data(), width, low, span, base);
-            else
-                moveRowForward(source.row(y), landed.data(), width, low, span, base);
+            moveRow(source.row(y), landed.data(), width, low, span, base, member.bottomRightFirst,
+                    vector);
         }
     });
 }
