@@ -101,6 +101,33 @@ inline long landing(double value, int limit)
     return whole < limit ? whole : -1;
 }
 
+// The range of yS S over the columns.
+struct ColumnSpan
+{
+    double lowest;
+    double highest;
+};
+
+// The least and the greatest |rowY + s| for s in span. Rounded sums are monotonic, so every
+// such value of the row lies between them; a NaN row or a span of NaNs only (lowest above
+// highest) gives a range that reaches no row.
+struct LandingRange
+{
+    double nearest;
+    double farthest;
+
+    LandingRange(double rowY, ColumnSpan span)
+    {
+        const double top = rowY + span.lowest;
+        const double bottom = rowY + span.highest;
+        nearest = top <= 0 && bottom >= 0 ? 0 : std::min(std::fabs(top), std::fabs(bottom));
+        farthest = std::max(std::fabs(top), std::fabs(bottom));
+    }
+
+    // Whether a value in the range can round into the rows first .. end - 1.
+    bool mayReach(int first, int end) const { return farthest >= first - 1 && nearest < end + 1; }
+};
+
 // x + xS S and yS S of every column, x + xS S + xT T and y + yT T of one row.
 struct Shifts
 {
@@ -300,6 +327,114 @@ void moveRow(const std::uint8_t *from, const Offset *landed, int width, Offset l
         moveRowForward(from, landed, width, low, span, base);
 }
 
+// Splits the target rows into bands of about equal work, so that no core waits long for
+// another: the pixels often crowd one end of the picture. A band's work is refilling its
+// rows, working out the landings of each source row that may reach it and moving the pixels
+// that land in it, as every 16th row and 32nd column see them. split() gives where each band
+// starts, and the end of the last. It decides only who does what, never a pixel.
+class BandBalance
+{
+public:
+    BandBalance(const std::vector<double> &columnShiftX, const std::vector<double> &columnShiftY,
+                ColumnSpan rowSpan, const std::vector<double> &rowShiftX,
+                const std::vector<double> &rowShiftY)
+        : width_(static_cast<int>(columnShiftX.size()))
+        , height_(static_cast<int>(rowShiftY.size()))
+        , moves_(height_ + 1)
+        , endingBefore_(height_ + 2)
+        , startingAfter_(height_ + 2)
+    {
+        constexpr int kRowStep = 16;
+        constexpr int kColumnStep = 32;
+        std::vector<double> landings(height_);
+        for (int y = 0; y < height_; y += kRowStep)
+            for (int x = 0; x < width_; x += kColumnStep)
+                if (landing(std::fabs(columnShiftX[x] + rowShiftX[y]), width_) >= 0) {
+                    const long newY = landing(std::fabs(rowShiftY[y] + columnShiftY[x]), height_);
+                    if (newY >= 0)
+                        landings[newY] += kRowStep * kColumnStep;
+                }
+        for (int y = 0; y < height_; ++y)
+            moves_[y + 1] = moves_[y] + landings[y];
+
+        // Row y reaches the band first .. end - 1 when first <= last(y) and end >= from(y),
+        // as LandingRange::mayReach has it; count the rows by those two bounds.
+        std::vector<int> lastCounts(height_ + 2);
+        std::vector<int> fromCounts(height_ + 2);
+        for (int y = 0; y < height_; ++y) {
+            const LandingRange range(rowShiftY[y], rowSpan);
+            if (!range.mayReach(0, height_))
+                continue;
+            ++rows_;
+            // Both are at least 0 here, so the casts round down.
+            ++lastCounts[static_cast<int>(std::min<double>(height_, range.farthest + 1))];
+            ++fromCounts[static_cast<int>(range.nearest)];
+        }
+        for (int t = 1; t <= height_ + 1; ++t)
+            endingBefore_[t] = endingBefore_[t - 1] + lastCounts[t - 1];
+        for (int t = height_; t >= 0; --t)
+            startingAfter_[t] = startingAfter_[t + 1] + fromCounts[t + 1];
+    }
+
+    std::vector<int> split(int bands) const
+    {
+        std::vector<int> starts(bands + 1, height_);
+        starts[0] = 0;
+        if (bands == 1)
+            return starts;
+        // The least bound on a band's work for which the bands, each as long as the bound
+        // allows, cover every row.
+        double least = 0;
+        double most = work(0, height_);
+        for (int step = 0; step < 12; ++step) {
+            const double bound = (least + most) / 2;
+            (fits(bound, bands, nullptr) ? most : least) = bound;
+        }
+        fits(most, bands, &starts);
+        return starts;
+    }
+
+private:
+    // Costs per pixel relative to refilling, as measured at 1920 x 1080: working out a
+    // landing, moving.
+    static constexpr double kRefill = 1;
+    static constexpr double kLanding = 2;
+    static constexpr double kMove = 12;
+
+    double work(int first, int end) const
+    {
+        // Rows that land wholly above the band and rows that land wholly below it do not
+        // reach it.
+        const int reaching = rows_ - endingBefore_[first] - startingAfter_[end];
+        return (kRefill * (end - first) + kLanding * reaching) * width_
+            + kMove * (moves_[end] - moves_[first]);
+    }
+
+    bool fits(double bound, int bands, std::vector<int> *starts) const
+    {
+        int first = 0;
+        for (int band = 0; band < bands && first < height_; ++band) {
+            // The work grows with the band: the last end within the bound, at least one row.
+            int end = first + 1;
+            for (int beyond = height_ + 1; beyond - end > 1;) {
+                const int middle = end + (beyond - end) / 2;
+                (work(first, middle) <= bound ? end : beyond) = middle;
+            }
+            if (starts)
+                (*starts)[band + 1] = end;
+            first = end;
+        }
+        return first >= height_;
+    }
+
+    int width_;
+    int height_;
+    int rows_ = 0;
+    std::vector<double> moves_; // landings in rows 0 .. y - 1
+    std::vector<int> endingBefore_; // rows whose last reachable band start is below t
+    std::vector<int> startingAfter_; // rows that reach only bands ending above t
+};
+
 // Keeps "last in visiting order wins" on every core: each band of target rows walks the
 // whole visiting order and writes only its own rows, so every target pixel is written by one
 // thread, in the serial order. A band skips the source rows that cannot reach it.
@@ -313,15 +448,15 @@ void wingsByTargetBands(const RowView &source, const RowView &target, const Memb
     // S depends only on the column: keep x + xS S and yS S per column, and the range of yS S.
     std::vector<double> columnShiftX(width);
     std::vector<double> columnShiftY(width);
-    double lowestY = std::numeric_limits<double>::infinity();
-    double highestY = -lowestY;
+    ColumnSpan rowSpan {std::numeric_limits<double>::infinity(),
+                        -std::numeric_limits<double>::infinity()};
     for (int x = 0; x < width; ++x) {
         const double columnTerm = member.columnTerm((x % period) / scale, scale);
         columnShiftX[x] = x + member.xS * columnTerm;
         columnShiftY[x] = member.yS * columnTerm;
         // A NaN lands nowhere, whatever the row.
-        lowestY = std::fmin(lowestY, columnShiftY[x]);
-        highestY = std::fmax(highestY, columnShiftY[x]);
+        rowSpan.lowest = std::fmin(rowSpan.lowest, columnShiftY[x]);
+        rowSpan.highest = std::fmax(rowSpan.highest, columnShiftY[x]);
     }
     // T depends only on the row.
     std::vector<double> rowShiftX(height);
@@ -333,12 +468,13 @@ void wingsByTargetBands(const RowView &source, const RowView &target, const Memb
     }
 
     const int bands = std::min(rowThreads(), height);
+    const std::vector<int> bandStarts
+        = BandBalance(columnShiftX, columnShiftY, rowSpan, rowShiftX, rowShiftY).split(bands);
     const auto bandPixels = static_cast<int>(std::min<std::int64_t>(
         std::numeric_limits<int>::max(), static_cast<std::int64_t>(width) * height / bands));
     forEachRowBand(bandPixels, bands, [&](int firstBand, int endBand) {
-        const int firstRow
-            = static_cast<int>(static_cast<std::int64_t>(height) * firstBand / bands);
-        const int endRow = static_cast<int>(static_cast<std::int64_t>(height) * endBand / bands);
+        const int firstRow = bandStarts[firstBand];
+        const int endRow = bandStarts[endBand];
         for (int y = firstRow; y < endRow; ++y)
             std::memcpy(target.row(y), source.row(y), static_cast<std::size_t>(width) * 3);
 
@@ -351,14 +487,7 @@ void wingsByTargetBands(const RowView &source, const RowView &target, const Memb
             // Rows from the top, or from the bottom for the member that goes bottom-right
             // first.
             const int y = member.bottomRightFirst ? height - 1 - i : i;
-            // Rounded sums are monotonic: every |y + yT T + yS S| of the row lies between
-            // those at the lowest and highest yS S.
-            const double top = rowShiftY[y] + lowestY;
-            const double bottom = rowShiftY[y] + highestY;
-            const double nearest
-                = top <= 0 && bottom >= 0 ? 0 : std::fmin(std::fabs(top), std::fabs(bottom));
-            const double farthest = std::fmax(std::fabs(top), std::fabs(bottom));
-            if (!(farthest >= firstRow - 1 && nearest < endRow + 1))
+            if (!LandingRange(rowShiftY[y], rowSpan).mayReach(firstRow, endRow))
                 continue;
 
             const Shifts shifts {
