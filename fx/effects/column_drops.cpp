@@ -38,7 +38,7 @@ void dropColumnsPlain(const RowView &working, const int *drops, int firstSource,
     if (first >= end)
         return;
     // Rows from the bottom up: each row is read before anything lands on it. Byte stores may
-    // alias anything, so the loops read only locals.
+    // alias anything, so the loops read the view from a local and each column's offset once.
     const RowView view = working;
     const auto [lowestDrop, highestDrop] = std::minmax_element(drops + first, drops + end);
     const int minDrop = *lowestDrop;
