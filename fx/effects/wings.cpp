@@ -217,10 +217,13 @@ FX_AVX512 void moveRowAvx512(const std::uint8_t *from, const std::uint32_t *land
         if (inside == 0)
             continue;
         if (inside == 0xFFFF) {
+            // Side by side, and all 48 bytes in the band: the lanes compare modulo 2^32, so
+            // the room left is checked apart.
             const std::uint32_t first = at[0] - low;
-            if (_mm512_cmpeq_epi32_mask(
-                    offsets, _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(first)), run))
-                == 0xFFFF) {
+            if (span - first >= 48
+                && _mm512_cmpeq_epi32_mask(
+                       offsets, _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(first)), run))
+                    == 0xFFFF) {
                 _mm512_mask_storeu_epi8(base + first, kBlockBytes,
                                         _mm512_maskz_loadu_epi8(kBlockBytes, pixels));
                 continue;
