@@ -510,6 +510,9 @@ namespace detail {
 void wingsWith(const RowView &source, const RowView &target, WingsMember which, int period,
                double scale, WingsLandingPath path)
 {
+    // A picture without rows or columns has nothing to move (and no rows to share out).
+    if (source.width == 0 || source.height == 0)
+        return;
     // At a scale of 0 every phase divides by zero; the picture stays as it is.
     if (scale == 0) {
         copyPicture(source, target);

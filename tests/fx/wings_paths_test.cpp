@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,20 @@ TEST_P(WingsPaths, PathsAgreeOnEveryMember)
                 EXPECT_EQ(wingsOn(picture, member, 397, scale, path), plain)
                     << "member " << static_cast<int>(member) << " q=" << scale << " path "
                     << static_cast<int>(path);
+        }
+}
+
+TEST(WingsEmpty, PicturesWithoutRowsOrColumnsAreLeftAlone)
+{
+    std::vector<std::uint8_t> source(48, 7);
+    std::vector<std::uint8_t> target(48, 9);
+    for (const Size size : {Size {0, 4}, Size {4, 0}, Size {0, 0}})
+        for (const WingsLandingPath path : pathsHere()) {
+            fx::detail::wingsWith({source.data(), size.width, size.height, 12},
+                                  {target.data(), size.width, size.height, 12}, WingsMember::Wings,
+                                  400, 150, path);
+            EXPECT_EQ(target, std::vector<std::uint8_t>(48, 9))
+                << size.width << "x" << size.height << " path " << static_cast<int>(path);
         }
 }
 
