@@ -24,12 +24,14 @@ constexpr int kFlushAhead = 4;
 // again or written again right after.
 struct PlainRows
 {
-    static void load(const std::uint8_t *from, int count, std::uint32_t *pixels)
+    static void load(const std::uint8_t *from, int count, std::uint32_t *pixels,
+                     std::uint32_t *ringRow)
     {
         for (int i = 0; i + 1 < count; ++i)
             std::memcpy(pixels + i, from + 3 * i, 4);
         pixels[count - 1] = 0;
         std::memcpy(pixels + count - 1, from + 3 * (count - 1), 3);
+        std::memcpy(ringRow, pixels, count * sizeof *pixels);
     }
 
     static void store(const std::uint32_t *pixels, int count, std::uint8_t *to)
@@ -61,7 +63,8 @@ struct Avx512Rows
         return pixels >= 16 ? (1ull << 48) - 1 : (1ull << (3 * pixels)) - 1;
     }
 
-    FX_AVX512_VBMI static void load(const std::uint8_t *from, int count, std::uint32_t *pixels)
+    FX_AVX512_VBMI static void load(const std::uint8_t *from, int count, std::uint32_t *pixels,
+                                    std::uint32_t *ringRow)
     {
         alignas(64) static constexpr std::uint8_t kSpread[64] = {
             0,  1,  2,  2,  3,  4,  5,  5,  6,  7,  8,  8,  9,  10, 11, 11, 12, 13, 14, 14, 15, 16,
@@ -70,8 +73,10 @@ struct Avx512Rows
         const __m512i spread = _mm512_load_si512(kSpread);
         for (int i = 0; i < count; i += 16) {
             const __m512i bytes = _mm512_maskz_loadu_epi8(bytesOf(count - i), from + 3 * i);
-            _mm512_store_si512(pixels + i,
-                               _mm512_maskz_permutexvar_epi8(0x7777777777777777ull, spread, bytes));
+            const __m512i spreadOut
+                = _mm512_maskz_permutexvar_epi8(0x7777777777777777ull, spread, bytes);
+            _mm512_store_si512(pixels + i, spreadOut);
+            _mm512_storeu_si512(ringRow + i, spreadOut);
         }
     }
 
@@ -96,9 +101,9 @@ struct Avx512Rows
             = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
         const __m512i wrap = _mm512_set1_epi32(ringRows * kStrip);
         for (int i = 0; i < count; i += 16) {
-            const __m512i target
-                = _mm512_sub_epi32(_mm512_add_epi32(lanes, _mm512_set1_epi32(slot * kStrip + i)),
-                                   _mm512_slli_epi32(_mm512_loadu_si512(back + i), 6));
+            const __m512i target = _mm512_sub_epi32(
+                _mm512_add_epi32(lanes, _mm512_set1_epi32(slot * kStrip + i)),
+                _mm512_mullo_epi32(_mm512_loadu_si512(back + i), _mm512_set1_epi32(kStrip)));
             const __mmask16 below = _mm512_cmplt_epi32_mask(target, _mm512_setzero_si512());
             _mm512_store_si512(targets + i, _mm512_mask_add_epi32(target, below, target, wrap));
         }
@@ -108,8 +113,6 @@ struct Avx512Rows
 };
 
 FX_AVX512_END
-
-static_assert(kStrip == 64, "Avx512Rows::scatter shifts by log2 of the strip width");
 
 // Every cache line of bytes .. bytes + count - 1, for reading or for writing.
 inline void fetchLines(const std::uint8_t *bytes, int count, bool forWriting)
@@ -140,6 +143,8 @@ void scatterWith(const imaging::RowView &view, int first, int end, const ColumnS
     for (int x = first; x < end; x += kStrip) {
         const int count = std::min(kStrip, end - x);
         const int stripBytes = 3 * count;
+        // The ring row of this visit, and of the visit ringRows - 1 back, done after it.
+        int slot = 0;
         for (int visit = 0; visit < plan.rows; ++visit) {
             const std::uint8_t *from = rowAt(visit, x);
             if (visit + kReadAhead < plan.rows)
@@ -149,14 +154,13 @@ void scatterWith(const imaging::RowView &view, int first, int end, const ColumnS
                 fetchLines(rowAt(flushing, x), stripBytes, true);
 
             // The row's own pixels first: what nothing lands on keeps its colour.
-            const int slot = visit % ringRows;
-            Rows::load(from, count, pixels);
-            std::memcpy(slotRow(visit), pixels, sizeof pixels);
+            Rows::load(from, count, pixels, ring.data() + slot * kStrip);
             if (moves(context, plan.firstRow + visit * plan.direction, x, pixels, count, back))
                 Rows::scatter(ring.data(), slot, ringRows, back, pixels, count);
+            slot = slot + 1 == ringRows ? 0 : slot + 1;
             // No row visited later reaches this far back.
             if (visit + 1 >= ringRows)
-                Rows::store(slotRow(visit + 1 - ringRows), count, rowAt(visit + 1 - ringRows, x));
+                Rows::store(ring.data() + slot * kStrip, count, rowAt(visit + 1 - ringRows, x));
         }
         for (int visit = std::max(0, plan.rows - ringRows + 1); visit < plan.rows; ++visit)
             Rows::store(slotRow(visit), count, rowAt(visit, x));

@@ -11,7 +11,7 @@ namespace fx {
 // the original. The moves go through a ring of the rows that can still receive a pixel, for a
 // strip of columns at a time: the ring stays in the first-level cache, so the scattered stores
 // land there and the picture is read and written whole rows at a time.
-constexpr int kScatterStripWidth = 64;
+constexpr int kScatterStripWidth = 128;
 
 struct ColumnScatter
 {
