@@ -1,6 +1,7 @@
 #include "fx/effects/warp.h"
 
 #include "fx/effects/brightness_lift.h"
+#include "fx/effects/column_drops.h"
 #include "fx/effects/column_scatter.h"
 #include "fx/effects/noise_draws.h"
 #include "fx/effects/picture_buffer.h"
@@ -55,34 +56,10 @@ void wave(const RowView &working, int amplitude, WaveMode mode, int multiplier)
         }
     }
 
-    // Every drop lies in 0 .. 2 x amplitude: pixels only move down their own column. In
-    // place from the bottom row up, each row is read before anything lands on it, and bands
-    // of columns run side by side. Row yd takes, in column x, row yd - drop[x] where that is
-    // one of the rows that move (amplitude .. lowestSourceRow). Byte stores may alias
-    // anything, so the loops read only locals.
-    const auto [lowestDrop, highestDrop] = std::minmax_element(drop.begin(), drop.end());
-    const int minDrop = *lowestDrop;
-    const int maxDrop = *highestDrop;
-    std::vector<std::ptrdiff_t> backOf(working.width);
-    for (int x = 0; x < working.width; ++x)
-        backOf[x] = drop[x] * working.stride;
+    // Every drop lies in 0 .. 2 x amplitude: pixels only move down their own column, so bands
+    // of columns run side by side.
     forEachColumnBand(working.width, working.height, [&](int first, int end) {
-        const RowView view = working;
-        const std::ptrdiff_t *back = backOf.data();
-        const int *drops = drop.data();
-        for (int yd = view.height - 1; yd >= amplitude + minDrop; --yd) {
-            uint8_t *out = view.pixel(first, yd);
-            if (yd - maxDrop >= amplitude && yd - minDrop <= lowestSourceRow) {
-                for (int x = first; x < end; ++x, out += 3)
-                    copyPixel(out - back[x], out);
-                continue;
-            }
-            for (int x = first; x < end; ++x, out += 3) {
-                const int row = yd - drops[x];
-                if (row >= amplitude && row <= lowestSourceRow)
-                    copyPixel(out - back[x], out);
-            }
-        }
+        dropColumns(working, drop.data(), amplitude, lowestSourceRow, first, end);
     });
 }
 
@@ -154,49 +131,15 @@ void triangles(const RowView &working, int amount)
     });
 }
 
-namespace {
-
-// copyPixel with every byte read before any is written: a pixel that stays where it is may
-// be its own target, and the loop need not read again after each byte it stores.
-inline void movePixel(const uint8_t *from, uint8_t *to)
-{
-    std::uint16_t firstTwo;
-    std::memcpy(&firstTwo, from, 2);
-    const uint8_t third = from[2];
-    std::memcpy(to, &firstTwo, 2);
-    to[2] = third;
-}
-
-// Copies the pixels of columns first .. end - 1 of the rows from H - 1 - depth up to 0 down
-// by a drop that starts at firstDrop and that nextDrop gives after each pixel. Rows go
-// from the bottom up and only ever move down, so each row is read before anything lands on
-// it.
-template <typename NextDrop>
-void dropPixels(const RowView &working, int depth, int first, int end, int firstDrop,
-                NextDrop nextDrop)
-{
-    // Byte stores may alias anything, so the loop reads only locals.
-    const RowView view = working;
-    for (int y = view.height - 1 - depth; y >= 0; --y) {
-        uint8_t *from = view.pixel(first, y);
-        int drop = firstDrop;
-        for (int x = first; x < end; ++x, from += 3) {
-            movePixel(from, from + drop * view.stride);
-            drop = nextDrop(drop);
-        }
-    }
-}
-
-} // namespace
-
 void rippleTooth(const RowView &working, int amount)
 {
     const int depth = std::clamp(amount, 0, working.height / 2);
-    // Pixels move only down their own column, so bands of columns run side by side; each
-    // band starts its saw-tooth where the whole row would have it.
+    std::vector<int> drops(working.width);
+    for (int x = 0; x < working.width; ++x)
+        drops[x] = x % (depth + 1);
+    // Pixels move only down their own column, so bands of columns run side by side.
     forEachColumnBand(working.width, working.height, [&](int first, int end) {
-        dropPixels(working, depth, first, end, first % (depth + 1),
-                   [depth](int drop) { return drop + 1 > depth ? 0 : drop + 1; });
+        dropColumns(working, drops.data(), 0, working.height - 1 - depth, first, end);
     });
 }
 
