@@ -14,8 +14,9 @@ namespace {
 
 constexpr int kStrip = kScatterStripWidth;
 
-// Rows this far ahead are fetched while the current one moves: walking down a strip touches a
-// new page on every row, where the processor's own prefetch stops.
+// Rows this far ahead are fetched while the current one moves, and the row written back this
+// many visits ahead is fetched for writing: walking down a strip touches a new page on every
+// row, where the processor's own prefetch stops.
 constexpr int kReadAhead = 8;
 constexpr int kFlushAhead = 4;
 
