@@ -28,7 +28,7 @@ std::vector<std::pair<std::string, ScatterPath>> scatterPaths()
     return paths;
 }
 
-std::uint32_t mixed(std::uint32_t value)
+std::uint32_t scatterHash(std::uint32_t value)
 {
     value ^= value >> 16;
     value *= 0x7feb352d;
@@ -52,7 +52,7 @@ struct GuardedPicture
         for (int y = 0; y < height; ++y)
             for (int i = 0; i < 3 * width; ++i)
                 bytes[y * stride + i]
-                    = static_cast<std::uint8_t>(mixed(seed + y * 7919u + i) % 0xa5);
+                    = static_cast<std::uint8_t>(scatterHash(seed + y * 7919u + i) % 0xa5);
     }
 
     imaging::RowView view() { return {bytes.data(), width, height, stride}; }
@@ -69,11 +69,11 @@ struct HashedMoves
 {
     bool operator()(int y, int first, const std::uint32_t *, int count, int *back) const
     {
-        if (mixed(y * 31u + 5) % 5 == 0)
+        if (scatterHash(y * 31u + 5) % 5 == 0)
             return false;
         const int visited = (y - plan.firstRow) * plan.direction;
         for (int i = 0; i < count; ++i)
-            back[i] = static_cast<int>(mixed(y * 65537u + first + i)
+            back[i] = static_cast<int>(scatterHash(y * 65537u + first + i)
                                        % (std::min(plan.reach, visited) + 1u));
         return true;
     }
@@ -164,7 +164,7 @@ TEST(ColumnScatter, HandsEachRowItsOwnPixels)
 }
 
 // Every sum of three channels, the fourth byte set to show it is ignored.
-std::vector<std::uint32_t> everySum()
+std::vector<std::uint32_t> pixelsOfEverySum()
 {
     std::vector<std::uint32_t> pixels;
     for (std::uint32_t sum = 0; sum <= 765; ++sum) {
@@ -178,7 +178,7 @@ std::vector<std::uint32_t> everySum()
 
 TEST(BrightnessLift, VectorLiftsEqualTheRoundedTable)
 {
-    const std::vector<std::uint32_t> pixels = everySum();
+    const std::vector<std::uint32_t> pixels = pixelsOfEverySum();
     const int count = static_cast<int>(pixels.size());
     for (int amount : {1, 2, 37, 100, 255, 765, 1000, 65535, 1 << 22, (1 << 22) + 1}) {
         const fx::BrightnessLift lift(amount);
