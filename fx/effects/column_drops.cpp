@@ -1,6 +1,7 @@
 #include "fx/effects/column_drops.h"
 
 #include "fx/effects/cpu_features.h"
+#include "fx/effects/picture_buffer.h"
 
 #include <immintrin.h>
 
@@ -14,21 +15,6 @@ namespace fx {
 
 using imaging::RowView;
 using std::uint8_t;
-
-namespace {
-
-// Every byte read before any is written: the loop need not read again after each byte it
-// stores.
-inline void copyPixelWhole(const uint8_t *from, uint8_t *to)
-{
-    std::uint16_t firstTwo;
-    std::memcpy(&firstTwo, from, 2);
-    const uint8_t third = from[2];
-    std::memcpy(to, &firstTwo, 2);
-    to[2] = third;
-}
-
-} // namespace
 
 namespace detail {
 
@@ -52,14 +38,14 @@ void dropColumnsPlain(const RowView &working, const int *drops, int firstSource,
         uint8_t *out = view.pixel(first, y);
         if (y - maxDrop >= firstSource && y - minDrop <= lastSource) {
             for (int i = 0; i < columns; ++i, out += 3)
-                copyPixelWhole(out - back[i], out);
+                copyPixel(out - back[i], out);
             continue;
         }
         const int *drop = drops + first;
         for (int i = 0; i < columns; ++i, out += 3) {
             const int row = y - drop[i];
             if (row >= firstSource && row <= lastSource)
-                copyPixelWhole(out - back[i], out);
+                copyPixel(out - back[i], out);
         }
     }
 }
