@@ -1,8 +1,11 @@
 #include "imaging/stretch.h"
 
+#include "imaging/column_gather.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace imaging {
@@ -51,25 +54,27 @@ void stretchDraw(const RowView &source, const RowView &target, int left, int top
     if (!plainRows) {
         // The quotient of source() stepped along exactly: each step adds 2 * width to the
         // numerator, so the division is done once instead of once per column.
-        columnOffsets.reserve(size_t(across.last - across.first));
+        columnOffsets.resize(size_t(across.last - across.first));
         const qint64 denominator = 2 * across.length;
         const qint64 stepQuotient = 2 * qint64(source.width) / denominator;
         const qint64 stepRest = 2 * qint64(source.width) % denominator;
         const qint64 numerator = (2 * across.first + 1) * source.width;
         qint64 quotient = numerator / denominator;
         qint64 rest = numerator % denominator;
-        for (qint64 d = across.first; d < across.last; ++d) {
-            const auto s = static_cast<int>(quotient);
-            columnOffsets.push_back(3 * (across.mirrored ? source.width - 1 - s : s));
-            quotient += stepQuotient;
+        // The carry as arithmetic, not a branch: its pattern follows the ratio of the widths
+        // and would be mispredicted about every other column.
+        const int mirror = across.mirrored ? source.width - 1 : 0;
+        const int sign = across.mirrored ? -3 : 3;
+        for (int &offset : columnOffsets) {
+            offset = 3 * mirror + sign * static_cast<int>(quotient);
             rest += stepRest;
-            if (rest >= denominator) {
-                rest -= denominator;
-                ++quotient;
-            }
+            const bool carry = rest >= denominator;
+            quotient += stepQuotient + carry;
+            rest -= carry ? denominator : 0;
         }
     }
     const qint64 count = across.last - across.first;
+    const ColumnGather gather(std::move(columnOffsets));
     for (qint64 d = down.first; d < down.last; ++d) {
         const std::uint8_t *in = source.row(down.source(d, source.height));
         std::uint8_t *out
@@ -78,12 +83,7 @@ void stretchDraw(const RowView &source, const RowView &target, int left, int top
             std::memcpy(out, in + 3 * across.first, size_t(count) * 3);
             continue;
         }
-        for (const int offset : columnOffsets) {
-            out[0] = in[offset];
-            out[1] = in[offset + 1];
-            out[2] = in[offset + 2];
-            out += 3;
-        }
+        gather.copyRow(in, out);
     }
 }
 

@@ -1,8 +1,8 @@
 #include "fx/effects/plasma.h"
 
-#include "fx/effects/picture_buffer.h"
 #include "fx/effects/row_bands.h"
 #include "imaging/numeric.h"
+#include "imaging/whole_pixel.h"
 
 #include <algorithm>
 #include <array>
@@ -61,7 +61,7 @@ void plasma(const imaging::RowView &source, const imaging::RowView &map,
                         const int fromX = x + across[shade];
                         const int fromY = y + down[shade];
                         if (fromX >= 0 && fromX < to.width && fromY >= 0 && fromY < to.height)
-                            copyPixel(from.pixel(fromX, fromY), out + 3 * x);
+                            imaging::copyWholePixel(from.pixel(fromX, fromY), out + 3 * x);
                     }
                 };
                 if (y < safeTop || y >= safeBottom) {
@@ -72,7 +72,8 @@ void plasma(const imaging::RowView &source, const imaging::RowView &map,
                 const int end = std::clamp(safeRight, first, right);
                 tested(left, first);
                 for (int x = first; x < end; ++x)
-                    copyPixel(sourceRow + 3 * x + offsets[shades[3 * x]], out + 3 * x);
+                    imaging::copyWholePixel(sourceRow + 3 * x + offsets[shades[3 * x]],
+                                            out + 3 * x);
                 tested(end, right);
             }
         }
