@@ -93,6 +93,25 @@ void shear(const RowView &working, int amount)
     });
 }
 
+namespace {
+
+// Copies the pixel at `from` onto the `count` pixels after it. Each store but the last
+// writes four bytes: the fourth lands on the next pixel, which the next store overwrites.
+inline void spreadPixel(uint8_t *from, int count)
+{
+    if (count <= 0)
+        return;
+    std::uint32_t colour; // the pixel and the first byte of the next, which count > 0 owns
+    std::memcpy(&colour, from, 4);
+    uint8_t *to = from + 3;
+    for (int i = 1; i < count; ++i, to += 3)
+        std::memcpy(to, &colour, 4);
+    std::memcpy(to, &colour, 2);
+    to[2] = static_cast<uint8_t>(colour >> 16);
+}
+
+} // namespace
+
 void triangles(const RowView &working, int amount)
 {
     const int size = (std::max(amount, 5) / 2) * 2 + 1;
@@ -108,20 +127,19 @@ void triangles(const RowView &working, int amount)
                 runLength = size;
             const int gap = half + std::abs(half - y % size);
 
+            // A pixel where x mod runLength is 0 or x mod gap is 1 keeps its colour and
+            // passes it on to the pixels up to the next such one.
             uint8_t *row = view.row(y);
-            std::array<uint8_t, 3> colour {row[0], row[1], row[2]};
-            // x mod runLength and x mod gap, counted along instead of divided out.
-            int runPhase = 0;
-            int gapPhase = 0;
-            for (int x = 0; x < view.width; ++x) {
-                uint8_t *pixel = row + 3 * x;
-                if (runPhase == 0 || gapPhase == 1)
-                    colour = {pixel[0], pixel[1], pixel[2]};
-                copyPixel(colour.data(), pixel);
-                if (++runPhase == runLength)
-                    runPhase = 0;
-                if (++gapPhase == gap)
-                    gapPhase = 0;
+            int nextRun = 0;
+            int nextGap = 1;
+            for (int x = 0; x < view.width;) {
+                while (nextRun <= x)
+                    nextRun += runLength;
+                while (nextGap <= x)
+                    nextGap += gap;
+                const int end = std::min({nextRun, nextGap, view.width});
+                spreadPixel(row + 3 * x, end - x - 1);
+                x = end;
             }
         }
     });
