@@ -55,10 +55,26 @@ void ColumnGather::copyStepsPlain(const std::uint8_t *in, std::uint8_t *out, int
 
 void ColumnGather::copyRow(const std::uint8_t *in, std::uint8_t *out) const
 {
-    if (wide_)
-        copyRowWide(in, out);
-    else
-        copyStepsPlain(in, out, 0, static_cast<int>(offsets_.size()));
+    copyPixels(in, out, 0, static_cast<int>(offsets_.size()));
+}
+
+void ColumnGather::copyPixels(const std::uint8_t *in, std::uint8_t *out, int first, int end) const
+{
+    if (!wide_) {
+        copyStepsPlain(in, out, first, end);
+        return;
+    }
+    // Steps that lie whole within the pixels asked for; the ends of the others one by one.
+    const int firstStep = (first + kStepPixels - 1) / kStepPixels;
+    const int endStep = end == static_cast<int>(offsets_.size()) ? static_cast<int>(steps_.size())
+                                                                 : end / kStepPixels;
+    if (firstStep >= endStep) {
+        copyStepsPlain(in, out, first, end);
+        return;
+    }
+    copyStepsPlain(in, out, first, firstStep * kStepPixels);
+    copyStepsWide(in, out, firstStep, endStep);
+    copyStepsPlain(in, out, std::min(end, endStep * kStepPixels), end);
 }
 
 // GCC 12's AVX-512 intrinsics start from self-initialised "undefined" vectors, which
@@ -104,11 +120,11 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void ColumnGather::planSt
 }
 
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void
-ColumnGather::copyRowWide(const std::uint8_t *in, std::uint8_t *out) const
+ColumnGather::copyStepsWide(const std::uint8_t *in, std::uint8_t *out, int firstStep,
+                            int endStep) const
 {
     const int count = static_cast<int>(offsets_.size());
-    const int steps = static_cast<int>(steps_.size());
-    for (int step = 0; step < steps; ++step) {
+    for (int step = firstStep; step < endStep; ++step) {
         const int firstPixel = step * kStepPixels;
         const int pixels = std::min(kStepPixels, count - firstPixel);
         const Step &s = steps_[step];

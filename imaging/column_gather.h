@@ -19,6 +19,8 @@ public:
     explicit ColumnGather(std::vector<int> offsets, Path path = Path::Fastest);
 
     void copyRow(const std::uint8_t *in, std::uint8_t *out) const;
+    // Only target pixels first .. end - 1; `out` still points at target pixel 0.
+    void copyPixels(const std::uint8_t *in, std::uint8_t *out, int first, int end) const;
 
 private:
     // Sixteen target pixels (fewer at the end) as one permutation of the source bytes from
@@ -33,7 +35,7 @@ private:
     void copyStepsPlain(const std::uint8_t *in, std::uint8_t *out, int firstPixel,
                         int endPixel) const;
     void planSteps();
-    void copyRowWide(const std::uint8_t *in, std::uint8_t *out) const;
+    void copyStepsWide(const std::uint8_t *in, std::uint8_t *out, int firstStep, int endStep) const;
 
     std::vector<int> offsets_;
     bool wide_ = false;
