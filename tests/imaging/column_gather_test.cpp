@@ -5,11 +5,13 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Both ways of copying a row by column offsets against the rule, out[i] = in[offset[i]]:
@@ -111,8 +113,26 @@ TEST(ColumnGather, BothPathsCopyTheNamedPixels)
             gather.copyRow(guarded.row(), target.data());
             // Twice: the work done once for the offsets serves every row.
             gather.copyRow(guarded.row(), target.data());
-            EXPECT_EQ(target, expected)
-                << c.name << (path == imaging::ColumnGather::Path::Plain ? " plain" : " fastest");
+            const char *pathName
+                = path == imaging::ColumnGather::Path::Plain ? " plain" : " fastest";
+            EXPECT_EQ(target, expected) << c.name << pathName;
+
+            // Part of a row: the ends of steps cut off, one pixel, none.
+            const int count = static_cast<int>(c.offsets.size());
+            const std::pair<int, int> ranges[] = {{1, count - 1},
+                                                  {count / 3, 2 * count / 3},
+                                                  {count - 1, count},
+                                                  {count / 2, count / 2}};
+            for (const auto &[first, end] : ranges) {
+                if (first < 0 || first > end)
+                    continue;
+                std::vector<std::uint8_t> part(targetBytes + 64, 0xA5);
+                gather.copyPixels(guarded.row(), part.data(), first, end);
+                std::vector<std::uint8_t> expectedPart(targetBytes + 64, 0xA5);
+                std::copy(expected.begin() + 3 * first, expected.begin() + 3 * end,
+                          expectedPart.begin() + 3 * first);
+                EXPECT_EQ(part, expectedPart) << c.name << pathName << " " << first << ".." << end;
+            }
         }
     }
 }
