@@ -50,31 +50,33 @@ void stretchDraw(const RowView &source, const RowView &target, int left, int top
         return;
 
     const bool plainRows = !across.mirrored && across.length == source.width;
+    const qint64 count = across.last - across.first;
     std::vector<int> columnOffsets;
     if (!plainRows) {
         // The quotient of source() stepped along exactly: each step adds 2 * width to the
         // numerator, so the division is done once instead of once per column.
-        columnOffsets.resize(size_t(across.last - across.first));
+        columnOffsets.reserve(size_t(count));
         const qint64 denominator = 2 * across.length;
         const qint64 stepQuotient = 2 * qint64(source.width) / denominator;
         const qint64 stepRest = 2 * qint64(source.width) % denominator;
         const qint64 numerator = (2 * across.first + 1) * source.width;
         qint64 quotient = numerator / denominator;
         qint64 rest = numerator % denominator;
-        // The carry as arithmetic, not a branch: its pattern follows the ratio of the widths
-        // and would be mispredicted about every other column.
-        const int mirror = across.mirrored ? source.width - 1 : 0;
-        const int sign = across.mirrored ? -3 : 3;
-        for (int &offset : columnOffsets) {
-            offset = 3 * mirror + sign * static_cast<int>(quotient);
+        for (qint64 d = across.first; d < across.last; ++d) {
+            const auto s = static_cast<int>(quotient);
+            columnOffsets.push_back(3 * (across.mirrored ? source.width - 1 - s : s));
+            quotient += stepQuotient;
             rest += stepRest;
-            const bool carry = rest >= denominator;
-            quotient += stepQuotient + carry;
-            rest -= carry ? denominator : 0;
+            if (rest >= denominator) {
+                rest -= denominator;
+                ++quotient;
+            }
         }
     }
-    const qint64 count = across.last - across.first;
-    const ColumnGather gather(std::move(columnOffsets));
+    // Planning the wide steps costs about as much as copying one row pixel by pixel.
+    const ColumnGather gather(std::move(columnOffsets),
+                              down.last - down.first > 1 ? ColumnGather::Path::Fastest
+                                                         : ColumnGather::Path::Plain);
     for (qint64 d = down.first; d < down.last; ++d) {
         const std::uint8_t *in = source.row(down.source(d, source.height));
         std::uint8_t *out
