@@ -1,6 +1,8 @@
 #include "fx/effects/warp.h"
 
+#include "fx/effects/brightness_lift.h"
 #include "fx/effects/column_drops.h"
+#include "fx/effects/column_scatter.h"
 #include "fx/effects/noise_draws.h"
 #include "fx/effects/picture_buffer.h"
 #include "fx/effects/random_jump.h"
@@ -19,6 +21,8 @@
 #include <numbers>
 #include <utility>
 #include <vector>
+
+#include <immintrin.h>
 
 namespace fx {
 
@@ -162,21 +166,6 @@ void triangles(const RowView &working, int amount)
     });
 }
 
-namespace {
-
-// copyPixel with every byte read before any is written: a pixel that stays where it is may
-// be its own target, and the loop need not read again after each byte it stores.
-inline void movePixel(const uint8_t *from, uint8_t *to)
-{
-    std::uint16_t firstTwo;
-    std::memcpy(&firstTwo, from, 2);
-    const uint8_t third = from[2];
-    std::memcpy(to, &firstTwo, 2);
-    to[2] = third;
-}
-
-} // namespace
-
 void rippleTooth(const RowView &working, int amount)
 {
     const int depth = std::clamp(amount, 0, working.height / 2);
@@ -189,6 +178,26 @@ void rippleTooth(const RowView &working, int amount)
     });
 }
 
+namespace {
+
+// drops[i] = offsets[i] + bias for i < count rounded up to 8.
+void widenOffsets(const std::int16_t *offsets, int bias, int count, int *drops)
+{
+    const __m128i biases = _mm_set1_epi32(bias);
+    for (int i = 0; i < count; i += 8) {
+        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(offsets + i));
+        // Each offset in the high half of a lane, shifted down with its sign.
+        const auto widen
+            = [&](__m128i doubled) { return _mm_add_epi32(_mm_srai_epi32(doubled, 16), biases); };
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(drops + i),
+                         widen(_mm_unpacklo_epi16(eight, eight)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(drops + i + 4),
+                         widen(_mm_unpackhi_epi16(eight, eight)));
+    }
+}
+
+} // namespace
+
 void rippleRandom(const RowView &working, int amount, imaging::RandomGenerator &random)
 {
     const int depth = std::clamp(amount, 0, working.height / 2);
@@ -197,42 +206,45 @@ void rippleRandom(const RowView &working, int amount, imaging::RandomGenerator &
     const std::uint32_t start = clock.seed();
     // Row r of the moving rows, counted from the bottom one, draws the seeds r W + 1 .. r W + W
     // of the sequence after start; pixel x >= 1 drops by the draw of seed r W + x, column 0
-    // stays. So bands of columns run side by side, each jumping to its own seeds.
+    // stays. So strips of columns run on their own, each jumping to its own seeds.
     const int width = working.width;
     const int rows = working.height - depth;
+    const int lowestMoving = rows - 1;
     const RandomJump nextRow = RandomJump::steps(static_cast<std::uint64_t>(width));
+    // From the lowest row a pixel can land on upwards: the rows below the moving ones only
+    // take pixels.
+    const ColumnScatter plan {lowestMoving + depth - 1, lowestMoving + depth, -1, depth - 1};
     if (depth > 0)
         forEachColumnBand(width, working.height, [&](int first, int end) {
-            const int firstMoving = std::max(first, 1);
-            if (firstMoving >= end)
-                return;
-            const int count = end - firstMoving;
+            // The seed just before the draw of the strip's first moving pixel in this row.
+            std::uint32_t rowSeed = 0;
+            int strip = -1;
             // drawOffsets gives draw - depth / 2 in 16 bits; deeper drops draw one at a time.
             const bool inBlocks = depth <= std::numeric_limits<std::int16_t>::max();
-            std::vector<std::int16_t> offsets(
-                inBlocks ? (count + kDrawBlock - 1) / kDrawBlock * kDrawBlock : 0);
-            std::vector<int> deepDrops(inBlocks ? 0 : count);
-            // Byte stores may alias anything, so the loop reads only locals.
-            const std::ptrdiff_t stride = working.stride;
-            const auto moveRow = [stride, count](std::uint8_t *from, const auto *draws, int bias) {
-                for (int i = 0; i < count; ++i, from += 3)
-                    movePixel(from, from + (draws[i] + bias) * stride);
-            };
-            // The seed just before the draw of firstMoving in row 0.
-            std::uint32_t rowSeed = RandomJump::steps(firstMoving - 1)(start);
-            for (int r = 0; r < rows; ++r, rowSeed = nextRow(rowSeed)) {
-                uint8_t *from = working.pixel(firstMoving, working.height - 1 - depth - r);
+            // One offset ahead for column 0, which stays; room for a whole last block.
+            alignas(16) std::array<std::int16_t, kScatterStripWidth + kDrawBlock> offsets;
+            auto moves = [&](int y, int x, const std::uint32_t *, int count, int *back) {
+                const int still = x == 0 ? 1 : 0;
+                if (y > lowestMoving || count == still)
+                    return false;
+                rowSeed = x == strip ? nextRow(rowSeed) : RandomJump::steps(x + still - 1)(start);
+                strip = x;
+                // Locals: the stores through back may alias anything captured by reference.
+                const int spread = depth;
                 if (inBlocks) {
-                    drawOffsets(rowSeed, depth, count, offsets.data());
-                    moveRow(from, offsets.data(), depth / 2);
+                    offsets[0] = static_cast<std::int16_t>(-(spread / 2));
+                    drawOffsets(rowSeed, spread, count - still, offsets.data() + still);
+                    widenOffsets(offsets.data(), spread / 2, count, back);
                 } else {
                     imaging::RandomGenerator draws;
                     draws.setSeed(rowSeed);
-                    for (int &drop : deepDrops)
-                        drop = draws.next(depth);
-                    moveRow(from, deepDrops.data(), 0);
+                    back[0] = 0;
+                    for (int i = still; i < count; ++i)
+                        back[i] = draws.next(spread);
                 }
-            }
+                return true;
+            };
+            scatterAlongColumns(working, first, end, plan, moves);
         });
     // Set only once every band is done: a cancelled render leaves the generator as it was.
     random.setSeed(RandomJump::steps(static_cast<std::uint64_t>(std::max(rows, 0)) * width)(start));
@@ -240,28 +252,20 @@ void rippleRandom(const RowView &working, int amount, imaging::RandomGenerator &
 
 void brightnessMap(const RowView &working, int amount)
 {
-    // The lift depends only on the sum of the three channels. Below 0 pixels would go down,
-    // past the bottom row: nothing moves.
-    const int lifted = std::max(amount, 0);
-    std::array<int, 3 * 255 + 1> lift;
-    for (int sum = 0; sum < static_cast<int>(lift.size()); ++sum)
-        lift[sum] = static_cast<int>(imaging::roundHalfEven(sum / 3.0 / 255.0 * lifted));
-
+    // Below 0 pixels would go down, past the bottom row: nothing moves.
+    if (amount <= 0)
+        return;
+    const BrightnessLift lift(amount);
     // Pixels move only up their own column, where the lower one written last wins: bands of
-    // columns, each still visiting its rows from the top, run side by side. No copy is
-    // needed: the pixels of row y land on rows y and above, so row y is still untouched when
-    // its turn comes. Byte stores may alias anything, so the loop reads only locals.
+    // columns, each still visiting its rows from the top, run side by side. The pixels of row y
+    // land on rows y and above, so row y is still untouched when its turn comes.
+    const ColumnScatter plan {0, working.height, 1, amount};
     forEachColumnBand(working.width, working.height, [&](int first, int end) {
-        const RowView view = working;
-        const std::array<int, 3 * 255 + 1> lifts = lift;
-        for (int y = 0; y < view.height; ++y) {
-            uint8_t *from = view.pixel(first, y);
-            for (int x = first; x < end; ++x, from += 3) {
-                const int rise = lifts[from[0] + from[1] + from[2]];
-                if (rise <= y)
-                    movePixel(from, from - rise * view.stride);
-            }
-        }
+        auto moves = [&lift](int y, int, const std::uint32_t *pixels, int count, int *back) {
+            lift.liftsOf(y, pixels, count, back);
+            return true;
+        };
+        scatterAlongColumns(working, first, end, plan, moves);
     });
 }
 

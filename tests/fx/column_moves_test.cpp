@@ -179,6 +179,23 @@ TEST_P(ColumnMoves, RippleRandomMatchesTheSerialDraws)
         expectSerialRippleRandom(picture, amount);
 }
 
+// Strips of columns start their draws and their ring anew: widths around a strip, one pixel
+// beside column 0, pictures barely taller than the reach.
+TEST_P(ColumnMoves, RippleRandomAndMapFollowTheirRulesOnAwkwardSizes)
+{
+    struct Size
+    {
+        int width, height;
+    };
+    for (const Size size : {Size {2, 9}, Size {129, 40}, Size {130, 7}, Size {257, 201}}) {
+        const QImage picture = distort_test::patterned(size.width, size.height, 4);
+        expectSerialRippleRandom(picture, 100);
+        QImage mapped = picture.copy();
+        fx::brightnessMap(imaging::rowView(mapped), 100);
+        EXPECT_EQ(mapped, referenceBrightnessMap(picture, 100)) << size.width << "x" << size.height;
+    }
+}
+
 // Drops deeper than 16 bits are drawn one at a time.
 TEST_P(ColumnMoves, RippleRandomDrawsDeepDropsToo)
 {

@@ -10,12 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
-// Wings works out every landing first and then moves the pixels by bands of target rows. Each
-// way of working out the landings must give the picture of the plain serial rule, on awkward
-// sizes and, on a picture large enough to split, on two threads.
+// Wings works out every landing first and then moves the pixels by bands of target rows, split
+// by their share of the work. Each way of working out the landings and moving the pixels must
+// give the picture of the plain serial rule, on awkward sizes and on any number of bands.
 namespace {
 
 using fx::WingsMember;
@@ -82,10 +83,15 @@ TEST_P(WingsPaths, EveryPathGivesThePlainRule)
         int period;
         double scale;
     };
-    // 331 x 241 is large enough for two threads; 7 and 331 are not multiples of 8.
-    for (const Size size : {Size {1, 1}, Size {7, 5}, Size {16, 3}, Size {331, 241}}) {
+    // 331 x 241 is large enough for two threads; 7, 33 and 331 are not multiples of 8 or 16;
+    // 7 x 5 and 16 x 3 have fewer rows than some thread counts have bands.
+    for (const Size size :
+         {Size {1, 1}, Size {7, 5}, Size {16, 3}, Size {33, 40}, Size {3, 300}, Size {331, 241}}) {
         const QImage picture = distort_test::patterned(size.width, size.height, 4);
-        for (const Position position : {Position {1, 1}, Position {40, 17}, Position {400, 150}})
+        // At a period of 1 every pixel moves by the scale; at -3 the left edge folds back, so
+        // pixels of one row land on one spot, in the leftover columns too.
+        for (const Position position :
+             {Position {1, 1}, Position {1, -3}, Position {40, 17}, Position {400, 150}})
             for (const bool touche : {false, true}) {
                 const QImage expected
                     = serialWings(picture, position.period, position.scale, touche);
@@ -115,7 +121,22 @@ TEST_P(WingsPaths, PathsAgreeOnEveryMember)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(OneAndTwoCores, WingsPaths, testing::Values(1, 2),
+TEST(WingsEmpty, PicturesWithoutRowsOrColumnsAreLeftAlone)
+{
+    std::vector<std::uint8_t> source(48, 7);
+    std::vector<std::uint8_t> target(48, 9);
+    for (const Size size : {Size {0, 4}, Size {4, 0}, Size {0, 0}})
+        for (const WingsLandingPath path : pathsHere()) {
+            fx::detail::wingsWith({source.data(), size.width, size.height, 12},
+                                  {target.data(), size.width, size.height, 12}, WingsMember::Wings,
+                                  400, 150, path);
+            EXPECT_EQ(target, std::vector<std::uint8_t>(48, 9))
+                << size.width << "x" << size.height << " path " << static_cast<int>(path);
+        }
+}
+
+// Three and seven threads split the rows into more bands than this machine has cores.
+INSTANTIATE_TEST_SUITE_P(RowThreads, WingsPaths, testing::Values(1, 2, 3, 7),
                          [](const testing::TestParamInfo<int> &info) {
                              return std::to_string(info.param) + "_threads";
                          });
