@@ -1,12 +1,14 @@
 #include "fx/effects/plasma.h"
 
-#include "fx/effects/picture_buffer.h"
 #include "fx/effects/row_bands.h"
 #include "imaging/numeric.h"
+#include "imaging/whole_pixel.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace fx {
 
@@ -61,7 +63,7 @@ void plasma(const imaging::RowView &source, const imaging::RowView &map,
                         const int fromX = x + across[shade];
                         const int fromY = y + down[shade];
                         if (fromX >= 0 && fromX < to.width && fromY >= 0 && fromY < to.height)
-                            copyPixel(from.pixel(fromX, fromY), out + 3 * x);
+                            imaging::copyWholePixel(from.pixel(fromX, fromY), out + 3 * x);
                     }
                 };
                 if (y < safeTop || y >= safeBottom) {
@@ -71,8 +73,20 @@ void plasma(const imaging::RowView &source, const imaging::RowView &map,
                 const int first = std::clamp(safeLeft, left, right);
                 const int end = std::clamp(safeRight, first, right);
                 tested(left, first);
-                for (int x = first; x < end; ++x)
-                    copyPixel(sourceRow + 3 * x + offsets[shades[3 * x]], out + 3 * x);
+                // Four bytes a pixel where the byte after every source pixel lies inside the
+                // picture (no source on its last row): each store's fourth byte lands on the
+                // next pixel, which the next store overwrites; the span's last pixel is
+                // copied alone.
+                int x = first;
+                if (y + *lowest < to.height - 1)
+                    for (; x + 1 < end; ++x) {
+                        std::uint32_t pixel;
+                        std::memcpy(&pixel, sourceRow + 3 * x + offsets[shades[3 * x]], 4);
+                        std::memcpy(out + 3 * x, &pixel, 4);
+                    }
+                for (; x < end; ++x)
+                    imaging::copyWholePixel(sourceRow + 3 * x + offsets[shades[3 * x]],
+                                            out + 3 * x);
                 tested(end, right);
             }
         }

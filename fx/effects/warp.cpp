@@ -7,8 +7,10 @@
 #include "fx/effects/picture_buffer.h"
 #include "fx/effects/random_jump.h"
 #include "fx/effects/row_bands.h"
+#include "imaging/column_gather.h"
 #include "imaging/numeric.h"
 #include "imaging/random.h"
+#include "imaging/whole_pixel.h"
 
 #include <algorithm>
 #include <array>
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include <immintrin.h>
@@ -66,6 +69,8 @@ void wave(const RowView &working, int amplitude, WaveMode mode, int multiplier)
 void shear(const RowView &working, int amount)
 {
     const int width = working.width;
+    if (width <= 0)
+        return;
     const long double slant = amount / 100.0L;
     const long double squeeze = width / (slant * working.height + width);
 
@@ -80,22 +85,53 @@ void shear(const RowView &working, int amount)
         landing[n] = static_cast<int>(std::min<long>(column, width - 1));
     }
 
+    // The landing columns climb by at most one a pixel (squeeze <= 1), so a row's pixels
+    // cover the columns landing[shift] .. landing[shift + width - 1] and each of those
+    // shows the last pixel that lands on it: pixel n - shift for the last n with
+    // landing[n] = c, one table for every row. The last column takes the row's last pixel
+    // even where later n land on it too. The other columns stay white.
+    std::vector<int> lastOn(landing.empty() ? 0 : static_cast<std::size_t>(landing.back()) + 1);
+    for (std::size_t n = 0; n < landing.size(); ++n)
+        lastOn[landing[n]] = static_cast<int>(3 * n);
+    const imaging::ColumnGather gather(std::move(lastOn));
+
     forEachRowBand(width, working.height, [&](int firstRow, int endRow) {
-        // Byte stores may alias anything, so the loop reads only locals.
         const RowView view = working;
         std::vector<uint8_t> shearedRow(static_cast<std::size_t>(width) * 3);
         uint8_t *sheared = shearedRow.data();
         for (int y = firstRow; y < endRow; ++y) {
             const long shift = imaging::roundHalfEven(slant * y);
-            const int *columns = landing.data() + shift;
+            const int first = landing[shift];
+            const int last = landing[shift + width - 1];
             uint8_t *row = view.row(y);
-            std::memset(sheared, 0xFF, shearedRow.size());
-            for (int x = 0; x < width; ++x)
-                copyPixel(row + 3 * x, sheared + 3 * columns[x]);
+            std::memset(sheared, 0xFF, 3 * static_cast<std::size_t>(first));
+            gather.copyPixels(row - 3 * shift, sheared, first, last);
+            imaging::copyWholePixel(row + 3 * (width - 1), sheared + 3 * last);
+            std::memset(sheared + 3 * (last + 1), 0xFF,
+                        3 * static_cast<std::size_t>(width - 1 - last));
             std::memcpy(row, sheared, shearedRow.size());
         }
     });
 }
+
+namespace {
+
+// Copies the pixel at `from` onto the `count` pixels after it. Each store but the last
+// writes four bytes: the fourth lands on the next pixel, which the next store overwrites.
+inline void spreadPixel(uint8_t *from, int count)
+{
+    if (count <= 0)
+        return;
+    std::uint32_t colour; // the pixel and the first byte of the next, which count > 0 owns
+    std::memcpy(&colour, from, 4);
+    uint8_t *to = from + 3;
+    for (int i = 1; i < count; ++i, to += 3)
+        std::memcpy(to, &colour, 4);
+    std::memcpy(to, &colour, 2);
+    to[2] = static_cast<uint8_t>(colour >> 16);
+}
+
+} // namespace
 
 void triangles(const RowView &working, int amount)
 {
@@ -112,20 +148,19 @@ void triangles(const RowView &working, int amount)
                 runLength = size;
             const int gap = half + std::abs(half - y % size);
 
+            // A pixel where x mod runLength is 0 or x mod gap is 1 keeps its colour and
+            // passes it on to the pixels up to the next such one.
             uint8_t *row = view.row(y);
-            std::array<uint8_t, 3> colour {row[0], row[1], row[2]};
-            // x mod runLength and x mod gap, counted along instead of divided out.
-            int runPhase = 0;
-            int gapPhase = 0;
-            for (int x = 0; x < view.width; ++x) {
-                uint8_t *pixel = row + 3 * x;
-                if (runPhase == 0 || gapPhase == 1)
-                    colour = {pixel[0], pixel[1], pixel[2]};
-                copyPixel(colour.data(), pixel);
-                if (++runPhase == runLength)
-                    runPhase = 0;
-                if (++gapPhase == gap)
-                    gapPhase = 0;
+            int nextRun = 0;
+            int nextGap = 1;
+            for (int x = 0; x < view.width;) {
+                while (nextRun <= x)
+                    nextRun += runLength;
+                while (nextGap <= x)
+                    nextGap += gap;
+                const int end = std::min({nextRun, nextGap, view.width});
+                spreadPixel(row + 3 * x, end - x - 1);
+                x = end;
             }
         }
     });

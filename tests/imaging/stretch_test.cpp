@@ -101,3 +101,37 @@ TEST(StretchDraw, WorksOnRowViewsOfStrips)
     EXPECT_EQ(map(target, 0), "- - - - - - ");
     EXPECT_EQ(map(target, 1), "1,0 3,0 5,0 - - - ");
 }
+
+TEST(StretchDraw, ColumnMappingBothWaysMatchesTheDivision)
+{
+    const struct
+    {
+        int sourceWidth;
+        qint64 length;
+        qint64 first;
+        qint64 count;
+    } cases[] = {
+        {1, 1, 0, 1},     {1, 37, 0, 37},         {1920, 1410, 0, 1410}, {1920, 1410, 5, 1400},
+        {45, 33, 0, 33},  {17, 15, 3, 12},        {23, 17, 0, 17},       {40, 80, 0, 80},
+        {300, 31, 0, 31}, {7, 100000, 99990, 10}, {1000000, 3, 0, 3},    {65535, 65537, 0, 65537},
+    };
+    std::vector<bool> ways {false};
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"))
+        ways.push_back(true);
+#endif
+    for (const auto &c : cases)
+        for (const bool mirrored : {false, true}) {
+            std::vector<int> expected;
+            for (qint64 d = c.first; d < c.first + c.count; ++d) {
+                const auto s = static_cast<int>((2 * d + 1) * c.sourceWidth / (2 * c.length));
+                expected.push_back(3 * (mirrored ? c.sourceWidth - 1 - s : s));
+            }
+            for (const bool wide : ways)
+                EXPECT_EQ(imaging::detail::stretchColumnOffsets(c.sourceWidth, c.length, mirrored,
+                                                                c.first, c.count, wide),
+                          expected)
+                    << c.sourceWidth << " into " << c.length << " from " << c.first
+                    << (mirrored ? " mirrored" : "") << (wide ? " wide" : " stepped");
+        }
+}
