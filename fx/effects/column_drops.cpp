@@ -1,7 +1,7 @@
 #include "fx/effects/column_drops.h"
 
 #include "fx/effects/cpu_features.h"
-#include "fx/effects/picture_buffer.h"
+#include "imaging/whole_pixel.h"
 
 #include <immintrin.h>
 
@@ -38,14 +38,14 @@ void dropColumnsPlain(const RowView &working, const int *drops, int firstSource,
         uint8_t *out = view.pixel(first, y);
         if (y - maxDrop >= firstSource && y - minDrop <= lastSource) {
             for (int i = 0; i < columns; ++i, out += 3)
-                copyPixel(out - back[i], out);
+                imaging::copyWholePixel(out - back[i], out);
             continue;
         }
         const int *drop = drops + first;
         for (int i = 0; i < columns; ++i, out += 3) {
             const int row = y - drop[i];
             if (row >= firstSource && row <= lastSource)
-                copyPixel(out - back[i], out);
+                imaging::copyWholePixel(out - back[i], out);
         }
     }
 }

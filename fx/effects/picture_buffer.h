@@ -56,16 +56,4 @@ private:
     imaging::RowView view_;
 };
 
-// Every byte is read before any is written: a byte store may alias anything, so byte by byte
-// the compiler would read the source again after each store. Pixels never overlap in part, so
-// a pixel copied onto itself stays as it is.
-inline void copyPixel(const std::uint8_t *from, std::uint8_t *to)
-{
-    std::uint16_t firstTwo;
-    std::memcpy(&firstTwo, from, 2);
-    const std::uint8_t third = from[2];
-    std::memcpy(to, &firstTwo, 2);
-    to[2] = third;
-}
-
 } // namespace fx

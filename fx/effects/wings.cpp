@@ -4,6 +4,7 @@
 #include "fx/effects/picture_buffer.h"
 #include "fx/effects/row_bands.h"
 #include "imaging/numeric.h"
+#include "imaging/whole_pixel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -293,7 +294,7 @@ void moveRowForward(const std::uint8_t *from, const Offset *landed, int width, O
         if (next < span && next - at == 3)
             std::memcpy(base + at, from + 3 * x, 4);
         else
-            copyPixel(from + 3 * x, base + at);
+            imaging::copyWholePixel(from + 3 * x, base + at);
     }
 }
 
@@ -309,7 +310,7 @@ void moveRowBackward(const std::uint8_t *from, const Offset *landed, int width, 
         if (next < span && at - next == 3)
             std::memcpy(base + at - 1, from + 3 * x - 1, 4);
         else
-            copyPixel(from + 3 * x, base + at);
+            imaging::copyWholePixel(from + 3 * x, base + at);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "fx/effects/warp.h"
 #include "imaging/random.h"
 #include "imaging/row_view.h"
+#include "imaging/whole_pixel.h"
 #include "tests/fx/row_threads_fixture.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@
 // threads, each is checked against the plain rule applied to a copy of the picture.
 namespace {
 
-using fx::copyPixel;
+using imaging::copyWholePixel;
 
 constexpr int kWidth = 700;
 constexpr int kHeight = 100;
@@ -43,7 +44,7 @@ QImage referenceWave(QImage picture, int amplitude, fx::WaveMode mode, int multi
     for (int x = 0; x < picture.width(); ++x) {
         const int drop = amplitude + static_cast<int>(previous);
         for (int y = amplitude; y <= lowest; ++y)
-            copyPixel(copy.constScanLine(y) + 3 * x, at(picture, x, y + drop));
+            copyWholePixel(copy.constScanLine(y) + 3 * x, at(picture, x, y + drop));
         const double sine = amplitude * std::sin(frequency * x);
         if (mode == fx::WaveMode::Sine)
             previous = std::lrint(sine);
@@ -61,7 +62,7 @@ QImage referenceRippleTooth(QImage picture, int amount)
     const QImage copy = picture.copy();
     for (int x = 0; x < picture.width(); ++x)
         for (int y = 0; y + depth < picture.height(); ++y)
-            copyPixel(copy.constScanLine(y) + 3 * x, at(picture, x, y + x % (depth + 1)));
+            copyWholePixel(copy.constScanLine(y) + 3 * x, at(picture, x, y + x % (depth + 1)));
     return picture;
 }
 
@@ -74,7 +75,7 @@ QImage referenceBrightnessMap(QImage picture, int amount)
             const int sum = pixel[0] + pixel[1] + pixel[2];
             const int row = y - static_cast<int>(std::lrint(sum / 3.0 / 255.0 * amount));
             if (row >= 0)
-                copyPixel(pixel, at(picture, x, row));
+                copyWholePixel(pixel, at(picture, x, row));
         }
     return picture;
 }
@@ -89,7 +90,7 @@ QImage referenceRippleRandom(QImage picture, int amount, std::uint32_t seed)
     for (int y = picture.height() - 1 - depth; y >= 0; --y) {
         int drop = 0;
         for (int x = 0; x < picture.width(); ++x) {
-            copyPixel(at(picture, x, y), at(picture, x, y + drop));
+            copyWholePixel(at(picture, x, y), at(picture, x, y + drop));
             drop = random.next(depth);
         }
     }

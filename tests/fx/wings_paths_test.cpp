@@ -5,6 +5,7 @@
 #include "fx/effects/row_bands.h"
 #include "fx/effects/wings.h"
 #include "imaging/row_view.h"
+#include "imaging/whole_pixel.h"
 #include "tests/fx/row_threads_fixture.h"
 
 #include <gtest/gtest.h>
@@ -39,9 +40,9 @@ QImage serialWings(const QImage &picture, int period, double scale, bool bottomR
             const double newY = std::fabs(y + rowTerm + columnTerm);
             if (newX < width && newY < height && std::lrint(newX) < width
                 && std::lrint(newY) < height)
-                fx::copyPixel(picture.constScanLine(y) + 3 * x,
-                              result.scanLine(static_cast<int>(std::lrint(newY)))
-                                  + 3 * std::lrint(newX));
+                imaging::copyWholePixel(picture.constScanLine(y) + 3 * x,
+                                        result.scanLine(static_cast<int>(std::lrint(newY)))
+                                            + 3 * std::lrint(newX));
         }
     }
     return result;
