@@ -1,5 +1,6 @@
 #include "imaging/column_gather.h"
 
+#include "imaging/cpu_features.h"
 #include "imaging/whole_pixel.h"
 
 #include <immintrin.h>
@@ -13,17 +14,6 @@ namespace imaging {
 namespace {
 
 constexpr int kStepPixels = 16;
-
-bool hasAvx512Vbmi()
-{
-#if defined(__x86_64__)
-    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
-        && __builtin_cpu_supports("avx512vbmi");
-    return has;
-#else
-    return false;
-#endif
-}
 
 std::uint64_t firstBytes(int count)
 {

@@ -1,6 +1,7 @@
 #include "imaging/stretch.h"
 
 #include "imaging/column_gather.h"
+#include "imaging/cpu_features.h"
 
 #include <immintrin.h>
 
@@ -37,16 +38,6 @@ Axis makeAxis(int from, int to, int targetSize)
     axis.first = std::max<qint64>(0, -axis.near);
     axis.last = std::min<qint64>(axis.length, targetSize - axis.near);
     return axis;
-}
-
-bool hasAvx512()
-{
-#if defined(__x86_64__)
-    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
-    return has;
-#else
-    return false;
-#endif
 }
 
 // The byte offsets of source() for the destination columns first .. first + count - 1, 8 at
@@ -131,7 +122,7 @@ void stretchDraw(const RowView &source, const RowView &target, int left, int top
     std::vector<int> columnOffsets;
     if (!plainRows)
         columnOffsets = detail::stretchColumnOffsets(source.width, across.length, across.mirrored,
-                                                     across.first, count, hasAvx512());
+                                                     across.first, count, hasAvx512Bw());
     // Planning the wide steps costs about as much as copying one row pixel by pixel.
     const ColumnGather gather(std::move(columnOffsets),
                               down.last - down.first > 1 ? ColumnGather::Path::Fastest
