@@ -9,4 +9,10 @@ namespace fx {
 // nearest with halves to even. 0 changes nothing.
 void smooth(const imaging::RowView &working, int radius);
 
+// The ways smooth works, open to tests; the AVX-512 one only where hasAvx512Bw().
+namespace detail {
+void smoothPlain(const imaging::RowView &working, int radius);
+void smoothAvx512(const imaging::RowView &working, int radius);
+} // namespace detail
+
 } // namespace fx
