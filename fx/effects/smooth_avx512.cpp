@@ -4,6 +4,7 @@
 #include "fx/effects/row_chunks.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,12 @@ namespace fx::detail {
 // that telescopes to row[i - 3r] + ... + row[i + 3r] in steps of 3, the window cut off at the
 // row's ends. Taken modulo 2^16 the running sum gives the window sum exactly, since that is
 // below 2^16.
+
+NarrowReciprocal narrowReciprocalOf(int count)
+{
+    const int shift = std::bit_width(static_cast<unsigned>(count)) - 1;
+    return {static_cast<std::uint16_t>(((1 << (16 + shift)) + count - 1) / count), shift};
+}
 
 namespace {
 
@@ -117,6 +124,32 @@ private:
     __m512i zero_;
 };
 
+// A radius of 1 sums its three lanes directly, which takes fewer steps than running sums.
+class ThreeLaneSummer
+{
+public:
+    ThreeLaneSummer(const Bytes *row, int n, int)
+        : row_(row)
+        , n_(n)
+    { }
+
+    template <bool masked> FX_AVX512 inline __attribute__((always_inline)) __m512i next(int at)
+    {
+        const auto words = [&](int from) FX_AVX512 {
+            if constexpr (masked)
+                return wordsAt(row_, from, n_);
+            else
+                return _mm512_cvtepu8_epi16(
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row_ + from)));
+        };
+        return _mm512_add_epi16(_mm512_add_epi16(words(at - 3), words(at)), words(at + 3));
+    }
+
+private:
+    const Bytes *row_;
+    int n_;
+};
+
 FX_AVX512 void rowSums(const Bytes *row, int n, int radius, std::uint16_t *sums)
 {
     RowSummer summer(row, n, radius);
@@ -124,8 +157,19 @@ FX_AVX512 void rowSums(const Bytes *row, int n, int radius, std::uint16_t *sums)
         _mm512_mask_storeu_epi16(sums + at, lanesInside(at, n), summer.next<true>(at));
 }
 
-FX_AVX512 void addRowSums(std::int32_t *window, const std::uint16_t *sums, int n)
+template <bool narrow> FX_AVX512 void addRowSums(void *windowSums, const std::uint16_t *sums, int n)
 {
+    if constexpr (narrow) {
+        auto *const window = static_cast<std::uint16_t *>(windowSums);
+        for (int at = 0; at < n; at += kLanes) {
+            const __mmask32 lanes = lanesInside(at, n);
+            _mm512_mask_storeu_epi16(window + at, lanes,
+                                     _mm512_add_epi16(_mm512_maskz_loadu_epi16(lanes, window + at),
+                                                      _mm512_maskz_loadu_epi16(lanes, sums + at)));
+        }
+        return;
+    }
+    auto *const window = static_cast<std::int32_t *>(windowSums);
     for (int at = 0; at < n; at += 16) {
         const __mmask16 lanes = static_cast<__mmask16>(lanesInside(at, n));
         const __m512i added = _mm512_cvtepu16_epi32(_mm256_maskz_loadu_epi16(lanes, sums + at));
@@ -177,22 +221,26 @@ struct Step
     const Bytes *entering;
     const std::uint16_t *enteringSums;
     std::uint16_t *slot;
-    std::int32_t *window;
+    void *window; // 16-bit sums where narrow, else 32-bit
     int n;
     Bytes *out;
 };
 
+// What means16 and narrowReciprocalOf divide by, in lanes.
 struct Means
 {
     __m512 counts;
     __m512 reciprocal;
+    __m512i half; // (c - 1) / 2
+    __m512i magic;
+    __m128i shift;
 };
 
-// Lanes first .. first + 31: slides their window sums and gives their means as words.
-template <Division how, Entering entering, bool leaving, bool masked>
+// Lanes first .. first + 31: slides their window sums and gives their means as words, in
+// the order of _mm512_packus_epi32 of the two halves where wide, else in order.
+template <Division how, Entering entering, bool leaving, bool masked, bool narrow, class Summer>
 FX_AVX512 inline __attribute__((always_inline)) __m512i
-slideStep(const Step &step, RowSummer &summer, const Divisor &divisor, const Means &means,
-          int first)
+slideStep(const Step &step, Summer &summer, const Divisor &divisor, const Means &means, int first)
 {
     const __mmask32 lanes = masked ? lanesInside(first, step.n) : ~0u;
     // Both row sums are at most 41 * 255, so their difference fits in 16 signed bits. The
@@ -201,38 +249,58 @@ slideStep(const Step &step, RowSummer &summer, const Divisor &divisor, const Mea
         = leaving ? _mm512_maskz_loadu_epi16(lanes, step.slot + first) : _mm512_setzero_si512();
     __m512i entered = _mm512_setzero_si512();
     if constexpr (entering == Entering::bytes) {
-        entered = summer.next<masked>(first);
+        entered = summer.template next<masked>(first);
         _mm512_mask_storeu_epi16(step.slot + first, lanes, entered);
     } else if constexpr (entering == Entering::sums) {
         entered = _mm512_maskz_loadu_epi16(lanes, step.enteringSums + first);
     }
     const __m512i change = _mm512_sub_epi16(entered, left);
+    if constexpr (narrow) {
+        // Window sums below 2^16 (at most 11 * 11 * 255): words throughout.
+        auto *const window = static_cast<std::uint16_t *>(step.window) + first;
+        const __m512i sums = _mm512_add_epi16(_mm512_maskz_loadu_epi16(lanes, window), change);
+        _mm512_mask_storeu_epi16(window, lanes, sums);
+        if constexpr (how == Division::multiply)
+            return _mm512_srl_epi16(
+                _mm512_mulhi_epu16(_mm512_add_epi16(sums, means.half), means.magic), means.shift);
+        const __m512i halves = _mm512_packus_epi32(
+            means16<how>(_mm512_cvtepu16_epi32(_mm512_castsi512_si256(sums)), means.counts,
+                         means.reciprocal, divisor, first),
+            means16<how>(_mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(sums, 1)), means.counts,
+                         means.reciprocal, divisor, first + 16));
+        return _mm512_permutexvar_epi64(_mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7), halves);
+    }
     __m512i halves[2];
     for (int part = 0; part < 2; ++part) {
         const int at = first + 16 * part;
+        auto *const window = static_cast<std::int32_t *>(step.window) + at;
         const auto partLanes = static_cast<__mmask16>(lanes >> (16 * part));
         const __m512i widened = _mm512_cvtepi16_epi32(
             part == 0 ? _mm512_castsi512_si256(change) : _mm512_extracti64x4_epi64(change, 1));
-        const __m512i sums
-            = _mm512_add_epi32(_mm512_maskz_loadu_epi32(partLanes, step.window + at), widened);
-        _mm512_mask_storeu_epi32(step.window + at, partLanes, sums);
+        const __m512i sums = _mm512_add_epi32(_mm512_maskz_loadu_epi32(partLanes, window), widened);
+        _mm512_mask_storeu_epi32(window, partLanes, sums);
         halves[part] = means16<how>(sums, means.counts, means.reciprocal, divisor, at);
     }
     return _mm512_packus_epi32(halves[0], halves[1]);
 }
 
-template <Division how, Entering entering, bool leaving, bool masked>
+template <Division how, Entering entering, bool leaving, bool masked, bool narrow, class Summer>
 FX_AVX512 inline __attribute__((always_inline)) void
-slideAndDivide(const Step &step, RowSummer &summer, const Divisor &divisor, const Means &means,
+slideAndDivide(const Step &step, Summer &summer, const Divisor &divisor, const Means &means,
                int from, int to)
 {
-    const __m512i inOrder = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    // Packing words to bytes interleaves 128-bit lanes; so does packing wide means to words.
+    const __m512i inOrder = narrow
+        ? _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7)
+        : _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
     for (int at = from; at < to; at += 2 * kLanes) {
         const __m512i low
-            = slideStep<how, entering, leaving, masked>(step, summer, divisor, means, at);
-        const __m512i high
-            = slideStep<how, entering, leaving, masked>(step, summer, divisor, means, at + kLanes);
-        const __m512i bytes = _mm512_permutexvar_epi32(inOrder, _mm512_packus_epi16(low, high));
+            = slideStep<how, entering, leaving, masked, narrow>(step, summer, divisor, means, at);
+        const __m512i high = slideStep<how, entering, leaving, masked, narrow>(
+            step, summer, divisor, means, at + kLanes);
+        const __m512i words = _mm512_packus_epi16(low, high);
+        const __m512i bytes = narrow ? _mm512_permutexvar_epi64(inOrder, words)
+                                     : _mm512_permutexvar_epi32(inOrder, words);
         if constexpr (masked) {
             const int left = step.n - at;
             const __mmask64 lanes
@@ -246,39 +314,56 @@ slideAndDivide(const Step &step, RowSummer &summer, const Divisor &divisor, cons
 
 // A row in pairs of steps: masked and divided lane by lane near the ends, where windows
 // are cut off or reads would leave the row; between them with whole loads and one count.
-template <Entering entering, bool leaving>
+template <class Summer, bool narrow, Entering entering, bool leaving>
 FX_AVX512 void smoothRow(const Step &step, int radius, const Divisor &divisor)
 {
     static const Bytes kNoRow[1] = {};
     const int n = step.n;
-    RowSummer summer(entering == Entering::bytes ? step.entering : kNoRow,
-                     entering == Entering::bytes ? n : 0, radius);
+    Summer summer(entering == Entering::bytes ? step.entering : kNoRow,
+                  entering == Entering::bytes ? n : 0, radius);
     const int pair = 2 * kLanes;
     const int end = (n + pair - 1) / pair * pair;
     const int middleFirst = std::min((3 * radius + 3 + pair - 1) / pair * pair, end);
     const int middleEnd = std::max(middleFirst, std::max(n - 3 * radius, 0) / pair * pair);
-    const float count = divisor.rows * static_cast<float>(2 * radius + 1);
-    const Means means {_mm512_set1_ps(count), _mm512_set1_ps(1.0f / count)};
-    slideAndDivide<Division::byLane, entering, leaving, true>(step, summer, divisor, means, 0,
-                                                              middleFirst);
-    if (static_cast<std::uint32_t>(count) % 2 == 1)
-        slideAndDivide<Division::multiply, entering, leaving, false>(step, summer, divisor, means,
-                                                                     middleFirst, middleEnd);
+    const int count = static_cast<int>(divisor.rows) * (2 * radius + 1);
+    const NarrowReciprocal narrowReciprocal = narrowReciprocalOf(count);
+    const Means means {_mm512_set1_ps(static_cast<float>(count)),
+                       _mm512_set1_ps(1.0f / static_cast<float>(count)),
+                       _mm512_set1_epi16(static_cast<short>((count - 1) / 2)),
+                       _mm512_set1_epi16(static_cast<short>(narrowReciprocal.magic)),
+                       _mm_cvtsi32_si128(narrowReciprocal.shift)};
+    slideAndDivide<Division::byLane, entering, leaving, true, narrow>(step, summer, divisor, means,
+                                                                      0, middleFirst);
+    if (count % 2 == 1 && (!narrow || count <= kLargestNarrowCount))
+        slideAndDivide<Division::multiply, entering, leaving, false, narrow>(
+            step, summer, divisor, means, middleFirst, middleEnd);
     else
-        slideAndDivide<Division::divide, entering, leaving, false>(step, summer, divisor, means,
-                                                                   middleFirst, middleEnd);
-    slideAndDivide<Division::byLane, entering, leaving, true>(step, summer, divisor, means,
-                                                              middleEnd, end);
+        slideAndDivide<Division::divide, entering, leaving, false, narrow>(
+            step, summer, divisor, means, middleFirst, middleEnd);
+    slideAndDivide<Division::byLane, entering, leaving, true, narrow>(step, summer, divisor, means,
+                                                                      middleEnd, end);
 }
 
-template <Entering entering>
-FX_AVX512 void smoothRow(const Step &step, bool leaving, int radius, const Divisor &divisor)
+template <class Summer, bool narrow>
+FX_AVX512 void smoothRow(const Step &step, Entering entering, bool leaving, int radius,
+                         const Divisor &divisor)
 {
-    if (leaving)
-        smoothRow<entering, true>(step, radius, divisor);
+    const auto run = [&]<Entering kind>() FX_AVX512 {
+        if (leaving)
+            smoothRow<Summer, narrow, kind, true>(step, radius, divisor);
+        else
+            smoothRow<Summer, narrow, kind, false>(step, radius, divisor);
+    };
+    if (entering == Entering::bytes)
+        run.template operator()<Entering::bytes>();
+    else if (entering == Entering::sums)
+        run.template operator()<Entering::sums>();
     else
-        smoothRow<entering, false>(step, radius, divisor);
+        run.template operator()<Entering::none>();
 }
+
+// Window sums stay below 2^16 up to this radius: 11 * 11 * 255.
+constexpr int kLargestNarrowRadius = 5;
 
 FX_AVX512_END
 
@@ -320,22 +405,25 @@ void smoothAvx512(const imaging::RowView &working, int radius)
     const auto belowOf = [&](int chunk, int y) {
         return sumsOf(chunk) + (ringRows + y - chunks.start(chunk + 1)) * stride;
     };
-    const auto windowOf = [&](int chunk) {
-        return reinterpret_cast<std::int32_t *>(block + chunk * chunkBytes
-                                                + sumsPerChunk * sizeof(std::uint16_t));
+    const auto windowOf = [&](int chunk) -> void * {
+        return block + chunk * chunkBytes + sumsPerChunk * sizeof(std::uint16_t);
     };
+    const bool narrow = radius <= kLargestNarrowRadius;
 
     // Before any row changes: each chunk's window over the rows above its first row, and the
     // row sums of the rows below it, which the next chunk may rewrite while this one runs.
     chunks.run(width, [&](int chunk) {
         const int firstRow = chunks.start(chunk);
         const int endRow = chunks.start(chunk + 1);
-        std::int32_t *const window = windowOf(chunk);
-        std::fill_n(window, n, 0);
+        void *const window = windowOf(chunk);
+        std::fill_n(static_cast<std::uint8_t *>(window), stride * sizeof(std::int32_t), 0);
         for (int y = std::max(firstRow - 1 - radius, 0);
              y <= std::min(firstRow - 1 + radius, height - 1); ++y) {
             rowSums(working.row(y), n, radius, slotOf(chunk, y));
-            addRowSums(window, slotOf(chunk, y), n);
+            if (narrow)
+                addRowSums<true>(window, slotOf(chunk, y), n);
+            else
+                addRowSums<false>(window, slotOf(chunk, y), n);
         }
         for (int y = endRow; y < std::min(endRow + radius, height); ++y)
             rowSums(working.row(y), n, radius, belowOf(chunk, y));
@@ -343,22 +431,27 @@ void smoothAvx512(const imaging::RowView &working, int radius)
 
     chunks.run(width, [&](int chunk) {
         const int endRow = chunks.start(chunk + 1);
-        std::int32_t *const window = windowOf(chunk);
+        void *const window = windowOf(chunk);
         for (int y = chunks.start(chunk); y < endRow; ++y) {
             const int entering = y + radius;
             const bool leaving = y - radius - 1 >= 0;
             const int rows = std::min(y + radius, height - 1) - std::max(y - radius, 0) + 1;
             const Divisor divisor {columns, static_cast<float>(rows)};
             Step step {nullptr, nullptr, slotOf(chunk, entering), window, n, working.row(y)};
+            Entering kind = Entering::none;
             if (entering < std::min(endRow, height)) {
                 step.entering = working.row(entering);
-                smoothRow<Entering::bytes>(step, leaving, radius, divisor);
+                kind = Entering::bytes;
             } else if (entering < height) {
                 step.enteringSums = belowOf(chunk, entering);
-                smoothRow<Entering::sums>(step, leaving, radius, divisor);
-            } else {
-                smoothRow<Entering::none>(step, leaving, radius, divisor);
+                kind = Entering::sums;
             }
+            if (radius == 1)
+                smoothRow<ThreeLaneSummer, true>(step, kind, leaving, radius, divisor);
+            else if (narrow)
+                smoothRow<RowSummer, true>(step, kind, leaving, radius, divisor);
+            else
+                smoothRow<RowSummer, false>(step, kind, leaving, radius, divisor);
         }
     });
 }

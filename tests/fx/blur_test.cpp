@@ -210,12 +210,12 @@ TEST_P(SmoothPaths, EveryPixelIsTheMeanOfItsSquare)
         }
 }
 
-// All 255 (the largest sums every path must carry without overflow) and all 0 stay as
-// they are.
+// All 255 (the largest sums every path must carry without overflow, in 16 bits up to radius
+// 5 and in 32 above) and all 0 stay as they are.
 TEST_P(SmoothPaths, FlatPicturesStayFlat)
 {
     for (const int value : {0, 255})
-        for (int r : {1, 20}) {
+        for (int r : {1, 5, 6, 20}) {
             QImage picture = fxtest::filled(97, 31, {value, value, value});
             fx::smooth(fxtest::view(picture), r);
             for (int y = 0; y < 31; ++y)
@@ -263,6 +263,20 @@ TEST(Smooth, FloatMeansRoundAsWholeNumbers)
                 }
             }
         }
+}
+
+// The 16-bit reciprocals of the narrow path against whole-number rounding, for every odd
+// count they serve and every sum a window of bytes can reach.
+TEST(Smooth, NarrowReciprocalsRoundAsWholeNumbers)
+{
+    for (int count = 3; count <= fx::detail::kLargestNarrowCount; count += 2) {
+        const auto [magic, shift] = fx::detail::narrowReciprocalOf(count);
+        for (std::uint32_t sum = 0; sum <= 255u * count; ++sum) {
+            const std::uint32_t expected = (2 * sum + count) / (2 * count); // no halves
+            const std::uint32_t mean = ((sum + (count - 1) / 2) * magic >> 16) >> shift;
+            ASSERT_EQ(mean, expected) << sum << " / " << count;
+        }
+    }
 }
 
 // Both ways of sliding the columns and taking their running sums, with either row missing,
