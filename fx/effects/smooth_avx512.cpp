@@ -376,7 +376,8 @@ void smoothAvx512(const imaging::RowView &working, int radius)
     if (radius <= 0 || width == 0 || height == 0)
         return;
     const int n = 3 * width;
-    const RowChunks chunks(height);
+    // One chunk per thread: the rows about each boundary have their row sums made twice.
+    const RowChunks chunks(height, 1);
 
     // Columns in each lane's window, with room for a whole last step.
     thread_local std::vector<float> columnCounts;
