@@ -60,9 +60,11 @@ struct Points
 // For each point, the index of the first z whose squared magnitude reached 4, or limit when
 // none did within limit steps. The test looks at the squares of the step before, so a point
 // whose start lies outside the circle of radius 2 still takes one step and gets 0. Inlined
-// into each caller, which picks the instruction set.
-__attribute__((always_inline)) inline void escapeSteps(const Points &points, int limit,
-                                                       LaneFlags (&steps)[kVectors])
+// into each caller, which picks the instruction set, how to ask whether any lane still runs and
+// how often: where asking costs more than a step, every few steps.
+template <int kAskEvery, typename AnyLane>
+__attribute__((always_inline)) inline void
+escapeSteps(const Points &points, int limit, LaneFlags (&steps)[kVectors], AnyLane anyLane)
 {
     Lanes zx[kVectors], zy[kVectors], cx[kVectors], cy[kVectors];
     Lanes a[kVectors] = {};
@@ -86,15 +88,8 @@ __attribute__((always_inline)) inline void escapeSteps(const Points &points, int
             running[v] &= a[v] + b[v] < 4;
             anyRunning |= running[v];
         }
-        // Looking across the lanes costs more than a step: only every fourth step asks
-        // whether all points have escaped.
-        if (k % 4 == 3) {
-            bool any = false;
-            for (int lane = 0; lane < kLanes; ++lane)
-                any = any || anyRunning[lane];
-            if (!any)
-                break;
-        }
+        if (k % kAskEvery == kAskEvery - 1 && !anyLane(anyRunning))
+            break;
         _Pragma("GCC unroll 4") for (int v = 0; v < kVectors; ++v)
         {
             steps[v] -= running[v];
@@ -121,7 +116,13 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void
 paintPointsPlain(const Points &points, int limit, int count, std::uint8_t *out)
 {
     LaneFlags steps[kVectors];
-    escapeSteps(points, limit, steps);
+    // Looking across the lanes one by one costs more than a step: ask every fourth.
+    escapeSteps<4>(points, limit, steps, [](const LaneFlags &flags) {
+        bool any = false;
+        for (int lane = 0; lane < kLanes; ++lane)
+            any = any || flags[lane];
+        return any;
+    });
     for (int i = 0; i < count; ++i, out += 3) {
         const std::uint8_t *colour = kPalette[paletteIndex(steps[i / kLanes][i % kLanes], limit)];
         out[0] = colour[0];
@@ -140,7 +141,12 @@ FX_AVX512_VBMI void paintPointsAvx512(const Points &points, int limit, int count
 {
     static_assert(kLanes == 8 && kVectors == 2);
     LaneFlags steps[kVectors];
-    escapeSteps(points, limit, steps);
+    // One test instruction: ask at every step.
+    escapeSteps<1>(points, limit, steps, [](const LaneFlags &flags) FX_AVX512_VBMI {
+        __m512i lanes;
+        std::memcpy(&lanes, &flags, sizeof lanes);
+        return _mm512_test_epi64_mask(lanes, lanes) != 0;
+    });
     // The unmasked forms start from "undefined" vectors, which GCC 12 warns about.
     const __mmask64 kAll = _cvtu64_mask64(~std::uint64_t {0});
     const __m512i limits = _mm512_set1_epi64(limit);
