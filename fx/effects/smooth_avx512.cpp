@@ -23,7 +23,14 @@ namespace fx::detail {
 // by channel, of d[i] = row[i + 3r] - row[i - 3r - 3] (bytes outside the row are 0):
 // that telescopes to row[i - 3r] + ... + row[i + 3r] in steps of 3, the window cut off at the
 // row's ends. Taken modulo 2^16 the running sum gives the window sum exactly, since that is
-// below 2^16.
+// below 2^16. At radius 1 the three lanes are simply added.
+//
+// Up to radius 5 the window sums fit in 16 bits as well and are divided by a 16-bit
+// reciprocal (see narrowReciprocalOf); above, they are 32-bit and divided in floats (see
+// means16). Either way every mean is the exact sum rounded once, as the plain path does.
+//
+// Rows are cut into chunks that run side by side. Before any row changes, each chunk sums
+// the rows of its first window, and the rows below it that the next chunk rewrites.
 
 NarrowReciprocal narrowReciprocalOf(int count)
 {
