@@ -293,9 +293,12 @@ slideStep(const Step &step, Summer &summer, const Divisor &divisor, const Means 
 
 template <Division how, Entering entering, bool leaving, bool masked, bool narrow, class Summer>
 FX_AVX512 inline __attribute__((always_inline)) void
-slideAndDivide(const Step &step, Summer &summer, const Divisor &divisor, const Means &means,
+slideAndDivide(const Step &row, Summer &summer, const Divisor &rowDivisor, const Means &means,
                int from, int to)
 {
+    // Copies, which the stores to sums and bytes cannot change, so stay in registers.
+    const Step step = row;
+    const Divisor divisor = rowDivisor;
     // Packing words to bytes interleaves 128-bit lanes; so does packing wide means to words.
     const __m512i inOrder = narrow
         ? _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7)
