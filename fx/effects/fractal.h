@@ -26,4 +26,11 @@ void fractal(const imaging::RowView &picture, int iterationLimit, FractalSet set
 // the fixed bottom-right corner (0.75, 1.5) as amount grows.
 Viewport fractalViewport(int amount);
 
+// The ways fractal paints, open to tests; Vector only where hasAvx512Vbmi().
+namespace detail {
+enum class FractalPath { Plain, Vector };
+void fractalWith(const imaging::RowView &picture, int iterationLimit, FractalSet set,
+                 const Viewport &viewport, FractalPath path);
+} // namespace detail
+
 } // namespace fx
