@@ -192,6 +192,16 @@ FX_AVX512 void landColumnsAvx512(const Shifts &shifts, std::uint32_t *landed)
     landColumnsPlain(shifts, x, landed);
 }
 
+// Sixteen pixels as a 32-byte and a 16-byte copy: plain loads and stores cost half what
+// byte-masked ones do here.
+FX_AVX512 inline void copyBlock(const std::uint8_t *from, std::uint8_t *to)
+{
+    const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from));
+    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 32));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(to), head);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 32), tail);
+}
+
 // moveRowForward and moveRowBackward sixteen pixels at a time. A block whose pixels all land
 // here side by side, in visiting order, is one 48-byte copy; other blocks move pixel by pixel,
 // skipping lanes outside the band, in visiting order, so the last write to a spot still wins.
@@ -203,7 +213,6 @@ FX_AVX512 void moveRowAvx512(const std::uint8_t *from, const std::uint32_t *land
         = _mm512_setr_epi32(0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 30, 33, 36, 39, 42, 45);
     const __m512i lowest = _mm512_set1_epi32(static_cast<int>(low));
     const __m512i spanned = _mm512_set1_epi32(static_cast<int>(span));
-    constexpr __mmask64 kBlockBytes = (__mmask64 {1} << 48) - 1;
     const int blocks = width / 16;
     for (int b = 0; b < blocks; ++b) {
         // Backward takes the blocks from the right and leaves the odd columns at the left for
@@ -223,8 +232,7 @@ FX_AVX512 void moveRowAvx512(const std::uint8_t *from, const std::uint32_t *land
                 && _mm512_cmpeq_epi32_mask(
                        offsets, _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(first)), run))
                     == 0xFFFF) {
-                _mm512_mask_storeu_epi8(base + first, kBlockBytes,
-                                        _mm512_maskz_loadu_epi8(kBlockBytes, pixels));
+                copyBlock(pixels, base + first);
                 continue;
             }
             // The offsets come from landed, not from the vector: read back from a vector
