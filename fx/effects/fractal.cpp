@@ -174,8 +174,17 @@ FX_AVX512_VBMI void paintPointsAvx512(const Points &points, int limit, int count
         _mm512_load_si512(kChannelOfByte));
     const __m512i palette
         = _mm512_maskz_loadu_epi8(_cvtu64_mask64((std::uint64_t {1} << 48) - 1), kPalette);
-    _mm512_mask_storeu_epi8(out, _cvtu64_mask64((std::uint64_t {1} << (3 * count)) - 1),
-                            _mm512_maskz_permutexvar_epi8(kAll, paletteBytes, palette));
+    const __m512i colours = _mm512_maskz_permutexvar_epi8(kAll, paletteBytes, palette);
+    // Plain stores cost half what a byte-masked one does; the last block of a row takes the
+    // mask.
+    if (count == kPoints) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), _mm512_castsi512_si256(colours));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 32),
+                         _mm512_extracti32x4_epi32(colours, 2));
+    } else {
+        _mm512_mask_storeu_epi8(out, _cvtu64_mask64((std::uint64_t {1} << (3 * count)) - 1),
+                                colours);
+    }
 }
 
 FX_AVX512_END

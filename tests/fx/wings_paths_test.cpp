@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,30 @@ TEST_P(WingsPaths, PathsAgreeOnEveryMember)
                     << "member " << static_cast<int>(member) << " q=" << scale << " path "
                     << static_cast<int>(path);
         }
+}
+
+// At a scale of 0.0001 flipover flings some pixels 2^31 and 2^32 pixels away, past what 32
+// bits hold. Rows packed without padding (an odd stride) are where a wrapped landing would
+// come back into the picture.
+TEST_P(WingsPaths, PixelsFlungPastThirtyTwoBitsLandNowhere)
+{
+    constexpr int kWidth = 331;
+    constexpr int kHeight = 241;
+    const QImage picture = distort_test::patterned(kWidth, kHeight, 5);
+    std::vector<std::uint8_t> source(std::size_t {3} * kWidth * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        std::memcpy(source.data() + std::size_t {3} * kWidth * y, picture.constScanLine(y),
+                    std::size_t {3} * kWidth);
+    const auto render = [&](WingsLandingPath path) {
+        std::vector<std::uint8_t> target(source.size(), 0xEE);
+        fx::detail::wingsWith({source.data(), kWidth, kHeight, 3 * kWidth},
+                              {target.data(), kWidth, kHeight, 3 * kWidth}, WingsMember::Flipover,
+                              397, 0.0001, path);
+        return target;
+    };
+    const std::vector<std::uint8_t> plain = render(WingsLandingPath::Plain);
+    for (const WingsLandingPath path : pathsHere())
+        EXPECT_EQ(render(path), plain) << "path " << static_cast<int>(path);
 }
 
 TEST(WingsEmpty, PicturesWithoutRowsOrColumnsAreLeftAlone)
