@@ -15,12 +15,4 @@ void slideColumns(std::uint16_t *columns, const std::uint8_t *entering, const st
 void slideAndSumColumns(std::uint16_t *columns, const std::uint8_t *entering,
                         const std::uint8_t *leaving, int n, std::uint32_t *prefix);
 
-// The ways slideAndSumColumns works, open to tests; the AVX-512 one only where hasAvx512Bw().
-namespace detail {
-void slideAndSumColumnsScalar(std::uint16_t *columns, const std::uint8_t *entering,
-                              const std::uint8_t *leaving, int n, std::uint32_t *prefix);
-void slideAndSumColumnsAvx512(std::uint16_t *columns, const std::uint8_t *entering,
-                              const std::uint8_t *leaving, int n, std::uint32_t *prefix);
-} // namespace detail
-
 } // namespace fx

@@ -21,12 +21,4 @@ inline std::uint8_t roundedMean(std::uint32_t sum, float count)
 void roundedMeans(const std::uint32_t *high, const std::uint32_t *low, int n, float count,
                   std::uint8_t *out);
 
-// The ways roundedMeans works, open to tests; the AVX-512 one only where hasAvx512Bw().
-namespace detail {
-void roundedMeansSse2(const std::uint32_t *high, const std::uint32_t *low, int n, float count,
-                      std::uint8_t *out);
-void roundedMeansAvx512(const std::uint32_t *high, const std::uint32_t *low, int n, float count,
-                        std::uint8_t *out);
-} // namespace detail
-
 } // namespace fx

@@ -8,15 +8,15 @@
 
 namespace fx {
 
-// Rows cut into a fixed number of chunks, two per thread, for routines that read a little
-// across chunk boundaries: they keep what they need of each boundary before run() sets the
-// chunks going side by side.
+// Rows cut into a fixed number of chunks, two per thread unless asked for fewer, for routines
+// that read a little across chunk boundaries: they keep what they need of each boundary
+// before run() sets the chunks going side by side.
 class RowChunks
 {
 public:
-    explicit RowChunks(int height)
+    explicit RowChunks(int height, int perThread = 2)
         : height_(height)
-        , count_(std::max(1, std::min(height, rowThreads() > 1 ? 2 * rowThreads() : 1)))
+        , count_(std::max(1, std::min(height, rowThreads() > 1 ? perThread * rowThreads() : 1)))
     { }
 
     int count() const { return count_; }

@@ -1,6 +1,7 @@
 #include "fx/effects/smooth.h"
 
 #include "fx/effects/column_sums.h"
+#include "fx/effects/cpu_features.h"
 #include "fx/effects/rounded_mean.h"
 #include "fx/effects/row_chunks.h"
 
@@ -40,13 +41,15 @@ void meanRow(const std::uint32_t *prefix, int width, int radius, int rows, std::
 
 } // namespace
 
+namespace detail {
+
 // The picture is cut into chunks of rows that run side by side, each top down with its own
 // column sums over the window's rows, per channel. A row leaves the window after it has
 // been rewritten, so each chunk keeps its last radius + 1 unchanged rows in a ring. Rows of
 // other chunks are read from copies taken before any chunk starts: the radius + 1 rows above
 // each chunk boundary and the radius rows below it. That copies a few rows per boundary
 // instead of the whole picture.
-void smooth(const imaging::RowView &working, int radius)
+void smoothPlain(const imaging::RowView &working, int radius)
 {
     const int width = working.width;
     const int height = working.height;
@@ -113,6 +116,16 @@ void smooth(const imaging::RowView &working, int radius)
             meanRow(prefix, width, radius, rows, working.row(y));
         }
     });
+}
+
+} // namespace detail
+
+void smooth(const imaging::RowView &working, int radius)
+{
+    if (hasAvx512Bw())
+        detail::smoothAvx512(working, radius);
+    else
+        detail::smoothPlain(working, radius);
 }
 
 } // namespace fx

@@ -7,6 +7,7 @@
 #include "fx/effects/seamless.h"
 #include "fx/effects/smooth.h"
 #include "tests/fx/pictures.h"
+#include "tests/fx/row_threads_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -174,31 +175,57 @@ Bgr referenceMean(const QImage &picture, int x, int y, int r)
     return out;
 }
 
-TEST(Smooth, EveryPixelIsTheMeanOfItsSquare)
+// Every way of smoothing against the rule, on one thread and on two (rows in chunks, each
+// reading rows its neighbours rewrite): single pixels, single rows and columns, windows wider
+// than the picture, widths that end at every point of the wide path's steps, and pictures
+// wide enough for its whole-load middle.
+class SmoothPaths : public fxtest::OnRowThreads
 {
-    // 70 wide: the middle of a row is long enough to be divided many at a time.
-    for (const QSize size : {QSize(1, 1), QSize(1, 6), QSize(6, 1), QSize(11, 9), QSize(70, 13)})
+};
+
+TEST_P(SmoothPaths, EveryPixelIsTheMeanOfItsSquare)
+{
+    using Path = void (*)(const imaging::RowView &, int);
+    std::vector<Path> paths {fx::smooth, fx::detail::smoothPlain};
+    if (fx::hasAvx512Bw())
+        paths.push_back(fx::detail::smoothAvx512);
+    const QSize sizes[]
+        = {{1, 1}, {1, 6}, {6, 1}, {11, 9}, {70, 13}, {21, 3}, {22, 45}, {43, 20}, {150, 50}};
+    for (const QSize size : sizes)
         for (int r : {1, 2, 5, 20}) {
             const QImage before = fxtest::patterned(size.width(), size.height(), r);
-            QImage picture = before;
-            fx::smooth(fxtest::view(picture), r);
+            QImage expected = before;
             for (int y = 0; y < size.height(); ++y)
                 for (int x = 0; x < size.width(); ++x)
-                    ASSERT_EQ(fxtest::at(picture, x, y), referenceMean(before, x, y, r))
-                        << size.width() << "x" << size.height() << " r=" << r << " " << x << ","
-                        << y;
+                    fxtest::set(expected, x, y, referenceMean(before, x, y, r));
+            for (std::size_t path = 0; path < paths.size(); ++path) {
+                QImage picture = before;
+                paths[path](fxtest::view(picture), r);
+                for (int y = 0; y < size.height(); ++y)
+                    for (int x = 0; x < size.width(); ++x)
+                        ASSERT_EQ(fxtest::at(picture, x, y), fxtest::at(expected, x, y))
+                            << "path " << path << " " << size.width() << "x" << size.height()
+                            << " r=" << r << " " << x << "," << y;
+            }
         }
 }
 
-using MeanPath = void (*)(const std::uint32_t *, const std::uint32_t *, int, float, std::uint8_t *);
-
-std::vector<MeanPath> meanPaths()
+// All 255 (the largest sums every path must carry without overflow, in 16 bits up to radius
+// 5 and in 32 above) and all 0 stay as they are.
+TEST_P(SmoothPaths, FlatPicturesStayFlat)
 {
-    std::vector<MeanPath> paths {fx::roundedMeans, fx::detail::roundedMeansSse2};
-    if (fx::hasAvx512Bw())
-        paths.push_back(fx::detail::roundedMeansAvx512);
-    return paths;
+    for (const int value : {0, 255})
+        for (int r : {1, 5, 6, 20}) {
+            QImage picture = fxtest::filled(97, 31, {value, value, value});
+            fx::smooth(fxtest::view(picture), r);
+            for (int y = 0; y < 31; ++y)
+                for (int x = 0; x < 97; ++x)
+                    ASSERT_EQ(fxtest::at(picture, x, y), (Bgr {value, value, value}))
+                        << value << " r=" << r << " " << x << "," << y;
+        }
 }
+
+INSTANTIATE_TEST_SUITE_P(Smooth, SmoothPaths, testing::Values(1, 2));
 
 // The float division must round exactly as whole numbers do, on every path. Every window size the
 // smoothing can meet, at every sum where the rounding could slip: each multiple of the count,
@@ -221,10 +248,10 @@ TEST(Smooth, FloatMeansRoundAsWholeNumbers)
                         sums.push_back(sum);
                 }
             const std::vector<std::uint32_t> zeros(sums.size(), 0);
-            for (auto path : meanPaths()) {
+            {
                 std::vector<std::uint8_t> means(sums.size());
-                path(sums.data(), zeros.data(), static_cast<int>(sums.size()),
-                     static_cast<float>(count), means.data());
+                fx::roundedMeans(sums.data(), zeros.data(), static_cast<int>(sums.size()),
+                                 static_cast<float>(count), means.data());
                 for (std::size_t i = 0; i < sums.size(); ++i) {
                     const std::uint32_t floor = sums[i] / count;
                     const std::uint32_t twiceRest = 2 * (sums[i] % count);
@@ -238,6 +265,20 @@ TEST(Smooth, FloatMeansRoundAsWholeNumbers)
         }
 }
 
+// The 16-bit reciprocals of the narrow path against whole-number rounding, for every odd
+// count they serve and every sum a window of bytes can reach.
+TEST(Smooth, NarrowReciprocalsRoundAsWholeNumbers)
+{
+    for (int count = 3; count <= fx::detail::kLargestNarrowCount; count += 2) {
+        const auto [magic, shift] = fx::detail::narrowReciprocalOf(count);
+        for (std::uint32_t sum = 0; sum <= 255u * count; ++sum) {
+            const std::uint32_t expected = (2 * sum + count) / (2 * count); // no halves
+            const std::uint32_t mean = ((sum + (count - 1) / 2) * magic >> 16) >> shift;
+            ASSERT_EQ(mean, expected) << sum << " / " << count;
+        }
+    }
+}
+
 // Both ways of sliding the columns and taking their running sums, with either row missing,
 // on runs that end at every point of a step, and with every column as full as it gets (41
 // rows of 255), which the wide path must carry without overflow.
@@ -245,9 +286,7 @@ TEST(Smooth, ColumnSumsOnEveryPath)
 {
     using Sums = void (*)(std::uint16_t *, const std::uint8_t *, const std::uint8_t *, int,
                           std::uint32_t *);
-    std::vector<Sums> paths {fx::slideAndSumColumns, fx::detail::slideAndSumColumnsScalar};
-    if (fx::hasAvx512Bw())
-        paths.push_back(fx::detail::slideAndSumColumnsAvx512);
+    const Sums paths[] = {fx::slideAndSumColumns};
     for (const bool full : {false, true})
         for (int n = 0; n <= 64; ++n)
             for (int rows = 0; rows < 4; ++rows) {
