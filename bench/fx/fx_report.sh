@@ -3,7 +3,7 @@
 # and pictoreel-cli fx against ImageMagick's convert doing the closest operation, whole
 # process, JPEG in and out, on the same 1920x1080 picture, taking turns.
 # Usage: bench/fx/fx_report.sh [BUILD_DIR]   (a Release build with fx_bench and pictoreel-cli)
-# ROUTINES=REGEX picks routines (memcpy always runs), EFFECTS=REGEX picks whole-process rows,
+# ROUTINES=REGEX picks routines (memcpy runs beside each), EFFECTS=REGEX picks whole-process rows,
 # REPS=N repetitions per routine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -15,28 +15,31 @@ reps=${REPS:-3}
 routines=${ROUTINES:-.}
 effects=${EFFECTS:-.}
 
-# The median of a few repetitions, memcpy's too: one sample of memcpy moved every ratio on a
-# loaded machine.
-echo "== routines, wall time (they may use both cores), median of $reps, ratio to memcpy beside the goal"
-"$bench" --benchmark_format=csv --benchmark_min_time=0.1 --benchmark_repetitions="$reps" \
-    --benchmark_report_aggregates_only=true --benchmark_filter="memcpy|$routines" 2>/dev/null | awk -F, '
+# The median of a few repetitions, memcpy's too, and memcpy taken again right before each
+# routine in the same process: one memcpy for the whole run moved every ratio as the
+# machine's load drifted over the minute the routines take.
+echo "== routines, wall time (they may use both cores), median of $reps, ratio to the memcpy beside it, and the goal"
+names=$("$bench" --benchmark_list_tests | grep -v '^BM_memcpy$' | grep -E -- "$routines" || true)
+for name in $names; do
+    "$bench" --benchmark_format=csv --benchmark_min_time=0.1 --benchmark_repetitions="$reps" \
+        --benchmark_report_aggregates_only=true --benchmark_filter="^(BM_memcpy|$name)\$" 2>/dev/null
+done | awk -F, '
     function goal(name) {
         if (name ~ /^(fisheye|mandelbrot|julia)/) return 40
         if (name ~ /^(wave|wings|squeeze|split(round|waste)|shear|plasma|triangles|ripple|texturize|map)/) return 15
-        if (name ~ /^(BM_memcpy|gaussian|split_blur|mosaic)/) return 0
+        if (name ~ /^(gaussian|split_blur|mosaic)/) return 0
         return 8
     }
-    /^name/ { next }
     /^"[^"]*_median"/ {
-        name = $1; gsub(/"/, "", name); sub(/^benchEntry\//, "", name); sub(/_median$/, "", name); real = $3
-        if (name == "BM_memcpy") base = real
-        names[++n] = name; reals[n] = real
+        name = $1; gsub(/"/, "", name); sub(/^benchEntry\//, "", name); sub(/_median$/, "", name)
+        if (name == "BM_memcpy") { base = $3; next }
+        names[++n] = name; reals[n] = $3; bases[n] = base
     }
     END {
-        printf "%-34s %10s %8s %6s\n", "routine", "wall ms", "x memcpy", "goal"
+        printf "%-34s %10s %10s %8s %6s\n", "routine", "wall ms", "memcpy ms", "x memcpy", "goal"
         for (i = 1; i <= n; ++i) {
             g = goal(names[i])
-            printf "%-34s %10.3f %8.1f %6s\n", names[i], reals[i], reals[i] / base, g ? g : "-"
+            printf "%-34s %10.3f %10.3f %8.1f %6s\n", names[i], reals[i], bases[i], reals[i] / bases[i], g ? g : "-"
         }
     }'
 
