@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <immintrin.h>
@@ -25,14 +26,12 @@ constexpr int kFlushAhead = 4;
 // again or written again right after.
 struct PlainRows
 {
-    static void load(const std::uint8_t *from, int count, std::uint32_t *pixels,
-                     std::uint32_t *ringRow)
+    static void load(const std::uint8_t *from, int count, std::uint32_t *pixels)
     {
         for (int i = 0; i + 1 < count; ++i)
             std::memcpy(pixels + i, from + 3 * i, 4);
         pixels[count - 1] = 0;
         std::memcpy(pixels + count - 1, from + 3 * (count - 1), 3);
-        std::memcpy(ringRow, pixels, count * sizeof *pixels);
     }
 
     static void store(const std::uint32_t *pixels, int count, std::uint8_t *to)
@@ -64,21 +63,24 @@ struct Avx512Rows
         return pixels >= 16 ? (1ull << 48) - 1 : (1ull << (3 * pixels)) - 1;
     }
 
-    FX_AVX512_VBMI static void load(const std::uint8_t *from, int count, std::uint32_t *pixels,
-                                    std::uint32_t *ringRow)
+    FX_AVX512_VBMI static void load(const std::uint8_t *from, int count, std::uint32_t *pixels)
     {
         alignas(64) static constexpr std::uint8_t kSpread[64] = {
             0,  1,  2,  2,  3,  4,  5,  5,  6,  7,  8,  8,  9,  10, 11, 11, 12, 13, 14, 14, 15, 16,
             17, 17, 18, 19, 20, 20, 21, 22, 23, 23, 24, 25, 26, 26, 27, 28, 29, 29, 30, 31, 32, 32,
             33, 34, 35, 35, 36, 37, 38, 38, 39, 40, 41, 41, 42, 43, 44, 44, 45, 46, 47, 47};
         const __m512i spread = _mm512_load_si512(kSpread);
-        for (int i = 0; i < count; i += 16) {
-            const __m512i bytes = _mm512_maskz_loadu_epi8(bytesOf(count - i), from + 3 * i);
-            const __m512i spreadOut
-                = _mm512_maskz_permutexvar_epi8(0x7777777777777777ull, spread, bytes);
-            _mm512_store_si512(pixels + i, spreadOut);
-            _mm512_storeu_si512(ringRow + i, spreadOut);
-        }
+        // Plain loads while 64 bytes stay within the strip: byte-masked ones cost twice as much.
+        int i = 0;
+        for (; 3 * i + 64 <= 3 * count; i += 16)
+            _mm512_store_si512(pixels + i,
+                               _mm512_maskz_permutexvar_epi8(0x7777777777777777ull, spread,
+                                                             _mm512_loadu_si512(from + 3 * i)));
+        for (; i < count; i += 16)
+            _mm512_store_si512(pixels + i,
+                               _mm512_maskz_permutexvar_epi8(
+                                   0x7777777777777777ull, spread,
+                                   _mm512_maskz_loadu_epi8(bytesOf(count - i), from + 3 * i)));
     }
 
     FX_AVX512_VBMI static void store(const std::uint32_t *pixels, int count, std::uint8_t *to)
@@ -88,7 +90,15 @@ struct Avx512Rows
                21, 22, 24, 25, 26, 28, 29, 30, 32, 33, 34, 36, 37, 38, 40, 41,
                42, 44, 45, 46, 48, 49, 50, 52, 53, 54, 56, 57, 58, 60, 61, 62};
         const __m512i pack = _mm512_load_si512(kPack);
-        for (int i = 0; i < count; i += 16)
+        int i = 0;
+        for (; i + 16 <= count; i += 16) {
+            const __m512i bytes = _mm512_permutexvar_epi8(pack, _mm512_load_si512(pixels + i));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + 3 * i),
+                                _mm512_castsi512_si256(bytes));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 3 * i + 32),
+                             _mm512_extracti32x4_epi32(bytes, 2));
+        }
+        if (i < count)
             _mm512_mask_storeu_epi8(to + 3 * i, bytesOf(count - i),
                                     _mm512_permutexvar_epi8(pack, _mm512_load_si512(pixels + i)));
     }
@@ -108,7 +118,13 @@ struct Avx512Rows
             const __mmask16 below = _mm512_cmplt_epi32_mask(target, _mm512_setzero_si512());
             _mm512_store_si512(targets + i, _mm512_mask_add_epi32(target, below, target, wrap));
         }
-        for (int i = 0; i < count; ++i)
+        int i = 0;
+        for (; i + 16 <= count; i += 16) {
+#pragma GCC unroll 16
+            for (int k = 0; k < 16; ++k)
+                ring[targets[i + k]] = pixels[i + k];
+        }
+        for (; i < count; ++i)
             ring[targets[i]] = pixels[i];
     }
 };
@@ -133,13 +149,18 @@ void scatterWith(const imaging::RowView &view, int first, int end, const ColumnS
     if (plan.rows <= 0 || first >= end)
         return;
     const int ringRows = std::min(plan.reach, plan.rows - 1) + 1;
-    std::vector<std::uint32_t> ring(static_cast<std::size_t>(ringRows) * kStrip);
-    alignas(64) std::uint32_t pixels[kStrip] = {};
+    // Rows start on a cache line, for the vector loads and stores.
+    const std::size_t ringBytes
+        = static_cast<std::size_t>(ringRows) * kStrip * sizeof(std::uint32_t);
+    std::vector<std::uint32_t> ringStorage((ringBytes + 64) / sizeof(std::uint32_t));
+    void *ringStart = ringStorage.data();
+    std::size_t room = ringStorage.size() * sizeof(std::uint32_t);
+    auto *const ring = static_cast<std::uint32_t *>(std::align(64, ringBytes, ringStart, room));
     alignas(64) int back[kStrip] = {};
     const std::ptrdiff_t step = plan.direction * view.stride;
     const auto rowAt
         = [&](int visit, int x) { return view.pixel(x, plan.firstRow) + visit * step; };
-    const auto slotRow = [&](int visit) { return ring.data() + visit % ringRows * kStrip; };
+    const auto slotRow = [&](int visit) { return ring + visit % ringRows * kStrip; };
 
     for (int x = first; x < end; x += kStrip) {
         const int count = std::min(kStrip, end - x);
@@ -155,13 +176,15 @@ void scatterWith(const imaging::RowView &view, int first, int end, const ColumnS
                 fetchLines(rowAt(flushing, x), stripBytes, true);
 
             // The row's own pixels first: what nothing lands on keeps its colour.
-            Rows::load(from, count, pixels, ring.data() + slot * kStrip);
-            if (moves(context, plan.firstRow + visit * plan.direction, x, pixels, count, back))
-                Rows::scatter(ring.data(), slot, ringRows, back, pixels, count);
+            std::uint32_t *const own = ring + slot * kStrip;
+            Rows::load(from, count, own);
+            // A pixel lands on its own row only in its own column: the row stays readable.
+            if (moves(context, plan.firstRow + visit * plan.direction, x, own, count, back))
+                Rows::scatter(ring, slot, ringRows, back, own, count);
             slot = slot + 1 == ringRows ? 0 : slot + 1;
             // No row visited later reaches this far back.
             if (visit + 1 >= ringRows)
-                Rows::store(ring.data() + slot * kStrip, count, rowAt(visit + 1 - ringRows, x));
+                Rows::store(ring + slot * kStrip, count, rowAt(visit + 1 - ringRows, x));
         }
         for (int visit = std::max(0, plan.rows - ringRows + 1); visit < plan.rows; ++visit)
             Rows::store(slotRow(visit), count, rowAt(visit, x));

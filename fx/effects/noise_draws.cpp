@@ -4,6 +4,7 @@
 #include "fx/effects/random_jump.h"
 #include "imaging/numeric.h"
 
+#include <algorithm>
 #include <array>
 
 #include <immintrin.h>
@@ -87,15 +88,14 @@ FX_AVX512 int spreadBlocksAvx512(const std::int16_t *draws, int pixels, std::int
     return x;
 }
 
-} // namespace
+FX_AVX512_END
 
-namespace detail {
-
-void drawOffsetsSse2(std::uint32_t seed, int spread, int count, std::int16_t *offsets)
+// The draws of count rounded up to kDrawBlock, a block at a time: emit(at, first, second)
+// takes the draws at .. at + 3 and at + 4 .. at + 7 as whole numbers.
+template <typename Emit> void drawBlocksSse2(std::uint32_t seed, int spread, int count, Emit emit)
 {
     constexpr int kRegisters = kDrawBlock / 4;
     const __m128i scale = _mm_set1_epi32(static_cast<int>(scaleOf(spread)));
-    const __m128i half = _mm_set1_epi32(spread / 2);
     const __m128i blockMultiplier = _mm_set1_epi32(static_cast<int>(kLaneJumps.block.multiplier));
     const __m128i blockIncrement = _mm_set1_epi32(static_cast<int>(kLaneJumps.block.increment));
     __m128i lanes[kRegisters];
@@ -109,19 +109,20 @@ void drawOffsetsSse2(std::uint32_t seed, int spread, int count, std::int16_t *of
     }
     for (int i = 0; i < count; i += kDrawBlock)
         for (int k = 0; k < kRegisters; k += 2) {
-            const __m128i first = _mm_sub_epi32(multiplyHigh(lanes[k], scale), half);
-            const __m128i second = _mm_sub_epi32(multiplyHigh(lanes[k + 1], scale), half);
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(offsets + i + 4 * k),
-                             _mm_packs_epi32(first, second));
+            emit(i + 4 * k, multiplyHigh(lanes[k], scale), multiplyHigh(lanes[k + 1], scale));
             for (int m = k; m < k + 2; ++m)
                 lanes[m] = _mm_add_epi32(multiplyLow(lanes[m], blockMultiplier), blockIncrement);
         }
 }
 
-FX_AVX512 void drawOffsetsAvx512(std::uint32_t seed, int spread, int count, std::int16_t *offsets)
+FX_AVX512_BEGIN
+
+// As drawBlocksSse2, sixteen draws to a register: emit(at, first, second) takes the draws
+// at .. at + 15 and at + 16 .. at + 31.
+template <typename Emit>
+FX_AVX512 inline void drawBlocksAvx512(std::uint32_t seed, int spread, int count, Emit emit)
 {
     const __m512i scale = _mm512_set1_epi32(static_cast<int>(scaleOf(spread)));
-    const __m512i half = _mm512_set1_epi32(spread / 2);
     const __m512i blockMultiplier
         = _mm512_set1_epi32(static_cast<int>(kLaneJumps.block.multiplier));
     const __m512i blockIncrement = _mm512_set1_epi32(static_cast<int>(kLaneJumps.block.increment));
@@ -132,14 +133,65 @@ FX_AVX512 void drawOffsetsAvx512(std::uint32_t seed, int spread, int count, std:
             _mm512_mullo_epi32(start,
                                _mm512_load_si512(kLaneJumps.firstMultipliers.data() + 16 * k)),
             _mm512_load_si512(kLaneJumps.firstIncrements.data() + 16 * k));
-    for (int i = 0; i < count; i += kDrawBlock)
-        for (int k = 0; k < 2; ++k) {
-            const __m512i draws = _mm512_sub_epi32(multiplyHigh512(lanes[k], scale), half);
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(offsets + i + 16 * k),
-                                _mm512_cvtsepi32_epi16(draws));
+    for (int i = 0; i < count; i += kDrawBlock) {
+        emit(i, multiplyHigh512(lanes[0], scale), multiplyHigh512(lanes[1], scale));
+        for (int k = 0; k < 2; ++k)
             lanes[k]
                 = _mm512_add_epi32(_mm512_mullo_epi32(lanes[k], blockMultiplier), blockIncrement);
-        }
+    }
+}
+
+FX_AVX512_END
+
+} // namespace
+
+namespace detail {
+
+void drawOffsetsSse2(std::uint32_t seed, int spread, int count, std::int16_t *offsets)
+{
+    const __m128i half = _mm_set1_epi32(spread / 2);
+    drawBlocksSse2(seed, spread, count, [&](int at, __m128i first, __m128i second) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(offsets + at),
+                         _mm_packs_epi32(_mm_sub_epi32(first, half), _mm_sub_epi32(second, half)));
+    });
+}
+
+void drawWholeNumbersSse2(std::uint32_t seed, int spread, int count, std::int32_t *draws)
+{
+    alignas(16) std::int32_t last[kDrawBlock];
+    const int whole = count / kDrawBlock * kDrawBlock;
+    drawBlocksSse2(seed, spread, count, [&](int at, __m128i first, __m128i second) {
+        std::int32_t *to = at < whole ? draws + at : last + at - whole;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to), first);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 4), second);
+    });
+    std::copy(last, last + count - whole, draws + whole);
+}
+
+FX_AVX512_BEGIN
+
+FX_AVX512 void drawOffsetsAvx512(std::uint32_t seed, int spread, int count, std::int16_t *offsets)
+{
+    const __m512i half = _mm512_set1_epi32(spread / 2);
+    drawBlocksAvx512(seed, spread, count, [&](int at, __m512i first, __m512i second) FX_AVX512 {
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(offsets + at),
+                            _mm512_cvtsepi32_epi16(_mm512_sub_epi32(first, half)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(offsets + at + 16),
+                            _mm512_cvtsepi32_epi16(_mm512_sub_epi32(second, half)));
+    });
+}
+
+FX_AVX512 void drawWholeNumbersAvx512(std::uint32_t seed, int spread, int count,
+                                      std::int32_t *draws)
+{
+    const auto upTo = [&](int at) FX_AVX512 {
+        return count - at >= 16 ? static_cast<__mmask16>(0xffff)
+                                : static_cast<__mmask16>((1u << std::max(count - at, 0)) - 1);
+    };
+    drawBlocksAvx512(seed, spread, count, [&](int at, __m512i first, __m512i second) FX_AVX512 {
+        _mm512_mask_storeu_epi32(draws + at, upTo(at), first);
+        _mm512_mask_storeu_epi32(draws + at + 16, upTo(at + 16), second);
+    });
 }
 
 FX_AVX512_END
@@ -152,6 +204,14 @@ void drawOffsets(std::uint32_t seed, int spread, int count, std::int16_t *offset
         detail::drawOffsetsAvx512(seed, spread, count, offsets);
     else
         detail::drawOffsetsSse2(seed, spread, count, offsets);
+}
+
+void drawWholeNumbers(std::uint32_t seed, int spread, int count, std::int32_t *draws)
+{
+    if (hasAvx512Bw())
+        detail::drawWholeNumbersAvx512(seed, spread, count, draws);
+    else
+        detail::drawWholeNumbersSse2(seed, spread, count, draws);
 }
 
 void spreadOverChannels(const std::int16_t *draws, int pixels, std::int16_t *channels)

@@ -13,16 +13,12 @@
 #include "imaging/whole_pixel.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <numbers>
 #include <utility>
 #include <vector>
-
-#include <immintrin.h>
 
 namespace fx {
 
@@ -178,25 +174,6 @@ void rippleTooth(const RowView &working, int amount)
     });
 }
 
-namespace {
-
-// drops[i] = offsets[i] + bias for i < count rounded up to 8.
-void widenOffsets(const std::int16_t *offsets, int bias, int count, int *drops)
-{
-    const __m128i biases = _mm_set1_epi32(bias);
-    for (int i = 0; i < count; i += 8) {
-        const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i *>(offsets + i));
-        // Each offset in the high half of a lane, shifted down with its sign.
-        const auto widen
-            = [&](__m128i doubled) { return _mm_add_epi32(_mm_srai_epi32(doubled, 16), biases); };
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(drops + i),
-                         widen(_mm_unpacklo_epi16(eight, eight)));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(drops + i + 4),
-                         widen(_mm_unpackhi_epi16(eight, eight)));
-    }
-}
-
-} // namespace
 
 void rippleRandom(const RowView &working, int amount, imaging::RandomGenerator &random)
 {
@@ -219,29 +196,14 @@ void rippleRandom(const RowView &working, int amount, imaging::RandomGenerator &
             // The seed just before the draw of the strip's first moving pixel in this row.
             std::uint32_t rowSeed = 0;
             int strip = -1;
-            // drawOffsets gives draw - depth / 2 in 16 bits; deeper drops draw one at a time.
-            const bool inBlocks = depth <= std::numeric_limits<std::int16_t>::max();
-            // One offset ahead for column 0, which stays; room for a whole last block.
-            alignas(16) std::array<std::int16_t, kScatterStripWidth + kDrawBlock> offsets;
             auto moves = [&](int y, int x, const std::uint32_t *, int count, int *back) {
                 const int still = x == 0 ? 1 : 0;
                 if (y > lowestMoving || count == still)
                     return false;
                 rowSeed = x == strip ? nextRow(rowSeed) : RandomJump::steps(x + still - 1)(start);
                 strip = x;
-                // Locals: the stores through back may alias anything captured by reference.
-                const int spread = depth;
-                if (inBlocks) {
-                    offsets[0] = static_cast<std::int16_t>(-(spread / 2));
-                    drawOffsets(rowSeed, spread, count - still, offsets.data() + still);
-                    widenOffsets(offsets.data(), spread / 2, count, back);
-                } else {
-                    imaging::RandomGenerator draws;
-                    draws.setSeed(rowSeed);
-                    back[0] = 0;
-                    for (int i = still; i < count; ++i)
-                        back[i] = draws.next(spread);
-                }
+                back[0] = 0;
+                drawWholeNumbers(rowSeed, depth, count - still, back + still);
                 return true;
             };
             scatterAlongColumns(working, first, end, plan, moves);

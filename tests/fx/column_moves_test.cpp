@@ -197,7 +197,7 @@ TEST_P(ColumnMoves, RippleRandomAndMapFollowTheirRulesOnAwkwardSizes)
     }
 }
 
-// Drops deeper than 16 bits are drawn one at a time.
+// Drops deeper than 16 bits: the draws stay whole numbers.
 TEST_P(ColumnMoves, RippleRandomDrawsDeepDropsToo)
 {
     expectSerialRippleRandom(distort_test::patterned(3, 80011, 2), 40000);

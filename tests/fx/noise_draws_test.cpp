@@ -56,6 +56,31 @@ TEST(NoiseDraws, EveryPathDrawsTheGeneratorsSequence)
         }
 }
 
+// Every path of drawWholeNumbers against next(spread), writing exactly count values: the
+// guards after them stay.
+TEST(NoiseDraws, WholeNumbersAreTheGeneratorsSequenceAndNoMore)
+{
+    using Draw = void (*)(std::uint32_t, int, int, std::int32_t *);
+    std::vector<Draw> paths {fx::drawWholeNumbers, fx::detail::drawWholeNumbersSse2};
+    if (fx::hasAvx512Bw())
+        paths.push_back(fx::detail::drawWholeNumbersAvx512);
+    constexpr std::int32_t kGuard = -12345;
+    for (int spread : {-7, 0, 1, 2, 100, 70000, INT_MAX})
+        for (int count : {0, 1, 15, 16, 17, 31, 32, 33, 127}) {
+            const std::uint32_t seed = 7919u * static_cast<std::uint32_t>(count + 1);
+            imaging::RandomGenerator generator;
+            generator.setSeed(seed);
+            std::vector<std::int32_t> expected(count + fx::kDrawBlock, kGuard);
+            for (int i = 0; i < count; ++i)
+                expected[i] = generator.next(spread);
+            for (Draw draw : paths) {
+                std::vector<std::int32_t> drawn(count + fx::kDrawBlock, kGuard);
+                draw(seed, spread, count, drawn.data());
+                EXPECT_EQ(drawn, expected) << "spread " << spread << " count " << count;
+            }
+        }
+}
+
 TEST(NoiseDraws, OffsetsClampAndSpreadOverChannels)
 {
     for (int pixels : {0, 1, 31, 32, 33, 70}) {
