@@ -174,7 +174,6 @@ void rippleTooth(const RowView &working, int amount)
     });
 }
 
-
 void rippleRandom(const RowView &working, int amount, imaging::RandomGenerator &random)
 {
     const int depth = std::clamp(amount, 0, working.height / 2);
@@ -202,7 +201,8 @@ void rippleRandom(const RowView &working, int amount, imaging::RandomGenerator &
                     return false;
                 rowSeed = x == strip ? nextRow(rowSeed) : RandomJump::steps(x + still - 1)(start);
                 strip = x;
-                back[0] = 0;
+                if (still)
+                    back[0] = 0;
                 drawWholeNumbers(rowSeed, depth, count - still, back + still);
                 return true;
             };
