@@ -1,6 +1,8 @@
 #include "imaging/qt_picture_reader.h"
 
 #include "imaging/error.h"
+#include "imaging/png16_reader.h"
+#include "imaging/sixteen_bit.h"
 #include "imaging/tiff_tags.h"
 
 #include <QBuffer>
@@ -21,9 +23,9 @@ constexpr unsigned photometricSeparated = 5; // CMYK inks
 void refuseUnsupportedTiff(const QByteArray &data)
 {
     const auto bits = firstTiffShort(data.constData(), data.size(), bitsPerSampleTag);
-    if (bits && *bits > 8)
+    if (bits && *bits > 8 && *bits != 16)
         throw pictoreel::Error("TIFF pictures with " + std::to_string(*bits)
-                               + " bits per channel are not supported; save it with 8");
+                               + " bits per channel are not supported; save it with 8 or 16");
     const auto photometric = firstTiffShort(data.constData(), data.size(), photometricTag);
     if (photometric == photometricSeparated)
         throw pictoreel::Error("CMYK TIFF pictures are not supported; save it as RGB");
@@ -52,6 +54,8 @@ void refuseCutWebp(const QByteArray &data)
 // Premultiplied colour is the colour over black; the alpha byte is then dropped.
 QImage overBlack(const QImage &frame)
 {
+    if (isSixteenBitPicture(frame))
+        return eightBitsOverBlack(frame);
     if (!frame.hasAlphaChannel())
         return frame.convertToFormat(QImage::Format_RGB32);
     QImage picture = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -97,6 +101,8 @@ std::vector<DecodedFrame> decodeWithQtReader(const QByteArray &data, const QByte
     const int count = std::max(1, reader.imageCount());
     if (pixels * count > maxAnimationPixels)
         throw pictoreel::Error("the animation is too large");
+    if (format == "png" && isSixteenBitPng(data))
+        return {{overBlack(decodeSixteenBitPng(data, size)), 0}};
     std::vector<DecodedFrame> frames;
     for (int k = 0; k < count; ++k) {
         QImage frame;
