@@ -2,8 +2,7 @@
 #include "app/form1.h"
 #include "app/preview_image.h"
 
-#include "compose/stream_timing.h"
-#include "compose/timing.h"
+#include "app/gif_frame_timing.h"
 #include "dialogs/integer_text.h"
 #include "dialogs/picture_file_dialog.h"
 #include "imaging/error.h"
@@ -87,13 +86,8 @@ void TForm1::addPictureFiles(const QStringList &paths)
             for (int entry = first; entry < pictureList.size(); ++entry)
                 ListBox1->addItem(pictureList.name(entry));
         });
-        const int rate = proprietes_AVI.FramesPerSecond;
-        const bool ownTiming = proprietes_AVI.GifOwnTiming
-            && rate >= compose::minimumFramesPerSecond && rate <= compose::maximumFramesPerSecond;
-        for (int k = 0; ownTiming && k < added.entries; ++k)
-            if (const std::optional<int> delay = added.animationDelays[size_t(k)])
-                pictureList.setCount(
-                    first + k, compose::framesForGifDelay(*delay, compose::streamScale(rate)));
+        if (proprietes_AVI.GifOwnTiming)
+            timeGifFrames(pictureList, proprietes_AVI.FramesPerSecond, first);
     }
 }
 

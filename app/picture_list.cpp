@@ -28,6 +28,11 @@ std::int32_t PictureList::count(int index) const
     return counts[size_t(index)];
 }
 
+std::optional<int> PictureList::animationDelay(int index) const
+{
+    return entryAt(index).animationDelay;
+}
+
 QImage PictureList::picture(int index) const
 {
     const Entry entry = entryAt(index);
@@ -52,24 +57,23 @@ PictureList::AddedFile PictureList::appendFile(const QString &path)
                 .toStdString());
     const auto origin = std::make_shared<const PictureOrigin>(path, *state);
     for (int k = 0; k < int(pictures.size()); ++k)
-        appendEntry({pictures[size_t(k)].name, origin, k});
+        appendEntry({pictures[size_t(k)].name, origin, k,
+                     pictures[size_t(k)].animationFrame
+                         ? std::optional<int>(pictures[size_t(k)].delayMilliseconds)
+                         : std::nullopt});
     // The first picture is cached last, so that it stays longest: the window shows it, and
     // a run reads a file's pictures from the first on.
     for (int k = int(pictures.size()) - 1; k >= 0; --k)
         cache.insert({origin->id(), k}, pictures[size_t(k)].picture);
     if (pictures.empty())
         return {};
-    AddedFile added {int(pictures.size()), pictures.front().picture, {}};
-    for (const imaging::NamedPicture &picture : pictures)
-        added.animationDelays.push_back(
-            picture.animationFrame ? std::optional<int>(picture.delayMilliseconds) : std::nullopt);
-    return added;
+    return {int(pictures.size()), pictures.front().picture};
 }
 
 void PictureList::append(const QString &name, const QImage &picture)
 {
     const auto origin = std::make_shared<const PictureOrigin>(picture);
-    appendEntry({name, origin, 0});
+    appendEntry({name, origin, 0, std::nullopt});
     cache.insert({origin->id(), 0}, picture);
 }
 

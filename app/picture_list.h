@@ -33,6 +33,9 @@ public:
 
     QString name(int index) const;
     std::int32_t count(int index) const;
+    // How long an animated file shows the entry's frame; none for a still picture or an
+    // effect's result added as a new entry.
+    std::optional<int> animationDelay(int index) const;
     const std::vector<std::int32_t> &RepetitionCounts() const { return counts; }
 
     int pictureCount() const override { return size(); }
@@ -44,8 +47,6 @@ public:
     {
         int entries = 0;
         QImage firstPicture; // null when the file holds none
-        // One per entry: how long an animated file shows that frame, none for a still picture.
-        std::vector<std::optional<int>> animationDelays;
     };
     // Reads a picture file and appends one entry per picture in it (every frame of a GIF),
     // each with the count 1. A file that cannot be read throws pictoreel::Error naming it,
@@ -75,6 +76,7 @@ private:
         QString name;
         std::shared_ptr<const PictureOrigin> origin;
         int picture = 0; // which picture of the origin
+        std::optional<int> animationDelay;
     };
 
     void checkIndex(int index) const;

@@ -205,18 +205,25 @@ std::uint32_t scaleOf(const ComposeOptions &options)
     return compose::streamScale(options.framesPerSecond);
 }
 
-std::int32_t countOf(const PictureArgument &argument, const imaging::NamedPicture &entry,
+// An entry's count, or its time when it is timed in seconds or by its GIF delay.
+struct EntryTiming
+{
+    std::int32_t count = 1;
+    std::optional<std::int64_t> microseconds;
+};
+
+EntryTiming timingOf(const PictureArgument &argument, const imaging::NamedPicture &entry,
                      const ComposeOptions &options)
 {
     if (options.repeat)
-        return *options.repeat;
+        return {*options.repeat, std::nullopt};
     if (argument.count)
-        return *argument.count;
+        return {*argument.count, std::nullopt};
     if (argument.microseconds)
-        return std::int32_t(compose::framesForDuration(*argument.microseconds, scaleOf(options)));
+        return {1, *argument.microseconds};
     if (options.gifTiming && entry.animationFrame)
-        return compose::framesForGifDelay(entry.delayMilliseconds, scaleOf(options));
-    return 1;
+        return {1, compose::gifDelayMicroseconds(entry.delayMilliseconds)};
+    return {};
 }
 
 void composeVideo(const ComposeOptions &options)
@@ -248,6 +255,11 @@ void composeVideo(const ComposeOptions &options)
         paths.push_back(argument.path);
     const PictureFiles pictures(paths);
     std::vector<std::int32_t> counts;
+    std::vector<std::optional<std::int64_t>> times;
+    auto addEntries = [&](std::size_t entries, const EntryTiming &timing) {
+        counts.insert(counts.end(), entries, timing.count);
+        times.insert(times.end(), entries, timing.microseconds);
+    };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const PictureArgument &argument = arguments[i];
         const std::size_t entries = std::size_t(pictures.entriesOfFile(i));
@@ -257,12 +269,14 @@ void composeVideo(const ComposeOptions &options)
                 = imaging::readPictureFile(argument.path);
             if (frames.size() == entries && frames.front().animationFrame) {
                 for (const imaging::NamedPicture &frame : frames)
-                    counts.push_back(countOf(argument, frame, options));
+                    addEntries(1, timingOf(argument, frame, options));
                 continue;
             }
         }
-        counts.insert(counts.end(), entries, countOf(argument, {}, options));
+        addEntries(entries, timingOf(argument, {}, options));
     }
+    if (std::any_of(times.begin(), times.end(), [](const auto &time) { return time.has_value(); }))
+        counts = compose::countsForTimes(counts, times, scaleOf(options));
 
     settings.FramesPerSecond = options.framesPerSecond;
     const QSize size

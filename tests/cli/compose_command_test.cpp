@@ -299,9 +299,17 @@ TEST_F(ComposeCommandTest, SecondsAndGifDelaysBecomeFrameCounts)
         std::vector<int> runs; // frames of each picture in turn
     };
     const std::vector<Row> rows = {
-        // 0.5 s at 25: 12.5 -> 12 (even); @0 gives no frame; 1 s: 25.
+        // 0.5 s at 25: 12.5 -> 12 (even); @0 gives no frame; 1 s more ends at 37.5 -> 38.
         {{"--fps", "25", file("quad.bmp") + "@0.5", file("red.bmp") + "@0", file("red.bmp") + "@1"},
-         {12, 25}},
+         {12, 26}},
+        // 0.1 s at 24 (scale 42) is 2.38 frames: the ends 2.38, 4.76, 7.14 -> 2, 5, 7, not 3 x 2.
+        {{"--fps", "24", file("quad.bmp") + "@0.1", file("red.bmp") + "@0.1",
+          file("quad.bmp") + "@0.1"},
+         {2, 3, 2}},
+        // 0.05 s at 30 (scale 33) is 1.52 frames: the ends 1.52, 3.03, 4.55 -> 2, 3, 5.
+        {{"--fps", "30", file("quad.bmp") + "@0.05", file("red.bmp") + "@0.05",
+          file("quad.bmp") + "@0.05"},
+         {2, 1, 2}},
         // Delays 0 (0.1 s), 0.03, 0.1 and 1 s at 30 (scale 33): 3, 1, 3, 30.
         {{"--fps", "30", "--gif-timing", file("timed.gif")}, {3, 1, 3, 30}},
         // A count or seconds given with the GIF stand over its delays.

@@ -1,0 +1,20 @@
+#include "app/gif_frame_timing.h"
+
+#include "compose/stream_timing.h"
+#include "compose/timing.h"
+
+void timeGifFrames(PictureList &list, int framesPerSecond, int first)
+{
+    if (framesPerSecond < compose::minimumFramesPerSecond
+        || framesPerSecond > compose::maximumFramesPerSecond)
+        return;
+    std::vector<std::optional<std::int64_t>> times(size_t(list.size()));
+    for (int entry = first; entry < list.size(); ++entry)
+        if (const std::optional<int> delay = list.animationDelay(entry))
+            times[size_t(entry)] = compose::gifDelayMicroseconds(*delay);
+    const std::vector<std::int32_t> counts = compose::countsForTimes(
+        list.RepetitionCounts(), times, compose::streamScale(framesPerSecond));
+    for (int entry = first; entry < list.size(); ++entry)
+        if (times[size_t(entry)])
+            list.setCount(entry, counts[size_t(entry)]);
+}
