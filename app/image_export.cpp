@@ -1,21 +1,28 @@
 #include "app/image_export.h"
 
+#include "compose/output_name.h"
 #include "dialogs/picture_file_dialog.h"
 #include "imaging/picture_writer.h"
 
+QString exportedName(const QString &chosenName, const QString &extension)
+{
+    return compose::hasExtension(chosenName, extension) ? chosenName
+                                                        : chosenName + u'_' + extension;
+}
+
 void SaveAsGif(const QImage &source, const QString &chosenName)
 {
-    imaging::saveAsGif(source, chosenName + QStringLiteral("_.gif"));
+    imaging::saveAsGif(source, exportedName(chosenName, QStringLiteral(".gif")));
 }
 
 void SaveAsJpeg(const QImage &source, const QString &chosenName)
 {
-    imaging::saveAsJpeg(source, chosenName + QStringLiteral("_.jpg"));
+    imaging::saveAsJpeg(source, exportedName(chosenName, QStringLiteral(".jpg")));
 }
 
 void SaveAsBmp(const QImage &source, const QString &chosenName)
 {
-    imaging::saveAsBmp(source, chosenName + QStringLiteral("_.bmp"));
+    imaging::saveAsBmp(source, exportedName(chosenName, QStringLiteral(".bmp")));
 }
 
 ImageExport::ImageExport(QWidget *owner)

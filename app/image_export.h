@@ -9,9 +9,13 @@ namespace dialogs {
 class PictureFileDialog;
 }
 
-// Saving one picture: the written name is always the chosen name, "_" and the format's
-// extension ("photo" writes "photo_.gif", "photo.gif" writes "photo.gif_.gif"). A failed
-// write throws pictoreel::Error("An error occured during the saving process.").
+// The name a picture is saved under: the chosen name, "_" and the format's extension
+// ("photo" writes "photo_.gif"), or the chosen name alone when it already ends with that
+// extension in any case ("photo.gif" and "PHOTO.GIF" stay as they are).
+QString exportedName(const QString &chosenName, const QString &extension);
+
+// Saving one picture under its exported name. A failed write throws
+// pictoreel::Error("An error occured during the saving process.").
 void SaveAsGif(const QImage &source, const QString &chosenName);
 void SaveAsJpeg(const QImage &source, const QString &chosenName);
 void SaveAsBmp(const QImage &source, const QString &chosenName);

@@ -1,5 +1,6 @@
 #include "compose/composition.h"
 
+#include "compose/output_name.h"
 #include "compose/stream_timing.h"
 #include "imaging/error.h"
 
@@ -69,8 +70,7 @@ std::optional<RunSummary> BuildFrameList(const PictureSource &pictures,
         QStringLiteral("Save AVI File"), QStringLiteral("AVI Files|*.avi"));
     if (!chosen)
         return std::nullopt;
-    // Appended even to a name that already ends in ".avi".
-    run.OutputFileName = *chosen + QStringLiteral(".avi");
+    run.OutputFileName = withExtension(*chosen, QStringLiteral(".avi"));
     ComposeAvi(run, host);
 
     RunSummary summary;
