@@ -4,6 +4,9 @@
 #include "tests/vfw/media_tools.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -62,11 +65,28 @@ void answerModal(const std::function<bool(QWidget *)> &answer)
     auto tries = std::make_shared<int>(0);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, answer, tries] {
         QWidget *modal = QApplication::activeModalWidget();
-        // A dialog that never comes must not be answered by a later test.
-        if ((modal && modal->isVisible() && answer(modal)) || ++*tries > 2000) {
+        if (modal && modal->isVisible() && answer(modal)) {
+            poll->stop();
+            poll->deleteLater();
+        } else if (++*tries > 2000) {
+            // A dialog left open would hold the test for good; one that never comes must not
+            // be answered by a later test.
+            ADD_FAILURE() << "the expected modal dialog was not answered";
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
             poll->stop();
             poll->deleteLater();
         }
     });
     poll->start(10);
+}
+
+void chooseFile(QFileDialog *dialog, const QString &fileName)
+{
+    // selectFile() leaves the name field alone while it has the focus, so the name is typed.
+    dialog->selectFile(fileName);
+    dialog->findChild<QLineEdit *>("fileNameEdit")->setText(fileName);
+    static_cast<QDialog *>(dialog)->accept();
+    EXPECT_FALSE(dialog->isVisible())
+        << "the file dialog stayed open for " << fileName.toStdString();
 }

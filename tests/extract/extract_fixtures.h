@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+class QFileDialog;
 class QWidget;
 
 // How the fixture's video is stored: uncompressed, lossless (FFV1) or lossy (Motion JPEG).
@@ -31,6 +32,9 @@ std::vector<std::uint8_t> bgrBytes(const QImage &picture);
 // Waits (handling events) for the next modal widget of type T and hands it to `answer`; runs
 // from the event loop of whatever modal dialog the code under test opens.
 void answerModal(const std::function<bool(QWidget *)> &answer);
+
+// Chooses `fileName` in the shown file dialog as a user typing it would, and accepts.
+void chooseFile(QFileDialog *dialog, const QString &fileName);
 
 template <typename T> void answerNext(std::function<void(T *)> answer)
 {

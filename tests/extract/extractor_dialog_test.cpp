@@ -57,8 +57,7 @@ protected:
                 dialog->reject();
                 return;
             }
-            dialog->selectFile(fileName);
-            static_cast<QDialog *>(dialog)->accept();
+            chooseFile(dialog, fileName);
         });
         auto dialog = std::make_unique<TOKBottomDlg>(&window);
         dialog->show();
@@ -88,10 +87,7 @@ protected:
                 return true;
             }
             save->selectNameFilter(save->nameFilters().value(filterIndex - 1));
-            save->selectFile(chosenName);
-            // A dialog shown again keeps the name typed before; the name is typed anew.
-            save->findChild<QLineEdit *>("fileNameEdit")->setText(chosenName);
-            static_cast<QDialog *>(save)->accept();
+            chooseFile(save, chosenName);
             return true;
         });
         dialog.Button1->click();
@@ -418,12 +414,11 @@ TEST_F(ExtractorTest, FileThatIsNoPlayableAviIsReportedAndLeavesTheDialogAsBefor
             : fixtureFile(row.fixture);
         auto message = std::make_shared<QString>();
         answerNext<QFileDialog>([file, message](QFileDialog *open) {
-            open->selectFile(file);
-            static_cast<QDialog *>(open)->accept();
             answerNext<QMessageBox>([message](QMessageBox *box) {
                 *message = box->text();
                 box->accept();
             });
+            chooseFile(open, file);
         });
         auto dialog = std::make_unique<TOKBottomDlg>(&window);
         dialog->show();
