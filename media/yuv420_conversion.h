@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace vfw {
+namespace media {
 
 // BT.601 colour ranges of the 4:2:0 formats our encoders take.
 enum class YuvRange { Full, Limited };
@@ -27,4 +27,4 @@ struct Yuv420Planes
 void bgrToYuv420(const std::uint8_t *rows, std::ptrdiff_t stride, int bytesPerPixel, int width,
                  int height, YuvRange range, const Yuv420Planes &planes);
 
-} // namespace vfw
+} // namespace media

@@ -1,4 +1,4 @@
-#include "vfw/yuv420_conversion.h"
+#include "media/yuv420_conversion.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-using vfw::YuvRange;
+using media::YuvRange;
 
 struct Picture420
 {
@@ -24,7 +24,7 @@ struct Picture420
         , v(u.size())
     { }
     int chromaWidth() const { return (width + 1) / 2; }
-    vfw::Yuv420Planes planes()
+    media::Yuv420Planes planes()
     {
         return {y.data(), u.data(), v.data(), width, chromaWidth(), chromaWidth()};
     }
@@ -40,8 +40,8 @@ Picture420 convertBottomUp(const std::vector<std::uint8_t> &topDown, int bytes, 
         std::copy_n(topDown.begin() + row * width * bytes, width * bytes,
                     stored.begin() + (height - 1 - row) * stride);
     Picture420 out(width, height);
-    vfw::bgrToYuv420(stored.data() + (height - 1) * stride, -stride, bytes, width, height, range,
-                     out.planes());
+    media::bgrToYuv420(stored.data() + (height - 1) * stride, -stride, bytes, width, height, range,
+                       out.planes());
     return out;
 }
 

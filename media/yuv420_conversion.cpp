@@ -1,9 +1,9 @@
-#include "vfw/yuv420_conversion.h"
+#include "media/yuv420_conversion.h"
 
 #include <cstddef>
 #include <vector>
 
-namespace vfw {
+namespace media {
 namespace {
 
 constexpr int fractionBits = 16;
@@ -144,4 +144,4 @@ WIDER_VECTORS void bgrToYuv420(const std::uint8_t *rows, std::ptrdiff_t stride, 
         convert<3>(rows, stride, width, height, m, planes);
 }
 
-} // namespace vfw
+} // namespace media
