@@ -1,18 +1,21 @@
 #include "imaging/qt_picture_reader.h"
 
 #include "imaging/error.h"
+#include "imaging/picture_limit.h"
 #include "imaging/tiff_tags.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <cstdint>
+#include <string>
 
 namespace imaging {
 namespace {
 
-constexpr std::int64_t maxPixels = std::int64_t(1) << 26; // per frame
 constexpr std::int64_t maxAnimationPixels = std::int64_t(1) << 28; // all frames together
-constexpr int allocationLimitMegabytes = 512;
+// Qt's own check, for a frame whose data disagrees with the size its header gave: the pixel
+// limit at 8 bytes a pixel (16-bit channels), in MiB.
+constexpr int allocationLimitMegabytes = int((maxPicturePixels * 8 >> 20) + 1);
 
 constexpr unsigned bitsPerSampleTag = 258;
 constexpr unsigned photometricTag = 262;
@@ -68,6 +71,24 @@ QImage overBlack(const QImage &frame)
     throw pictoreel::Error(reader.errorString().toStdString());
 }
 
+std::string pictureKind(const QByteArray &format)
+{
+    if (format == "webp")
+        return "the WebP picture";
+    return "the " + format.toUpper().toStdString() + " picture";
+}
+
+// The size of the frame that the reader reads next, from its header; refused when it is
+// beyond the limit, before the frame takes any memory.
+QSize checkedNextSize(const QImageReader &reader, const QByteArray &format)
+{
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        throw pictoreel::Error("the picture size is invalid");
+    checkPictureSize(pictureKind(format), size.width(), size.height());
+    return size;
+}
+
 } // namespace
 
 std::vector<DecodedFrame> decodeWithQtReader(const QByteArray &data, const QByteArray &format)
@@ -87,18 +108,17 @@ std::vector<DecodedFrame> decodeWithQtReader(const QByteArray &data, const QByte
     reader.setAllocationLimit(allocationLimitMegabytes);
     if (!reader.canRead())
         failReader(reader);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
-        throw pictoreel::Error("the picture size is invalid");
-    const std::int64_t pixels = std::int64_t(size.width()) * size.height();
-    if (pixels > maxPixels)
-        throw pictoreel::Error("the picture is too large");
-
+    const QSize size = checkedNextSize(reader, format);
     const int count = std::max(1, reader.imageCount());
-    if (pixels * count > maxAnimationPixels)
-        throw pictoreel::Error("the animation is too large");
+    if (std::int64_t(size.width()) * size.height() * count > maxAnimationPixels)
+        throw pictoreel::Error("the animation's " + std::to_string(count) + " frames of "
+                               + std::to_string(size.width()) + "x" + std::to_string(size.height())
+                               + " pixels are too many: the limit is "
+                               + std::to_string(maxAnimationPixels) + " pixels in all");
     std::vector<DecodedFrame> frames;
     for (int k = 0; k < count; ++k) {
+        if (k > 0)
+            checkedNextSize(reader, format);
         QImage frame;
         if (!reader.read(&frame))
             failReader(reader);
