@@ -40,16 +40,41 @@ void refuseCutPng(const QByteArray &data)
         throw pictoreel::Error("the PNG file is cut short");
 }
 
-// A WebP file is a RIFF chunk whose size field counts the bytes after it.
-void refuseCutWebp(const QByteArray &data)
+// A little-endian field of a WebP file; bytes past the end read as 0.
+std::uint32_t webpField(const QByteArray &data, qsizetype at, int bytes)
+{
+    std::uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = value << 8 | (at + i < data.size() ? std::uint8_t(data[at + i]) : 0u);
+    return value;
+}
+
+// The picture size that the first chunk of a WebP file gives (the canvas of an extended
+// file); empty for another chunk.
+QSize webpSize(const QByteArray &data)
+{
+    const QByteArray chunk = data.mid(12, 4);
+    if (chunk == "VP8X") // 24-bit sizes less one
+        return {int(webpField(data, 24, 3)) + 1, int(webpField(data, 27, 3)) + 1};
+    if (chunk == "VP8L") { // 14-bit sizes less one, after the signature byte
+        const std::uint32_t bits = webpField(data, 21, 4);
+        return {int(bits & 0x3fff) + 1, int(bits >> 14 & 0x3fff) + 1};
+    }
+    if (chunk == "VP8 ") // 14-bit sizes after the frame tag and the start code
+        return {int(webpField(data, 26, 2) & 0x3fff), int(webpField(data, 28, 2) & 0x3fff)};
+    return {};
+}
+
+// A WebP file is a RIFF chunk whose size field counts the bytes after it. Qt's reader makes
+// an animation's canvas as soon as it is asked for the size, so the size is checked first.
+void checkWebpHeader(const QByteArray &data)
 {
     if (data.size() < 12 || !data.startsWith("RIFF") || data.mid(8, 4) != "WEBP")
         throw pictoreel::Error("not a WebP file");
-    const auto *size = reinterpret_cast<const std::uint8_t *>(data.constData() + 4);
-    const std::int64_t riffSize
-        = std::int64_t(size[0]) | size[1] << 8 | size[2] << 16 | std::int64_t(size[3]) << 24;
-    if (riffSize + 8 > data.size())
+    if (std::int64_t(webpField(data, 4, 4)) + 8 > data.size())
         throw pictoreel::Error("the WebP file is cut short");
+    const QSize size = webpSize(data);
+    checkPictureSize("the WebP picture", size.width(), size.height());
 }
 
 // Premultiplied colour is the colour over black; the alpha byte is then dropped.
@@ -98,7 +123,7 @@ std::vector<DecodedFrame> decodeWithQtReader(const QByteArray &data, const QByte
     else if (format == "png")
         refuseCutPng(data);
     else if (format == "webp")
-        refuseCutWebp(data);
+        checkWebpHeader(data);
 
     QBuffer buffer;
     buffer.setData(data);

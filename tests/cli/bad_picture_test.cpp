@@ -26,6 +26,8 @@ TEST(BadPictures, DecompressionBombsAreRefusedInLittleMemory)
         {"bmp-rle-tall-bomb.bmp", "fx",
          "the bitmap of 1x201336064 pixels is too large: the limit is 178956970 pixels"},
         {"bmp-rle-tall-bomb.bmp", "compose", "the bitmap of 1x201336064 pixels"},
+        {"webp-canvas-12x16580357.webp", "fx",
+         "the WebP picture of 12x16580357 pixels is too large: the limit is 178956970 pixels"},
     };
     // Well above what the program needs to start (about 20 MB, more under the sanitizers),
     // far below the picture that the header claims.
