@@ -1,56 +1,36 @@
-#include "fx/effects/smooth.h"
-
-#include "fx/effects/cpu_features.h"
-#include "fx/effects/row_chunks.h"
-
-#include <algorithm>
-#include <bit>
-#include <cstdint>
-#include <vector>
+#include "fx/effects/smooth_kernels.h"
 
 #include <immintrin.h>
 
-namespace fx::detail {
+#include <cstdint>
 
-// Box smoothing in one pass per row, rows first summed along themselves: each row's window
-// sums along the row ("row sums", at most 41 * 255, so 16 bits) are made once, when the row
-// enters the window, from its unchanged bytes, and kept in a ring of the last 2 * radius + 1
-// rows. Each output row then slides 32-bit window sums down by the entering row's sums minus
-// the leaving row's, and divides. Nothing reads a row after it has been rewritten, so no
-// unchanged rows are kept, only sums.
+// Box smoothing's kernels 32 lanes (words) a step. A row's sums at lane i are the running
+// sum, channel by channel, of d[i] = row[i + 3r] - row[i - 3r - 3] (bytes outside the row
+// are 0): that telescopes to row[i - 3r] + ... + row[i + 3r] in steps of 3, the window cut
+// off at the row's ends. Taken modulo 2^16 the running sum gives the window sum exactly,
+// since that is below 2^16. At radius 1 the three lanes are simply added.
 //
-// A row's sums at lane i (column i of the interleaved bytes) are the running sum, channel
-// by channel, of d[i] = row[i + 3r] - row[i - 3r - 3] (bytes outside the row are 0):
-// that telescopes to row[i - 3r] + ... + row[i + 3r] in steps of 3, the window cut off at the
-// row's ends. Taken modulo 2^16 the running sum gives the window sum exactly, since that is
-// below 2^16. At radius 1 the three lanes are simply added.
-//
-// Up to radius 5 the window sums fit in 16 bits as well and are divided by a 16-bit
-// reciprocal (see narrowReciprocalOf); above, they are 32-bit and divided in floats (see
-// means16). Either way every mean is the exact sum rounded once, as the plain path does.
-//
-// Rows are cut into chunks that run side by side. Before any row changes, each chunk sums
-// the rows of its first window, and the rows below it that the next chunk rewrites.
-
-NarrowReciprocal narrowReciprocalOf(int count)
-{
-    const int shift = std::bit_width(static_cast<unsigned>(count)) - 1;
-    return {static_cast<std::uint16_t>(((1 << (16 + shift)) + count - 1) / count), shift};
-}
+// Narrow window sums are divided by a 16-bit reciprocal (see narrowReciprocalOf), wide ones
+// in floats (see means16). Either way every mean is the exact sum rounded once, as the plain
+// kernel does.
+namespace fx {
 
 namespace {
+
+constexpr int clampTo(int value, int least, int most)
+{
+    return value < least ? least : value > most ? most : value;
+}
 
 using Bytes = std::uint8_t;
 
 constexpr int kLanes = 32; // one step of row sums: 32 words
 
-FX_AVX512_BEGIN
-
 // Lanes j of a step with 0 <= at + j < n.
 inline __mmask32 lanesInside(int at, int n)
 {
-    const int first = std::clamp(-at, 0, kLanes);
-    const int end = std::clamp(n - at, 0, kLanes);
+    const int first = clampTo(-at, 0, kLanes);
+    const int end = clampTo(n - at, 0, kLanes);
     if (first >= end)
         return 0;
     const std::uint32_t below = end == kLanes ? ~0u : (1u << end) - 1;
@@ -58,7 +38,7 @@ inline __mmask32 lanesInside(int at, int n)
 }
 
 // 32 bytes of a row from `at` widened to words, 0 outside the row.
-FX_AVX512 inline __m512i wordsAt(const Bytes *row, int at, int n)
+inline __m512i wordsAt(const Bytes *row, int at, int n)
 {
     const __mmask32 lanes = lanesInside(at, n);
     const __m256i bytes = lanes == ~0u
@@ -72,7 +52,7 @@ FX_AVX512 inline __m512i wordsAt(const Bytes *row, int at, int n)
 class RowSummer
 {
 public:
-    FX_AVX512 RowSummer(const Bytes *row, int n, int radius)
+    RowSummer(const Bytes *row, int n, int radius)
         : row_(row)
         , n_(n)
         , ahead_(3 * radius)
@@ -87,10 +67,10 @@ public:
 
     // Before the first step, as the last three lanes of a step before it: the windows of
     // the lanes just left of the row, which hold its first radius pixels.
-    FX_AVX512 static __m512i firstWindows(const Bytes *row, int n, int radius)
+    static __m512i firstWindows(const Bytes *row, int n, int radius)
     {
         alignas(64) std::uint16_t lanes[kLanes] = {};
-        for (int i = 0; i < std::min(3 * radius, n); ++i)
+        for (int i = 0; i < 3 * radius && i < n; ++i)
             lanes[kLanes - 3 + i % 3]
                 = static_cast<std::uint16_t>(lanes[kLanes - 3 + i % 3] + row[i]);
         return _mm512_load_si512(lanes);
@@ -98,7 +78,7 @@ public:
 
     // The sums of lanes at .. at + 31; steps come in order from 0. Unmasked, every byte read
     // must lie in the row.
-    template <bool masked> FX_AVX512 inline __attribute__((always_inline)) __m512i next(int at)
+    template <bool masked> inline __attribute__((always_inline)) __m512i next(int at)
     {
         __m512i sums;
         if constexpr (masked)
@@ -140,9 +120,9 @@ public:
         , n_(n)
     { }
 
-    template <bool masked> FX_AVX512 inline __attribute__((always_inline)) __m512i next(int at)
+    template <bool masked> inline __attribute__((always_inline)) __m512i next(int at)
     {
-        const auto words = [&](int from) FX_AVX512 {
+        const auto words = [&](int from) {
             if constexpr (masked)
                 return wordsAt(row_, from, n_);
             else
@@ -157,14 +137,14 @@ private:
     int n_;
 };
 
-FX_AVX512 void rowSums(const Bytes *row, int n, int radius, std::uint16_t *sums)
+void rowSums(const Bytes *row, int n, int radius, std::uint16_t *sums)
 {
     RowSummer summer(row, n, radius);
     for (int at = 0; at < n; at += kLanes)
         _mm512_mask_storeu_epi16(sums + at, lanesInside(at, n), summer.next<true>(at));
 }
 
-template <bool narrow> FX_AVX512 void addRowSums(void *windowSums, const std::uint16_t *sums, int n)
+template <bool narrow> void addRowSums(void *windowSums, const std::uint16_t *sums, int n)
 {
     if constexpr (narrow) {
         auto *const window = static_cast<std::uint16_t *>(windowSums);
@@ -186,14 +166,6 @@ template <bool narrow> FX_AVX512 void addRowSums(void *windowSums, const std::ui
     }
 }
 
-// How one output row divides its window sums: by lane where the window is cut at the
-// picture's sides, else by one count for the row.
-struct Divisor
-{
-    const float *columns; // columns in each lane's window
-    float rows; // rows in the window
-};
-
 // Sixteen rounded means. With an odd count no mean is a half (2 sum = (2k + 1) count needs
 // an even count), so every quotient lies at least 1 / (2 count) >= 2^-13 from the nearest
 // half, while sum * (1 / count) in floats is within two roundings, 255 * 2^-23 < 2^-15, of
@@ -204,8 +176,8 @@ struct Divisor
 enum class Division { multiply, divide, byLane };
 
 template <Division how>
-FX_AVX512 inline __m512i means16(__m512i sums, __m512 count, __m512 reciprocal,
-                                 const Divisor &divisor, int at)
+inline __m512i means16(__m512i sums, __m512 count, __m512 reciprocal,
+                                 const SmoothDivisor &divisor, int at)
 {
     const __m512 value = _mm512_cvtepi32_ps(sums);
     if constexpr (how == Division::multiply)
@@ -217,21 +189,6 @@ FX_AVX512 inline __m512i means16(__m512i sums, __m512 count, __m512 reciprocal,
             value,
             _mm512_mul_ps(_mm512_set1_ps(divisor.rows), _mm512_loadu_ps(divisor.columns + at))));
 }
-
-// One output row: the window slides down by the entering row and loses the leaving row,
-// whose row sums are in `slot`; the entering row's sums are made from its bytes (and then
-// take the slot), or given, or there is no entering row. Then the means go to `out`.
-enum class Entering { bytes, sums, none };
-
-struct Step
-{
-    const Bytes *entering;
-    const std::uint16_t *enteringSums;
-    std::uint16_t *slot;
-    void *window; // 16-bit sums where narrow, else 32-bit
-    int n;
-    Bytes *out;
-};
 
 // What means16 and narrowReciprocalOf divide by, in lanes.
 struct Means
@@ -246,8 +203,8 @@ struct Means
 // Lanes first .. first + 31: slides their window sums and gives their means as words, in
 // the order of _mm512_packus_epi32 of the two halves where wide, else in order.
 template <Division how, Entering entering, bool leaving, bool masked, bool narrow, class Summer>
-FX_AVX512 inline __attribute__((always_inline)) __m512i
-slideStep(const Step &step, Summer &summer, const Divisor &divisor, const Means &means, int first)
+inline __attribute__((always_inline)) __m512i
+slideStep(const SmoothStep &step, Summer &summer, const SmoothDivisor &divisor, const Means &means, int first)
 {
     const __mmask32 lanes = masked ? lanesInside(first, step.n) : ~0u;
     // Both row sums are at most 41 * 255, so their difference fits in 16 signed bits. The
@@ -292,13 +249,13 @@ slideStep(const Step &step, Summer &summer, const Divisor &divisor, const Means 
 }
 
 template <Division how, Entering entering, bool leaving, bool masked, bool narrow, class Summer>
-FX_AVX512 inline __attribute__((always_inline)) void
-slideAndDivide(const Step &row, Summer &summer, const Divisor &rowDivisor, const Means &means,
+inline __attribute__((always_inline)) void
+slideAndDivide(const SmoothStep &row, Summer &summer, const SmoothDivisor &rowDivisor, const Means &means,
                int from, int to)
 {
     // Copies, which the stores to sums and bytes cannot change, so stay in registers.
-    const Step step = row;
-    const Divisor divisor = rowDivisor;
+    const SmoothStep step = row;
+    const SmoothDivisor divisor = rowDivisor;
     // Packing words to bytes interleaves 128-bit lanes; so does packing wide means to words.
     const __m512i inOrder = narrow
         ? _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7)
@@ -314,7 +271,7 @@ slideAndDivide(const Step &row, Summer &summer, const Divisor &rowDivisor, const
         if constexpr (masked) {
             const int left = step.n - at;
             const __mmask64 lanes
-                = left >= 64 ? ~std::uint64_t {0} : (std::uint64_t {1} << std::max(left, 0)) - 1;
+                = left >= 64 ? ~std::uint64_t {0} : (std::uint64_t {1} << (left > 0 ? left : 0)) - 1;
             _mm512_mask_storeu_epi8(step.out + at, _cvtu64_mask64(lanes), bytes);
         } else {
             _mm512_storeu_si512(step.out + at, bytes);
@@ -325,7 +282,7 @@ slideAndDivide(const Step &row, Summer &summer, const Divisor &rowDivisor, const
 // A row in pairs of steps: masked and divided lane by lane near the ends, where windows
 // are cut off or reads would leave the row; between them with whole loads and one count.
 template <class Summer, bool narrow, Entering entering, bool leaving>
-FX_AVX512 void smoothRow(const Step &step, int radius, const Divisor &divisor)
+void smoothRow(const SmoothStep &step, int radius, const SmoothDivisor &divisor)
 {
     static const Bytes kNoRow[1] = {};
     const int n = step.n;
@@ -333,8 +290,8 @@ FX_AVX512 void smoothRow(const Step &step, int radius, const Divisor &divisor)
                   entering == Entering::bytes ? n : 0, radius);
     const int pair = 2 * kLanes;
     const int end = (n + pair - 1) / pair * pair;
-    const int middleFirst = std::min((3 * radius + 3 + pair - 1) / pair * pair, end);
-    const int middleEnd = std::max(middleFirst, std::max(n - 3 * radius, 0) / pair * pair);
+    const int middleFirst = clampTo((3 * radius + 3 + pair - 1) / pair * pair, 0, end);
+    const int middleEnd = clampTo((n - 3 * radius) / pair * pair, middleFirst, end);
     const int count = static_cast<int>(divisor.rows) * (2 * radius + 1);
     const NarrowReciprocal narrowReciprocal = narrowReciprocalOf(count);
     const Means means {_mm512_set1_ps(static_cast<float>(count)),
@@ -355,10 +312,10 @@ FX_AVX512 void smoothRow(const Step &step, int radius, const Divisor &divisor)
 }
 
 template <class Summer, bool narrow>
-FX_AVX512 void smoothRow(const Step &step, Entering entering, bool leaving, int radius,
-                         const Divisor &divisor)
+void smoothRow(const SmoothStep &step, Entering entering, bool leaving, int radius,
+                         const SmoothDivisor &divisor)
 {
-    const auto run = [&]<Entering kind>() FX_AVX512 {
+    const auto run = [&]<Entering kind>() {
         if (leaving)
             smoothRow<Summer, narrow, kind, true>(step, radius, divisor);
         else
@@ -372,99 +329,37 @@ FX_AVX512 void smoothRow(const Step &step, Entering entering, bool leaving, int 
         run.template operator()<Entering::none>();
 }
 
-// Window sums stay below 2^16 up to this radius: 11 * 11 * 255.
-constexpr int kLargestNarrowRadius = 5;
+void rowSumsAvx512(const Bytes *row, int n, int radius, std::uint16_t *sums)
+{
+    rowSums(row, n, radius, sums);
+}
 
-FX_AVX512_END
+void addRowSumsAvx512(void *window, const std::uint16_t *sums, int n, bool narrow)
+{
+    if (narrow)
+        addRowSums<true>(window, sums, n);
+    else
+        addRowSums<false>(window, sums, n);
+}
+
+void slideRowAvx512(const SmoothStep &step, Entering entering, bool leaving, int radius,
+                    const SmoothDivisor &divisor)
+{
+    if (radius == 1)
+        smoothRow<ThreeLaneSummer, true>(step, entering, leaving, radius, divisor);
+    else if (radius <= kLargestNarrowRadius)
+        smoothRow<RowSummer, true>(step, entering, leaving, radius, divisor);
+    else
+        smoothRow<RowSummer, false>(step, entering, leaving, radius, divisor);
+}
 
 } // namespace
 
-void smoothAvx512(const imaging::RowView &working, int radius)
+void initSmoothKernelsAvx512(SmoothKernels &kernels)
 {
-    const int width = working.width;
-    const int height = working.height;
-    if (radius <= 0 || width == 0 || height == 0)
-        return;
-    const int n = 3 * width;
-    // One chunk per thread: the rows about each boundary have their row sums made twice.
-    const RowChunks chunks(height, 1);
-
-    // Columns in each lane's window, with room for a whole last step.
-    thread_local std::vector<float> columnCounts;
-    columnCounts.assign(static_cast<std::size_t>(n) + 64, 1.0f);
-    for (int x = 0; x < width; ++x)
-        columnCounts[3 * x] = columnCounts[3 * x + 1] = columnCounts[3 * x + 2]
-            = static_cast<float>(std::min(x + radius, width - 1) - std::max(x - radius, 0) + 1);
-    // This thread's, for the helpers too.
-    const float *const columns = columnCounts.data();
-
-    // Each chunk's ring of row sums, the row sums of the rows below it and its window sums,
-    // in one block kept between calls: fresh memory of this size would be mapped and faulted
-    // in on every call.
-    const int ringRows = 2 * radius + 1;
-    const std::size_t stride = (static_cast<std::size_t>(n) + 31) / 32 * 32;
-    const std::size_t sumsPerChunk = (ringRows + radius) * stride;
-    const std::size_t chunkBytes
-        = sumsPerChunk * sizeof(std::uint16_t) + stride * sizeof(std::int32_t);
-    thread_local std::vector<std::uint8_t> scratch;
-    scratch.resize(chunks.count() * chunkBytes + 64);
-    std::uint8_t *const block
-        = scratch.data() + (-reinterpret_cast<std::uintptr_t>(scratch.data()) & 63);
-    const auto sumsOf
-        = [&](int chunk) { return reinterpret_cast<std::uint16_t *>(block + chunk * chunkBytes); };
-    const auto slotOf = [&](int chunk, int y) { return sumsOf(chunk) + (y % ringRows) * stride; };
-    const auto belowOf = [&](int chunk, int y) {
-        return sumsOf(chunk) + (ringRows + y - chunks.start(chunk + 1)) * stride;
-    };
-    const auto windowOf = [&](int chunk) -> void * {
-        return block + chunk * chunkBytes + sumsPerChunk * sizeof(std::uint16_t);
-    };
-    const bool narrow = radius <= kLargestNarrowRadius;
-
-    // Before any row changes: each chunk's window over the rows above its first row, and the
-    // row sums of the rows below it, which the next chunk may rewrite while this one runs.
-    chunks.run(width, [&](int chunk) {
-        const int firstRow = chunks.start(chunk);
-        const int endRow = chunks.start(chunk + 1);
-        void *const window = windowOf(chunk);
-        std::fill_n(static_cast<std::uint8_t *>(window), stride * sizeof(std::int32_t), 0);
-        for (int y = std::max(firstRow - 1 - radius, 0);
-             y <= std::min(firstRow - 1 + radius, height - 1); ++y) {
-            rowSums(working.row(y), n, radius, slotOf(chunk, y));
-            if (narrow)
-                addRowSums<true>(window, slotOf(chunk, y), n);
-            else
-                addRowSums<false>(window, slotOf(chunk, y), n);
-        }
-        for (int y = endRow; y < std::min(endRow + radius, height); ++y)
-            rowSums(working.row(y), n, radius, belowOf(chunk, y));
-    });
-
-    chunks.run(width, [&](int chunk) {
-        const int endRow = chunks.start(chunk + 1);
-        void *const window = windowOf(chunk);
-        for (int y = chunks.start(chunk); y < endRow; ++y) {
-            const int entering = y + radius;
-            const bool leaving = y - radius - 1 >= 0;
-            const int rows = std::min(y + radius, height - 1) - std::max(y - radius, 0) + 1;
-            const Divisor divisor {columns, static_cast<float>(rows)};
-            Step step {nullptr, nullptr, slotOf(chunk, entering), window, n, working.row(y)};
-            Entering kind = Entering::none;
-            if (entering < std::min(endRow, height)) {
-                step.entering = working.row(entering);
-                kind = Entering::bytes;
-            } else if (entering < height) {
-                step.enteringSums = belowOf(chunk, entering);
-                kind = Entering::sums;
-            }
-            if (radius == 1)
-                smoothRow<ThreeLaneSummer, true>(step, kind, leaving, radius, divisor);
-            else if (narrow)
-                smoothRow<RowSummer, true>(step, kind, leaving, radius, divisor);
-            else
-                smoothRow<RowSummer, false>(step, kind, leaving, radius, divisor);
-        }
-    });
+    kernels.rowSums = rowSumsAvx512;
+    kernels.addRowSums = addRowSumsAvx512;
+    kernels.slideRow = slideRowAvx512;
 }
 
-} // namespace fx::detail
+} // namespace fx

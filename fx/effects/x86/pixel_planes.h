@@ -1,25 +1,20 @@
 #pragma once
 
-#include "fx/effects/cpu_features.h"
-
-#include <array>
 #include <cstdint>
 
 #include <immintrin.h>
 
-// AVX-512 VBMI building blocks for the per-pixel routines, only where hasAvx512Vbmi(): a
+// AVX-512 VBMI building blocks for the per-pixel kernels, for files built with its flags: a
 // 256-entry byte table held in registers, and 64 pixels of blue, green, red bytes taken
 // apart into one register per channel and put back.
 namespace fx::planes {
-
-FX_AVX512_BEGIN
 
 struct ByteTable
 {
     __m512i quarters[4];
 };
 
-FX_AVX512_VBMI inline ByteTable loadTable(const std::uint8_t *table)
+inline ByteTable loadTable(const std::uint8_t *table)
 {
     ByteTable loaded;
     for (int q = 0; q < 4; ++q)
@@ -29,7 +24,7 @@ FX_AVX512_VBMI inline ByteTable loadTable(const std::uint8_t *table)
 
 // table[v] for every byte v: one two-register permute looks up the low half, one the high
 // half, and each byte's top bit picks between them.
-FX_AVX512_VBMI inline __m512i lookUp(__m512i values, const ByteTable &table)
+inline __m512i lookUp(__m512i values, const ByteTable &table)
 {
     const __m512i low = _mm512_permutex2var_epi8(table.quarters[0], values, table.quarters[1]);
     const __m512i high = _mm512_permutex2var_epi8(table.quarters[2], values, table.quarters[3]);
@@ -48,7 +43,11 @@ struct Planes
 
 namespace detail {
 
-using Indices = std::array<std::uint8_t, 64>;
+// A plain array, not std::array: this header's functions are built with vector flags only.
+struct Indices
+{
+    std::uint8_t at[64];
+};
 
 // Byte j of plane c comes from byte 3j + c of the pixels: the first two registers by a
 // two-register permute, the third by a masked one.
@@ -56,7 +55,7 @@ constexpr Indices planeIndices(int channel)
 {
     Indices indices {};
     for (int j = 0; j < 64; ++j)
-        indices[j] = static_cast<std::uint8_t>((3 * j + channel) % 128);
+        indices.at[j] = static_cast<std::uint8_t>((3 * j + channel) % 128);
     return indices;
 }
 constexpr std::uint64_t fromThirdRegister(int channel)
@@ -75,7 +74,7 @@ constexpr Indices pixelIndices(int k)
     Indices indices {};
     for (int m = 0; m < 64; ++m) {
         const int p = 64 * k + m;
-        indices[m] = static_cast<std::uint8_t>(p / 3 + (p % 3 == 1 ? 64 : 0));
+        indices.at[m] = static_cast<std::uint8_t>(p / 3 + (p % 3 == 1 ? 64 : 0));
     }
     return indices;
 }
@@ -101,15 +100,15 @@ inline constexpr std::uint64_t kRedBytes[3]
 
 // Bytes picked from three registers: from the first two by `indices` (bit 6 choosing the
 // second), from the third by the low six bits where `fromThird` is set.
-FX_AVX512_VBMI inline __m512i pickFromThree(const __m512i (&from)[3],
+inline __m512i pickFromThree(const __m512i (&from)[3],
                                             const detail::Indices &indices, std::uint64_t fromThird)
 {
-    const __m512i picks = _mm512_loadu_si512(indices.data());
+    const __m512i picks = _mm512_loadu_si512(indices.at);
     return _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(from[0], picks, from[1]),
                                         _cvtu64_mask64(fromThird), picks, from[2]);
 }
 
-FX_AVX512_VBMI inline Planes split(const Pixels &pixels)
+inline Planes split(const Pixels &pixels)
 {
     Planes planes;
     for (int c = 0; c < 3; ++c)
@@ -118,7 +117,7 @@ FX_AVX512_VBMI inline Planes split(const Pixels &pixels)
     return planes;
 }
 
-FX_AVX512_VBMI inline Pixels join(const Planes &planes)
+inline Pixels join(const Planes &planes)
 {
     Pixels pixels;
     for (int k = 0; k < 3; ++k)
@@ -127,27 +126,25 @@ FX_AVX512_VBMI inline Pixels join(const Planes &planes)
 }
 
 // Each pixel's byte of `plane` in all three of its channels.
-FX_AVX512_VBMI inline Pixels spread(__m512i plane)
+inline Pixels spread(__m512i plane)
 {
     Pixels pixels;
     for (int k = 0; k < 3; ++k)
         pixels.bytes[k]
-            = _mm512_permutexvar_epi8(_mm512_loadu_si512(detail::kPixelIndices[k].data()), plane);
+            = _mm512_permutexvar_epi8(_mm512_loadu_si512(detail::kPixelIndices[k].at), plane);
     return pixels;
 }
 
-FX_AVX512_VBMI inline Pixels loadPixels(const std::uint8_t *from)
+inline Pixels loadPixels(const std::uint8_t *from)
 {
     return {
         {_mm512_loadu_si512(from), _mm512_loadu_si512(from + 64), _mm512_loadu_si512(from + 128)}};
 }
 
-FX_AVX512_VBMI inline void storePixels(std::uint8_t *to, const Pixels &pixels)
+inline void storePixels(std::uint8_t *to, const Pixels &pixels)
 {
     for (int k = 0; k < 3; ++k)
         _mm512_storeu_si512(to + 64 * k, pixels.bytes[k]);
 }
-
-FX_AVX512_END
 
 } // namespace fx::planes
