@@ -39,6 +39,13 @@ constexpr Matrix limitedRange {
     {fixed(112.0 / 255), fixed(-93.786 / 255), fixed(-18.214 / 255), 128},
 };
 
+// BT.709 in the video range, for HD frames.
+constexpr Matrix limitedRangeBt709 {
+    {fixed(46.559 / 255), fixed(156.629 / 255), fixed(15.812 / 255), 16},
+    {fixed(-25.664 / 255), fixed(-86.336 / 255), fixed(112.0 / 255), 128},
+    {fixed(112.0 / 255), fixed(-101.730 / 255), fixed(-10.270 / 255), 128},
+};
+
 // `shift` extra bits divide a sum of 2^shift pixels into their mean; offset and rounding are
 // folded into one constant.
 inline std::uint8_t apply(const Weights &w, std::int32_t b, std::int32_t g, std::int32_t r,
@@ -136,9 +143,12 @@ void convert(const std::uint8_t *rows, std::ptrdiff_t stride, int width, int hei
 #endif
 
 WIDER_VECTORS void bgrToYuv420(const std::uint8_t *rows, std::ptrdiff_t stride, int bytesPerPixel,
-                               int width, int height, YuvRange range, const Yuv420Planes &planes)
+                               int width, int height, YuvRange range, const Yuv420Planes &planes,
+                               YuvMatrix matrix)
 {
-    const Matrix &m = range == YuvRange::Full ? fullRange : limitedRange;
+    const Matrix &m = range == YuvRange::Full ? fullRange
+        : matrix == YuvMatrix::Bt709          ? limitedRangeBt709
+                                              : limitedRange;
     if (bytesPerPixel == 4)
         convert<4>(rows, stride, width, height, m, planes);
     else
