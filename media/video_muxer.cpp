@@ -207,8 +207,7 @@ void VideoMuxer::openAudio(const AudioSettings &settings)
     if (sampleFormat == AV_SAMPLE_FMT_NONE)
         throw pictoreel::Error(std::string("the sound encoder ") + settings.codec->id
                                + " is missing");
-    // Built and moved in: clang (the fuzzers) sees no default constructor for emplace().
-    Encoder &made = audio.emplace(Encoder {});
+    Encoder &made = audio.emplace();
     made.context.reset(avcodec_alloc_context3(encoder));
     AVCodecContext &context = *made.context;
     context.sample_fmt = sampleFormat;
