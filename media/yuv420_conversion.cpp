@@ -1,9 +1,9 @@
-#include "vfw/yuv420_conversion.h"
+#include "media/yuv420_conversion.h"
 
 #include <cstddef>
 #include <vector>
 
-namespace vfw {
+namespace media {
 namespace {
 
 constexpr int fractionBits = 16;
@@ -37,6 +37,13 @@ constexpr Matrix limitedRange {
     {fixed(65.481 / 255), fixed(128.553 / 255), fixed(24.966 / 255), 16},
     {fixed(-37.797 / 255), fixed(-74.203 / 255), fixed(112.0 / 255), 128},
     {fixed(112.0 / 255), fixed(-93.786 / 255), fixed(-18.214 / 255), 128},
+};
+
+// BT.709 in the video range, for HD frames.
+constexpr Matrix limitedRangeBt709 {
+    {fixed(46.559 / 255), fixed(156.629 / 255), fixed(15.812 / 255), 16},
+    {fixed(-25.664 / 255), fixed(-86.336 / 255), fixed(112.0 / 255), 128},
+    {fixed(112.0 / 255), fixed(-101.730 / 255), fixed(-10.270 / 255), 128},
 };
 
 // `shift` extra bits divide a sum of 2^shift pixels into their mean; offset and rounding are
@@ -127,21 +134,25 @@ void convert(const std::uint8_t *rows, std::ptrdiff_t stride, int width, int hei
 } // namespace
 
 // Wider vectors where the processor has them: three-byte pixels need many shuffles, which the
-// baseline instruction set does slowly.
-#if defined(__x86_64__) && defined(__GNUC__)
+// baseline instruction set does slowly. Clang refuses flatten beside target_clones, and without
+// it the clones would gain nothing, so a clang build (the fuzzers) has the baseline alone.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define WIDER_VECTORS __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"), flatten))
 #else
 #define WIDER_VECTORS
 #endif
 
 WIDER_VECTORS void bgrToYuv420(const std::uint8_t *rows, std::ptrdiff_t stride, int bytesPerPixel,
-                               int width, int height, YuvRange range, const Yuv420Planes &planes)
+                               int width, int height, YuvRange range, const Yuv420Planes &planes,
+                               YuvMatrix matrix)
 {
-    const Matrix &m = range == YuvRange::Full ? fullRange : limitedRange;
+    const Matrix &m = range == YuvRange::Full ? fullRange
+        : matrix == YuvMatrix::Bt709          ? limitedRangeBt709
+                                              : limitedRange;
     if (bytesPerPixel == 4)
         convert<4>(rows, stride, width, height, m, planes);
     else
         convert<3>(rows, stride, width, height, m, planes);
 }
 
-} // namespace vfw
+} // namespace media

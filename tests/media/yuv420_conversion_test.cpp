@@ -1,4 +1,4 @@
-#include "vfw/yuv420_conversion.h"
+#include "media/yuv420_conversion.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,8 @@
 
 namespace {
 
-using vfw::YuvRange;
+using media::YuvMatrix;
+using media::YuvRange;
 
 struct Picture420
 {
@@ -24,7 +25,7 @@ struct Picture420
         , v(u.size())
     { }
     int chromaWidth() const { return (width + 1) / 2; }
-    vfw::Yuv420Planes planes()
+    media::Yuv420Planes planes()
     {
         return {y.data(), u.data(), v.data(), width, chromaWidth(), chromaWidth()};
     }
@@ -32,7 +33,7 @@ struct Picture420
 
 // Converts rows given top-down, stored bottom-up as a bitmap keeps them.
 Picture420 convertBottomUp(const std::vector<std::uint8_t> &topDown, int bytes, int width,
-                           int height, YuvRange range)
+                           int height, YuvRange range, YuvMatrix matrix = YuvMatrix::Bt601)
 {
     const std::ptrdiff_t stride = (width * bytes + 3) / 4 * 4;
     std::vector<std::uint8_t> stored(std::size_t(stride * height), 0xEE);
@@ -40,8 +41,8 @@ Picture420 convertBottomUp(const std::vector<std::uint8_t> &topDown, int bytes, 
         std::copy_n(topDown.begin() + row * width * bytes, width * bytes,
                     stored.begin() + (height - 1 - row) * stride);
     Picture420 out(width, height);
-    vfw::bgrToYuv420(stored.data() + (height - 1) * stride, -stride, bytes, width, height, range,
-                     out.planes());
+    media::bgrToYuv420(stored.data() + (height - 1) * stride, -stride, bytes, width, height, range,
+                       out.planes(), matrix);
     return out;
 }
 
@@ -50,10 +51,11 @@ struct ColourRow
     std::uint8_t b, g, r;
     YuvRange range;
     int y, u, v;
+    YuvMatrix matrix = YuvMatrix::Bt601;
 };
 
-// The BT.601 values of plain colours, worked by hand and rounded to nearest.
-TEST(Yuv420Conversion, PlainColoursGiveTheirBt601Values)
+// The BT.601 and BT.709 values of plain colours, worked by hand and rounded to nearest.
+TEST(Yuv420Conversion, PlainColoursGiveTheirStandardValues)
 {
     const ColourRow rows[] = {
         {255, 255, 255, YuvRange::Full, 255, 128, 128},
@@ -67,6 +69,11 @@ TEST(Yuv420Conversion, PlainColoursGiveTheirBt601Values)
         {0, 0, 255, YuvRange::Limited, 81, 90, 240},
         {255, 0, 0, YuvRange::Limited, 41, 240, 110},
         {0, 255, 0, YuvRange::Limited, 145, 54, 34},
+        {255, 255, 255, YuvRange::Limited, 235, 128, 128, YuvMatrix::Bt709},
+        {0, 0, 0, YuvRange::Limited, 16, 128, 128, YuvMatrix::Bt709},
+        {0, 0, 255, YuvRange::Limited, 63, 102, 240, YuvMatrix::Bt709},
+        {255, 0, 0, YuvRange::Limited, 32, 240, 118, YuvMatrix::Bt709},
+        {0, 255, 0, YuvRange::Limited, 173, 42, 26, YuvMatrix::Bt709},
     };
     for (const ColourRow &row : rows) {
         for (const int bytes : {3, 4}) {
@@ -77,7 +84,7 @@ TEST(Yuv420Conversion, PlainColoursGiveTheirBt601Values)
                 const std::uint8_t pixel[4] = {row.b, row.g, row.r, 0x55};
                 pixels.insert(pixels.end(), pixel, pixel + bytes);
             }
-            const Picture420 out = convertBottomUp(pixels, bytes, 6, 4, row.range);
+            const Picture420 out = convertBottomUp(pixels, bytes, 6, 4, row.range, row.matrix);
             for (const std::uint8_t y : out.y)
                 EXPECT_EQ(y, row.y);
             for (std::size_t i = 0; i < out.u.size(); ++i) {

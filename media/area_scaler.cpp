@@ -1,11 +1,11 @@
-#include "vfw/area_scaler.h"
+#include "media/area_scaler.h"
 
-#include "vfw/ffmpeg_ptr.h"
+#include "media/ffmpeg_ptr.h"
 
 #include <algorithm>
 #include <vector>
 
-namespace vfw {
+namespace media {
 namespace {
 
 // More than the widest read past the end of a row.
@@ -42,4 +42,4 @@ bool scaleBgr(const BgrRows &from, const BgrRows &to, ScaleFilter filter)
     return rows == to.height;
 }
 
-} // namespace vfw
+} // namespace media

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace vfw {
+namespace media {
 
 // Rows of 24-bit pixels (blue, green, red) in memory: first row at `bits`, rows `stride`
 // bytes apart.
@@ -22,4 +22,4 @@ enum class ScaleFilter { Area, Bilinear };
 // enlargement of an already small picture. False when libswscale refuses the sizes.
 bool scaleBgr(const BgrRows &from, const BgrRows &to, ScaleFilter filter);
 
-} // namespace vfw
+} // namespace media

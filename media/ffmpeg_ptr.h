@@ -4,13 +4,15 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libavutil/frame.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
 #include <memory>
 
-namespace vfw {
+namespace media {
 
 struct CodecContextFree
 {
@@ -32,14 +34,31 @@ struct SwsFree
 {
     void operator()(SwsContext *context) const { sws_freeContext(context); }
 };
+struct SwrFree
+{
+    void operator()(SwrContext *context) const { swr_free(&context); }
+};
+// A file opened for reading with avformat_open_input.
+struct InputFormatClose
+{
+    void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
+};
+// A context made with avformat_alloc_output_context2; its I/O is closed by whoever opened it.
+struct OutputFormatFree
+{
+    void operator()(AVFormatContext *context) const { avformat_free_context(context); }
+};
 
 using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
 using ParserPtr = std::unique_ptr<AVCodecParserContext, ParserClose>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using SwsPtr = std::unique_ptr<SwsContext, SwsFree>;
+using SwrPtr = std::unique_ptr<SwrContext, SwrFree>;
+using InputFormatPtr = std::unique_ptr<AVFormatContext, InputFormatClose>;
+using OutputFormatPtr = std::unique_ptr<AVFormatContext, OutputFormatFree>;
 
 // Libraries stay quiet about the damaged frames they meet; the caller gets a result code.
 void quietFfmpegLogging();
 
-} // namespace vfw
+} // namespace media
