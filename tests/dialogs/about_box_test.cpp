@@ -1,5 +1,5 @@
 #include "dialogs/about_box.h"
-#include "tests/dialogs/modal_answer.h"
+#include "tests/support/dialog_answers.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -45,11 +45,10 @@ TEST(AboutBox, LinkWithoutNetworkAsksToLogOnAndOpensNothing)
     TAboutBox about(nullptr, [] { return false; });
     about.show();
     QString message;
-    whenModal<QMessageBox>([&](QMessageBox *box) {
-        message = box->text();
-        box->accept();
-    });
+    DialogAnswers answers;
+    answers.expectMessageBox(&message);
     QTest::mouseClick(about.Label2, Qt::LeftButton);
+    EXPECT_TRUE(answers.answered());
     EXPECT_EQ(message, QStringLiteral("Please log on to the internet..."));
     EXPECT_TRUE(browser.opened.isEmpty());
 }
@@ -59,15 +58,16 @@ TEST(AboutBox, LinkWithNetworkOpensThePublisherPage)
     UrlRecorder browser;
     TAboutBox about(nullptr, [] { return true; });
     about.show();
+    DialogAnswers none; // a message box would be unexpected
     QTest::mouseClick(about.Label2, Qt::LeftButton);
     EXPECT_EQ(browser.opened, QList<QUrl> {TAboutBox::publisherPage});
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(AboutBox, EnterClosesIt)
 {
     TAboutBox about;
-    whenModal<TAboutBox>([](TAboutBox *shown) { QTest::keyClick(shown, Qt::Key_Return); });
+    DialogAnswers answers;
+    answers.expect<TAboutBox>([](TAboutBox *shown) { QTest::keyClick(shown, Qt::Key_Return); });
     EXPECT_EQ(about.exec(), QDialog::Accepted);
 }
 
