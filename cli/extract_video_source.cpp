@@ -4,6 +4,7 @@
 #include "imaging/error.h"
 #include "vfw/avifile.h"
 #include "vfw/frame_decoder.h"
+#include "vfw/media_file.h"
 
 #include <QFile>
 #include <QString>
@@ -14,6 +15,8 @@ namespace {
 
 [[noreturn]] void cannotOpen(const std::string &fileName)
 {
+    // For other containers, libavformat's reading says why.
+    media::indexVideo(fileName);
     throw pictoreel::Error("cannot open " + fileName
                            + " as a video: not an AVI file, or no decoder for its video");
 }
@@ -40,6 +43,13 @@ ExtractVideoSource::ExtractVideoSource(const std::string &fileName)
 
 FrameClock ExtractVideoSource::clock() const
 {
+    if (const media::VideoIndex *video = vfw::mediaVideoIndex(stream.get())) {
+        std::vector<double> starts;
+        starts.reserve(std::size_t(video->frameCount()));
+        for (std::int64_t frame = 0; frame < video->frameCount(); ++frame)
+            starts.push_back(video->frameStart(frame));
+        return FrameClock::fromTimes(std::move(starts), video->duration);
+    }
     vfw::AVISTREAMINFO info;
     vfw::AVIStreamInfo(stream.get(), &info, sizeof info);
     const double rate = info.dwScale ? double(info.dwRate) / info.dwScale : 0;
