@@ -53,6 +53,10 @@ CompositionRun prepareRun(const PictureSource &pictures,
     run.Proportions = settings.Proportions;
     run.FramesPerSecond = settings.FramesPerSecond;
     run.PixelBits = settings.PixelBits;
+    run.SoundFiles = settings.SoundFiles;
+    run.media.soundEnd = settings.SoundEnd;
+    run.media.fadeInSeconds = settings.FadeInSeconds;
+    run.media.fadeOutSeconds = settings.FadeOutSeconds;
     run.FrameList = makeFrameList(RepetitionCounts);
     return run;
 }
@@ -71,7 +75,7 @@ std::optional<RunSummary> BuildFrameList(const PictureSource &pictures,
     if (!chosen)
         return std::nullopt;
     run.OutputFileName = withExtension(*chosen, QStringLiteral(".avi"));
-    ComposeAvi(run, host);
+    ComposeVideo(run, host);
 
     RunSummary summary;
     summary.OutputFileName = run.OutputFileName;

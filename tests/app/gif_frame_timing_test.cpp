@@ -1,6 +1,5 @@
 #include "dialogs/frm_prop.h"
 #include "tests/app/window_driver.h"
-#include "tests/dialogs/modal_answer.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -15,11 +14,12 @@ protected:
     // Opens the properties dialog, lets `edit` change it and presses OK.
     void editProperties(const std::function<void(TFrm_Prop *)> &edit)
     {
-        whenModal<TFrm_Prop>([edit](TFrm_Prop *dialog) {
+        answers.expect<TFrm_Prop>([edit](TFrm_Prop *dialog) {
             edit(dialog);
             QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
         });
         QTest::mouseClick(form.Btn_Prop, Qt::LeftButton);
+        EXPECT_TRUE(answers.answered());
     }
 };
 
