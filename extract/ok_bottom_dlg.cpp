@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSlider>
@@ -171,6 +172,8 @@ void TOKBottomDlg::showEvent(QShowEvent *event)
 
 void TOKBottomDlg::FormShow()
 {
+    videoOpen = false;
+    const auto statesAfterwards = qScopeGuard([this] { updateButtonStates(); });
     if (openAVI->exec() != QDialog::Accepted)
         return;
     const QString fileName = openAVI->selectedFiles().value(0);
@@ -186,6 +189,9 @@ void TOKBottomDlg::FormShow()
         return;
     }
     player->SetFileName(fileName);
+    videoOpen = player->FrameCount() > 0;
+    if (!videoOpen)
+        return;
     // Beside the dialog and on top, so neither the dialog nor the main window hides the video.
     captureWindow->showBeside(this);
     Track->setMaximum(player->FrameCount());
@@ -233,14 +239,18 @@ void TOKBottomDlg::UpdateButtons()
 void TOKBottomDlg::updateButtonStates()
 {
     const bool playing = player->Active();
+    const bool stopped = videoOpen && !playing;
     const int position = Track->value();
-    Btn_Play->setEnabled(!playing);
-    Btn_Stop->setEnabled(playing);
-    Btn_Pause->setEnabled(playing);
-    Btn_First->setEnabled(!playing && position > Track->minimum());
-    Btn_prev->setEnabled(!playing && position > Track->minimum());
-    Btn_Next->setEnabled(!playing && position < Track->maximum());
-    Btn_Last->setEnabled(!playing && position < Track->maximum());
+    Btn_Play->setEnabled(stopped);
+    Btn_Stop->setEnabled(videoOpen && playing);
+    Btn_Pause->setEnabled(videoOpen && playing);
+    Btn_First->setEnabled(stopped && position > Track->minimum());
+    Btn_prev->setEnabled(stopped && position > Track->minimum());
+    Btn_Next->setEnabled(stopped && position < Track->maximum());
+    Btn_Last->setEnabled(stopped && position < Track->maximum());
+    for (QWidget *range : {static_cast<QWidget *>(Button1), static_cast<QWidget *>(Edit1),
+                           static_cast<QWidget *>(Edit2), static_cast<QWidget *>(Track)})
+        range->setEnabled(videoOpen);
 }
 
 void TOKBottomDlg::Btn_PlayClick()

@@ -85,4 +85,7 @@ private:
     TDCAVIPlayer *player;
     std::vector<QImage> grabbedPictures;
     bool following = false; // a playback started with "Play" is running
+    // A video was opened when the dialog was shown; without one nothing can be played,
+    // stepped through or extracted.
+    bool videoOpen = false;
 };

@@ -14,6 +14,8 @@
 
 void TOKBottomDlg::Button1Click()
 {
+    if (!videoOpen)
+        return;
     const int first = parseFrameNumber(Edit1->text());
     const int end = parseFrameNumber(Edit2->text());
     if (!isValidFrameRange(first, end, player->FrameCount())) {

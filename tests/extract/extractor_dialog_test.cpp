@@ -112,9 +112,21 @@ protected:
     TForm5 window;
 };
 
+// Without a video there is nothing to play, step through or extract.
+void expectNoVideoControls(const TOKBottomDlg &dialog, const char *when)
+{
+    for (const QWidget *control : std::initializer_list<const QWidget *> {
+             dialog.Button1, dialog.Edit1, dialog.Edit2, dialog.Track, dialog.Btn_First,
+             dialog.Btn_prev, dialog.Btn_Stop, dialog.Btn_Pause, dialog.Btn_Play, dialog.Btn_Next,
+             dialog.Btn_Last})
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString() << ", " << when;
+    EXPECT_TRUE(dialog.OKBtn->isEnabled()) << when;
+    EXPECT_TRUE(dialog.CancelBtn->isEnabled()) << when;
+}
+
 TEST_F(ExtractorTest, StartsWithTheControlsOfTheDialog)
 {
-    const auto dialog = showExtractor({});
+    const auto dialog = showExtractor(mediaFile());
     EXPECT_EQ(dialog->windowTitle(), "AVI Extractor");
     EXPECT_EQ(dialog->Button1->text(), "Extract Frames");
     EXPECT_EQ(dialog->Label1->text(), "   To   ");
@@ -142,12 +154,21 @@ TEST_F(ExtractorTest, StartsWithTheControlsOfTheDialog)
 
 TEST_F(ExtractorTest, CancelledOpenLeavesTheCaptureWindowHiddenAndTheTrackAtItsStart)
 {
+    // Also when the player still holds the file of an earlier extractor.
+    window.Video_Player->SetFileName(mediaFile());
     const auto dialog = showExtractor({});
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(dialog->Track->minimum(), 0);
     EXPECT_EQ(dialog->Track->maximum(), 10);
     EXPECT_EQ(dialog->Track->value(), 0);
+    expectNoVideoControls(*dialog, "cancelled");
+    // Clicks on the disabled controls play nothing and write nothing.
+    QTest::mouseClick(dialog->Btn_Play, Qt::LeftButton);
+    EXPECT_FALSE(window.Video_Player->Active());
+    QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_EQ(filesHere(), QStringList());
 }
 
 TEST_F(ExtractorTest, OpenedFileShowsTheCaptureWindowAndSetsTheTrack)
@@ -437,8 +458,7 @@ TEST_F(ExtractorTest, FileThatIsNoPlayableAviIsReportedAndLeavesTheDialogAsBefor
         EXPECT_FALSE(window.isVisible()) << row.fixture;
         EXPECT_EQ(window.Video_Player->FileName(), QString()) << row.fixture;
         EXPECT_EQ(dialog->Track->maximum(), 10) << row.fixture;
-        EXPECT_TRUE(dialog->Btn_Play->isEnabled()) << row.fixture;
-        EXPECT_FALSE(dialog->Btn_First->isEnabled()) << row.fixture;
+        expectNoVideoControls(*dialog, row.fixture);
     }
 }
 
