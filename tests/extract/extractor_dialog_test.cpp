@@ -193,6 +193,40 @@ void handleExposure(QWidget &window)
     QCoreApplication::sendPostedEvents();
 }
 
+// A video larger than the screen opens scaled down beside the dialog, whose controls stay in
+// sight; its frames are still grabbed at the video's own size.
+TEST_F(ExtractorTest, AVideoLargerThanTheScreenIsScaledDownBesideTheDialog)
+{
+    const QString big = folder.file("media/big.avi");
+    ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=1280x720:rate=15", "-frames:v", "3",
+                           "-c:v", "rawvideo", "-pix_fmt", "bgr24", big}));
+    const auto dialog = showExtractor(big);
+    ASSERT_TRUE(window.isVisible());
+    const QRect screen = dialog->screen()->availableGeometry();
+    ASSERT_LT(screen.width(), 1280 + 2 * dialog->frameGeometry().width());
+    EXPECT_FALSE(window.frameGeometry().intersects(dialog->frameGeometry()));
+    EXPECT_TRUE(screen.contains(window.geometry()));
+    const QSize shown = window.Video_Player->size();
+    EXPECT_LT(shown.width(), 1280);
+    EXPECT_NEAR(double(shown.width()) / shown.height(), 16.0 / 9.0, 0.02);
+    EXPECT_EQ(window.size(), shown);
+    // The player shows the whole frame, scaled: its middle is the video's middle.
+    const QImage seen = window.Video_Player->RenderImage();
+    EXPECT_EQ(seen.size(), shown);
+
+    QImage grabbed;
+    GrabFrame(grabbed, 2);
+    EXPECT_EQ(grabbed.size(), QSize(1280, 720));
+    EXPECT_EQ(bgrBytes(grabbed), ffmpegFrame(big, 2));
+    EXPECT_EQ(window.Video_Player->size(), shown);
+    EXPECT_EQ(window.size(), shown);
+
+    // A small video afterwards is shown at its own size again.
+    dialog->reject();
+    const auto next = showExtractor(mediaFile());
+    EXPECT_EQ(window.Video_Player->size(), QSize(64, 48));
+}
+
 // A window manager places a window itself as it maps it; once both it and the window it goes
 // beside are mapped, it is placed beside again, once.
 TEST_F(ExtractorTest, TheCaptureWindowIsPlacedAgainOnceBothAreMapped)
