@@ -14,12 +14,14 @@
 #include "imaging/picture_reader.h"
 #include "vfw/avifile.h"
 #include "vfw/codecs.h"
+#include "vfw/dib.h"
 
 #include <CLI/CLI.hpp>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <iostream>
 #include <limits>
@@ -187,10 +189,16 @@ void checkCodec(const std::string &codec)
                                    "unknown codec " + codec + " (see pictoreel-cli codecs)");
 }
 
-// Refuses a frame that the compressor cannot take before any work is done.
-void checkFrameSize(const ComposeOptions &options, std::int32_t width, std::int32_t height)
+// Refuses a frame that the compressor (in an AVI file) or memory cannot take before any work
+// is done.
+void checkFrameSize(const ComposeOptions &options, bool avi, std::int32_t width,
+                    std::int32_t height)
 {
-    if (options.codec == "none")
+    if (std::optional<std::string> tooLarge = vfw::frameLimitProblem(width, height)) {
+        (*tooLarge)[0] = 'A';
+        throw pictoreel::Error(*tooLarge);
+    }
+    if (!avi || options.codec == "none")
         return;
     if (const auto problem = vfw::frameSizeProblem(*vfw::findCompressor(options.codec), width,
                                                    height, options.pixelBits))
@@ -231,6 +239,8 @@ EntryTiming timingOf(const PictureArgument &argument, const imaging::NamedPictur
 
 void composeVideo(const ComposeOptions &options)
 {
+    if (options.framesPerSecond < 1)
+        throw CLI::ValidationError("--fps must be at least 1");
     compose::ProprietesAvi settings;
     applyFit(options, settings);
     const media::Container container = containerOf(options.media, options.output);
@@ -243,8 +253,7 @@ void composeVideo(const ComposeOptions &options)
     std::optional<std::pair<std::int32_t, std::int32_t>> frameSize;
     if (!options.size.empty()) {
         frameSize = parseFrameSize(options.size);
-        if (avi)
-            checkFrameSize(options, frameSize->first, frameSize->second);
+        checkFrameSize(options, avi, frameSize->first, frameSize->second);
     }
     std::vector<PictureArgument> arguments;
     for (const std::string &argument : options.pictures)
@@ -301,9 +310,12 @@ void composeVideo(const ComposeOptions &options)
     settings.SameCount = options.repeat.value_or(1);
     settings.GifOwnTiming = options.gifTiming;
     settings.MatchSoundLength = options.matchSound;
-    if (!frameSize && avi)
-        checkFrameSize(options, settings.AviWidth, settings.AviHeight);
+    if (!frameSize)
+        checkFrameSize(options, avi, settings.AviWidth, settings.AviHeight);
     counts = compose::countsForRun(counts, settings);
+    if (std::none_of(counts.begin(), counts.end(), [](std::int32_t count) { return count > 0; }))
+        throw pictoreel::Error("No bitmaps on the Bitmaps list.\nEvery picture has a count of 0 "
+                               "or less, so none gives a frame");
 
     vfw::AVIFileInit();
     const auto servicesEnd = qScopeGuard([] { vfw::AVIFileExit(); });
@@ -369,7 +381,14 @@ void addComposeCommand(CLI::App &cli)
     auto *codec = command->add_option(
         "--codec", options->codec,
         "Compressor id of `pictoreel-cli codecs` (default raw for AVI, h264 for MP4/MOV/MKV, "
-        "vp9 for WebM); none saves an AVI without compression options");
+        "vp9 for WebM), in any case; none saves an AVI without compression options");
+    codec->transform(CLI::Validator(
+        [](std::string &id) {
+            std::transform(id.begin(), id.end(), id.begin(),
+                           [](unsigned char c) { return char(std::tolower(c)); });
+            return std::string();
+        },
+        std::string(), "lower case"));
     command->add_option("--quality", options->quality, "Quality 0-100")->check(CLI::Range(0, 100));
     command->add_option("--keyframes", options->keyFrames, "A key frame every N frames")
         ->check(CLI::NonNegativeNumber);

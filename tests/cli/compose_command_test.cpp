@@ -182,9 +182,13 @@ TEST_F(ComposeCommandTest, FailuresGiveTheWindowsMessageAndExitOne)
     const std::vector<Row> rows = {
         {{"--wave", file("missing.wav"), file("red.bmp")},
          "pictoreel-cli: A disk error occurred while opening the audio file.\n"},
-        {{"--fps", "0", file("red.bmp")}, "pictoreel-cli: Floating point division by zero.\n"},
         {{file("red.bmp") + ":0", file("quad.bmp") + ":-3"},
-         "pictoreel-cli: No bitmaps on the Bitmaps list.\n"},
+         "pictoreel-cli: No bitmaps on the Bitmaps list.\nEvery picture has a count of 0 or less, "
+         "so none gives a frame.\n"},
+        // Too large for any frame, whatever the codec or container: the size and the limit.
+        {{"--size", "100000x100000", "--codec", "none", file("red.bmp")},
+         "pictoreel-cli: A frame of 100000 x 100000 pixels is larger than a video frame can be: "
+         "at most 37748736 pixels (as 8192 x 4608) and 65536 on a side.\n"},
         {{"--size", "0x5", file("red.bmp")},
          "pictoreel-cli: The frame size 0 x 5 cannot be used: width and height must be at least "
          "1 pixel.\n"},
@@ -218,6 +222,7 @@ TEST_F(ComposeCommandTest, UnreadablePictureIsNamedAndExitsOne)
 TEST_F(ComposeCommandTest, BadArgumentsExitTwoWithUsage)
 {
     const std::vector<QStringList> rows = {
+        {"compose", "--fps", "0", "-o", file("x.avi"), file("red.bmp")},
         {"compose", file("red.bmp")}, // no output
         {"compose", "-o", file("x.avi")}, // no picture
         {"compose", "--bits", "3", "-o", file("x.avi"), file("red.bmp")}, // not a depth
@@ -235,9 +240,36 @@ TEST_F(ComposeCommandTest, BadArgumentsExitTwoWithUsage)
         const CliResult result = runCli(arguments);
 
         EXPECT_EQ(result.exitCode, 2);
-        EXPECT_TRUE(result.standardError.contains("PICTURE[:COUNT|@SECONDS]"))
-            << result.standardError.toStdString();
+        // The reason, then where the usage is; not the whole help.
+        const QStringList lines = result.standardError.split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 2) << result.standardError.toStdString();
+        EXPECT_TRUE(lines[0].startsWith("pictoreel-cli: ")) << lines[0].toStdString();
+        EXPECT_EQ(lines[1], "Run 'pictoreel-cli compose --help' for the options.");
         EXPECT_FALSE(QFile::exists(file("x.avi")));
+    }
+    EXPECT_EQ(runCli(rows[0]).standardError.split(u'\n').first(),
+              "pictoreel-cli: --fps must be at least 1");
+}
+
+TEST_F(ComposeCommandTest, CodecIdsAreMatchedInAnyCase)
+{
+    const struct
+    {
+        const char *codec;
+        const char *output;
+        const char *probed;
+    } rows[] = {{"RAW", "upper.avi", "rawvideo"}, {"H264", "upper.mp4", "h264"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.codec);
+        const CliResult result = runCli(
+            {"compose", "--codec", row.codec, "-o", file(row.output), file("red.bmp") + ":2"});
+        ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+        QProcess probe;
+        probe.start("ffprobe",
+                    {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=codec_name",
+                     "-of", "csv=p=0", file(row.output)});
+        ASSERT_TRUE(probe.waitForFinished(30000));
+        EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), row.probed);
     }
 }
 
