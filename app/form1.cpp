@@ -57,6 +57,17 @@ void TForm1::connectControls()
     connect(Btn_Create, &QPushButton::clicked, this, &TForm1::Btn_CreateClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &TForm1::Btn_CancelClick);
     connect(Btn_Repetition, &QPushButton::clicked, this, &TForm1::Btn_RepetitionClick);
+    // Enter in the count field is the Repetition button, when that button may be pressed.
+    connect(Edit4, &QLineEdit::returnPressed, this, [this] {
+        if (Btn_Repetition->isEnabled())
+            Btn_RepetitionClick();
+    });
+    // A drag in the list moves its rows; the pictures and counts follow.
+    connect(ListBox1->model(), &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex &, int first, int last, const QModelIndex &, int before) {
+                pictureList.moveRows(first, last, before);
+                InitFormMenu();
+            });
     connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] {
         if (!programSelecting)
             ListBox1Click();

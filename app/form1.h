@@ -56,6 +56,8 @@ public:
     void ListBox1Click();
     // Recomputes the enabled state of the tool buttons.
     void InitFormMenu();
+    // Brings the status bar's count of pictures, frames and length up to date.
+    void updateListStatus();
 
     // Adds picture files as "Add Images" does after its dialog was confirmed.
     void addPictureFiles(const QStringList &paths);
@@ -82,6 +84,7 @@ public:
     PreviewImage *Image1; // the selected picture at its own size
     QProgressBar *ProgressBar1; // progress of a composition
     QPushButton *Btn_Cancel; // beside the progress bar, shown while a run goes
+    QLabel *ListStatus; // in the status bar: the pictures, frames and length of the list
     QLabel *RunStatus; // in the status bar: what the last run wrote, or why it did not
 
     QMenu *File1; // the "File" menu

@@ -2,6 +2,7 @@
 // button, and what the status bar says afterwards.
 #include "app/error_box.h"
 #include "app/form1.h"
+#include "app/list_status.h"
 #include "app/preview_image.h"
 #include "app/window_compose_host.h"
 
@@ -79,16 +80,6 @@ private:
     TForm1 &window;
     std::vector<QPointer<QObject>> disabled;
 };
-
-QString durationText(double seconds)
-{
-    if (seconds < 60)
-        return QStringLiteral("%1 s").arg(seconds, 0, 'f', 2);
-    const long long minutes = static_cast<long long>(seconds / 60);
-    return QStringLiteral("%1 min %2 s")
-        .arg(minutes)
-        .arg(seconds - minutes * 60.0, 5, 'f', 2, QLatin1Char('0'));
-}
 
 QString summaryText(const compose::RunSummary &summary)
 {

@@ -3,6 +3,7 @@
 #include "app/preview_image.h"
 
 #include "app/gif_frame_timing.h"
+#include "app/list_status.h"
 #include "dialogs/integer_text.h"
 #include "dialogs/picture_file_dialog.h"
 #include "imaging/error.h"
@@ -52,6 +53,14 @@ void TForm1::appendEntry(const QString &name, const QImage &picture)
 {
     pictureList.append(name, picture);
     selectProgrammatically([&] { ListBox1->addItem(name); });
+    updateListStatus();
+}
+
+void TForm1::updateListStatus()
+{
+    ListStatus->setText(pictureList.isEmpty() ? QString()
+                                              : listStatusText(pictureList.RepetitionCounts(),
+                                                               proprietes_AVI.FramesPerSecond));
 }
 
 void TForm1::Btn_AddClick()
@@ -88,6 +97,7 @@ void TForm1::addPictureFiles(const QStringList &paths)
         });
         if (proprietes_AVI.GifOwnTiming)
             timeGifFrames(pictureList, proprietes_AVI.FramesPerSecond, first);
+        updateListStatus();
     }
 }
 
@@ -198,6 +208,7 @@ void TForm1::Btn_RepetitionClick()
         if (currentEntry() >= 0)
             pictureList.setCount(currentEntry(), *count);
     });
+    updateListStatus();
 }
 
 void TForm1::New1Click()

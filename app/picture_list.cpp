@@ -101,6 +101,24 @@ void PictureList::moveDown(int index)
         swapEntries(index, index + 1);
 }
 
+void PictureList::moveRows(int first, int last, int before)
+{
+    checkIndex(first);
+    checkIndex(last);
+    if (first > last || before < 0 || before > size() || (before >= first && before <= last + 1))
+        return;
+    const std::lock_guard lock(mutex);
+    auto moveIn = [&](auto &items) {
+        const auto begin = items.begin();
+        if (before < first)
+            std::rotate(begin + before, begin + first, begin + last + 1);
+        else
+            std::rotate(begin + first, begin + last + 1, begin + before);
+    };
+    moveIn(entries);
+    moveIn(counts);
+}
+
 void PictureList::setCount(int index, std::int32_t count)
 {
     checkIndex(index);

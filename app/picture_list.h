@@ -60,6 +60,9 @@ public:
     // nothing happens at the first (moveUp) or last (moveDown) entry.
     void moveUp(int index);
     void moveDown(int index);
+    // Moves the entries first..last with their counts so that they stand before the entry
+    // that was at `before` (size() for the end), as a list view moves dragged rows.
+    void moveRows(int first, int last, int before);
     void setCount(int index, std::int32_t count);
     // Gives every entry the same count.
     void setAllCounts(std::int32_t count);
