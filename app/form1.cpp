@@ -97,6 +97,7 @@ void TForm1::connectControls()
     connect(SpecialEffects1, &QAction::triggered, this, &TForm1::Btn_FxClick);
     connect(Properties1, &QAction::triggered, this, &TForm1::Btn_PropClick);
     connect(MoveUp1, &QAction::triggered, this, &TForm1::Btn_UpClick);
+    connect(FitToWindow1, &QAction::toggled, this, &TForm1::FitToWindowClick);
     connect(MoveDown1, &QAction::triggered, this, &TForm1::Btn_DownClick);
     connect(RemoveImages1, &QAction::triggered, this, &TForm1::Btn_DelClick);
     connect(AVIExtractor1, &QAction::triggered, this, &TForm1::Btn_AviClick);

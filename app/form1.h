@@ -56,6 +56,8 @@ public:
     void ListBox1Click();
     // Recomputes the enabled state of the tool buttons.
     void InitFormMenu();
+    // "Fit to window": the preview shows the whole picture scaled down to its area.
+    void FitToWindowClick(bool fitted);
     // Brings the status bar's count of pictures, frames and length up to date.
     void updateListStatus();
 
@@ -100,6 +102,7 @@ public:
     QAction *MoveDown1;
     QAction *RemoveImages1;
     QAction *AVIExtractor1;
+    QAction *FitToWindow1; // checkable, off at first
     QMenu *About1; // the "About" menu
     QAction *Pictoreel1; // opens the About window
     QAction *Help1;

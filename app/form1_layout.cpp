@@ -156,6 +156,9 @@ void TForm1::createMenus()
     MoveDown1 = menuItem(Options1, "MoveDown1", "Move Down");
     RemoveImages1 = menuItem(Options1, "RemoveImages1", "Remove Image(s)", Qt::CTRL | Qt::Key_D);
     AVIExtractor1 = menuItem(Options1, "AVIExtractor1", "AVI Extractor", Qt::CTRL | Qt::Key_E);
+    Options1->addSeparator();
+    FitToWindow1 = menuItem(Options1, "FitToWindow1", "Fit to window");
+    FitToWindow1->setCheckable(true);
 
     About1 = menuBar()->addMenu(QStringLiteral("About"));
     About1->setObjectName(QStringLiteral("About1"));

@@ -16,11 +16,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QScrollArea>
 
 namespace {
 
 const char *const pictureFilter
-    = "All (*.gif;*.jpg;*.jpeg;*.bmp)|*.gif;*.jpg;*.jpeg;*.bmp|CompuServe GIF Image "
+    = "All (*.gif;*.jpg;*.jpeg;*.bmp;*.png;*.webp;*.tif;*.tiff)|"
+      "*.gif;*.jpg;*.jpeg;*.bmp;*.png;*.webp;*.tif;*.tiff|CompuServe GIF Image "
       "(*.gif)|*.gif|Fichier image JPEG (*.jpg)|*.jpg|Fichier image JPEG (*.jpeg)|*.jpeg|"
       "Bitmaps (*.bmp)|*.bmp|Other pictures (*.png;*.webp;*.tif;*.tiff)|"
       "*.png;*.webp;*.tif;*.tiff";
@@ -54,6 +56,17 @@ void TForm1::appendEntry(const QString &name, const QImage &picture)
     pictureList.append(name, picture);
     selectProgrammatically([&] { ListBox1->addItem(name); });
     updateListStatus();
+}
+
+void TForm1::FitToWindowClick(bool fitted)
+{
+    // Fitted, the preview fills the scroll box; at 1:1 it is the picture's size and scrolls.
+    // The scroll box lets go of its size before the preview takes the picture's again.
+    if (!fitted)
+        ScrollBox1->setWidgetResizable(false);
+    Image1->setFitted(fitted);
+    if (fitted)
+        ScrollBox1->setWidgetResizable(true);
 }
 
 void TForm1::updateListStatus()
@@ -122,8 +135,8 @@ void TForm1::finishAdding()
         });
     }
     InitFormMenu();
-    proprietes_AVI.AviWidth = Image1->width();
-    proprietes_AVI.AviHeight = Image1->height();
+    proprietes_AVI.AviWidth = Image1->pictureSize().width();
+    proprietes_AVI.AviHeight = Image1->pictureSize().height();
 }
 
 void TForm1::Btn_DelClick()

@@ -25,6 +25,11 @@ void SaveAsBmp(const QImage &source, const QString &chosenName)
     imaging::saveAsBmp(source, exportedName(chosenName, QStringLiteral(".bmp")));
 }
 
+void SaveAsPng(const QImage &source, const QString &chosenName)
+{
+    imaging::saveAsPng(source, exportedName(chosenName, QStringLiteral(".png")));
+}
+
 ImageExport::ImageExport(QWidget *owner)
     : saveDialog(new dialogs::PictureFileDialog(owner, QFileDialog::AcceptSave))
 {
@@ -32,7 +37,7 @@ ImageExport::ImageExport(QWidget *owner)
     saveDialog->setWindowTitle(QStringLiteral("Save Image as"));
     saveDialog->setFilter(QStringLiteral(
         "CompuServe GIF Image (*.gif)|*.gif|Fichier image JPEG (*.jpg)|*.jpg|Bitmaps "
-        "(*.bmp)|*.bmp|Tout (*.gif;*.jpg;*.jpeg;*.bmp)|*.gif;*.jpg;*.jpeg;*.bmp"));
+        "(*.bmp)|*.bmp|Tout (*.gif;*.jpg;*.jpeg;*.bmp)|*.gif;*.jpg;*.jpeg;*.bmp|PNG (*.png)|*.png"));
     // The written name differs from the chosen one, so asking about the chosen one would
     // mislead.
     saveDialog->setOption(QFileDialog::DontConfirmOverwrite);
@@ -52,6 +57,9 @@ void ImageExport::run(const QImage &source)
         break;
     case 3:
         SaveAsBmp(source, chosenName);
+        break;
+    case 5: // after "Tout", so the first four keep their numbers
+        SaveAsPng(source, chosenName);
         break;
     default:
         break; // "Tout" names no format: nothing is written

@@ -19,6 +19,7 @@ QString exportedName(const QString &chosenName, const QString &extension);
 void SaveAsGif(const QImage &source, const QString &chosenName);
 void SaveAsJpeg(const QImage &source, const QString &chosenName);
 void SaveAsBmp(const QImage &source, const QString &chosenName);
+void SaveAsPng(const QImage &source, const QString &chosenName); // lossless, 24 bits
 
 // "Save Image as": one dialog for the owner's whole life, so the name and file type chosen
 // last are offered again.

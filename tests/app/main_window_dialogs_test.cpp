@@ -99,7 +99,7 @@ struct ExportCase
 
 std::string exportCaseName(const testing::TestParamInfo<ExportCase> &info)
 {
-    const char *const names[] = {"Gif", "Jpeg", "Bmp", "Tout"};
+    const char *const names[] = {"Gif", "Jpeg", "Bmp", "Tout", "Png"};
     QString name = QLatin1String(names[info.param.fileType - 1]) + u'_'
         + QLatin1String(info.param.chosenName);
     name.replace(u'.', u'_');
@@ -142,7 +142,9 @@ INSTANTIATE_TEST_SUITE_P(Types, PictureExport,
                                          ExportCase {2, "saved.jpg", "saved.jpg", "jpeg"},
                                          ExportCase {1, "OUT.GIF", "OUT.GIF", "gif"},
                                          ExportCase {3, "a.b.bmp", "a.b.bmp", "bmp"},
-                                         ExportCase {2, "x.jpeg", "x.jpeg_.jpg", "jpeg"}),
+                                         ExportCase {2, "x.jpeg", "x.jpeg_.jpg", "jpeg"},
+                                         ExportCase {5, "lossless", "lossless_.png", "png"},
+                                         ExportCase {5, "shot.PNG", "shot.PNG", "png"}),
                          exportCaseName);
 
 TEST_F(WindowDialogs, ExportedBitmapsHave24BitsAndTheDialogRemembersItsChoice)
