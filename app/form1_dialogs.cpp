@@ -43,8 +43,10 @@ private:
 
 void TForm1::Btn_PropClick()
 {
-    proprietes_AVI.AviWidth = Image1->pictureSize().width();
-    proprietes_AVI.AviHeight = Image1->pictureSize().height();
+    if (!proprietes_AVI.KeepFrameSize) {
+        proprietes_AVI.AviWidth = Image1->pictureSize().width();
+        proprietes_AVI.AviHeight = Image1->pictureSize().height();
+    }
     const compose::ProprietesAvi before = proprietes_AVI;
     EditProperties(proprietes_AVI, [this](const QString &message) { showErrorBox(this, message); });
     // Turned on, or at another rate, the box times the GIF frames already in the list too.

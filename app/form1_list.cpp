@@ -135,8 +135,10 @@ void TForm1::finishAdding()
         });
     }
     InitFormMenu();
-    proprietes_AVI.AviWidth = Image1->pictureSize().width();
-    proprietes_AVI.AviHeight = Image1->pictureSize().height();
+    if (!proprietes_AVI.KeepFrameSize) {
+        proprietes_AVI.AviWidth = Image1->pictureSize().width();
+        proprietes_AVI.AviHeight = Image1->pictureSize().height();
+    }
 }
 
 void TForm1::Btn_DelClick()

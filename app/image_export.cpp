@@ -37,7 +37,8 @@ ImageExport::ImageExport(QWidget *owner)
     saveDialog->setWindowTitle(QStringLiteral("Save Image as"));
     saveDialog->setFilter(QStringLiteral(
         "CompuServe GIF Image (*.gif)|*.gif|Fichier image JPEG (*.jpg)|*.jpg|Bitmaps "
-        "(*.bmp)|*.bmp|Tout (*.gif;*.jpg;*.jpeg;*.bmp)|*.gif;*.jpg;*.jpeg;*.bmp|PNG (*.png)|*.png"));
+        "(*.bmp)|*.bmp|Tout (*.gif;*.jpg;*.jpeg;*.bmp)|*.gif;*.jpg;*.jpeg;*.bmp|PNG "
+        "(*.png)|*.png"));
     // The written name differs from the chosen one, so asking about the chosen one would
     // mislead.
     saveDialog->setOption(QFileDialog::DontConfirmOverwrite);

@@ -36,6 +36,10 @@ struct ProprietesAvi
     double FadeInSeconds = 0;
     double FadeOutSeconds = 0;
 
+    // "Keep this frame size": adding pictures and opening the properties dialog leave
+    // AviWidth and AviHeight as they are, instead of taking the preview's size.
+    bool KeepFrameSize = false;
+
     bool operator==(const ProprietesAvi &) const = default;
 };
 

@@ -47,6 +47,7 @@ public:
     QComboBox *KeepProp; // "Keep proportions", while Stretch is checked
     QCheckBox *GifTiming; // "GIF frames keep their own timing"
     QCheckBox *MatchSound; // "Match the sound's length", while a sound file is named
+    QCheckBox *KeepSize; // "Keep this frame size": Width and Height stay as typed
     QPushButton *OKBtn;
     QPushButton *CancelBtn;
     TCustomOpenDialog *Open; // the sound file chooser

@@ -87,6 +87,8 @@ void TOKBottomDlg::createControls()
     Edit1 = frameEdit(ToolBar1, "Edit1");
     Label1 = toolLabel(ToolBar1, "Label1", QStringLiteral("   To   "));
     Edit2 = frameEdit(ToolBar1, "Edit2");
+    // The end is the first frame not extracted; the note says so beside it.
+    RangeNote = toolLabel(ToolBar1, "RangeNote", QStringLiteral(" (not extracted)"));
     Label2 = toolLabel(ToolBar1, "Label2", QStringLiteral("   "));
     Btn_First = toolButton(ToolBar1, "Btn_First", QStringLiteral("<<"), false);
     Btn_prev = toolButton(ToolBar1, "Btn_prev", QStringLiteral("<"), false);

@@ -34,6 +34,7 @@ public:
     QLineEdit *Edit1; // first frame of the range
     QLabel *Label1; // "To"
     QLineEdit *Edit2; // end of the range: the first frame not extracted
+    QLabel *RangeNote; // " (not extracted)": what the end of the range means
     QLabel *Label2; // blank spacer
     QPushButton *Btn_First;
     QPushButton *Btn_prev;

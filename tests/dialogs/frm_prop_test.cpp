@@ -73,9 +73,9 @@ TEST(PropertiesDialog, TabRunsFromOkToTheBrowseButton)
     QApplication::setActiveWindow(&dialog);
     dialog.OKBtn->setFocus();
     const std::vector<QWidget *> order
-        = {dialog.FPs,        dialog.Wave,      dialog.Wid,     dialog.Heig,     dialog.Choix,
-           dialog.AllF,       dialog.Edit1,     dialog.Stret,   dialog.KeepProp, dialog.GifTiming,
-           dialog.MatchSound, dialog.CancelBtn, dialog.Button1, dialog.OKBtn};
+        = {dialog.FPs,        dialog.Wave,     dialog.Wid,       dialog.Heig,     dialog.Choix,
+           dialog.AllF,       dialog.Edit1,    dialog.Stret,     dialog.KeepProp, dialog.GifTiming,
+           dialog.MatchSound, dialog.KeepSize, dialog.CancelBtn, dialog.Button1,  dialog.OKBtn};
     for (QWidget *expected : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget *focused = QApplication::focusWidget();

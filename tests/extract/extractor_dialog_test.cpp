@@ -132,6 +132,10 @@ TEST_F(ExtractorTest, StartsWithTheControlsOfTheDialog)
     EXPECT_EQ(dialog->Label1->text(), "   To   ");
     EXPECT_EQ(dialog->Edit1->text(), "0");
     EXPECT_EQ(dialog->Edit2->text(), "0");
+    // Beside the end: the end frame itself is not extracted.
+    EXPECT_EQ(dialog->RangeNote->text(), " (not extracted)");
+    EXPECT_GT(dialog->RangeNote->x(), dialog->Edit2->x());
+    EXPECT_LT(dialog->RangeNote->x(), dialog->Btn_First->x());
     const struct
     {
         QPushButton *button;
