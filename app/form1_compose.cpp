@@ -105,7 +105,9 @@ void TForm1::Btn_CreateClick()
         runningHost = &host;
         try {
             const std::optional<compose::RunSummary> summary = compose::BuildFrameList(
-                pictureList, compose::countsForRun(pictureList.RepetitionCounts(), proprietes_AVI),
+                pictureList,
+                compose::countsForRun(pictureList.RepetitionCounts(), proprietes_AVI,
+                                      pictureList.animationGroups()),
                 proprietes_AVI, host);
             if (summary) {
                 RunStatus->setText(summaryText(*summary));

@@ -33,6 +33,20 @@ std::optional<int> PictureList::animationDelay(int index) const
     return entryAt(index).animationDelay;
 }
 
+std::vector<int> PictureList::animationGroups() const
+{
+    const std::lock_guard lock(mutex);
+    std::vector<int> groups(entries.size(), -1);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!entries[i].animationDelay)
+            continue;
+        const bool continues
+            = i > 0 && groups[i - 1] >= 0 && entries[i - 1].origin == entries[i].origin;
+        groups[i] = continues ? groups[i - 1] : int(i);
+    }
+    return groups;
+}
+
 QImage PictureList::picture(int index) const
 {
     const Entry entry = entryAt(index);

@@ -36,6 +36,9 @@ public:
     // How long an animated file shows the entry's frame; none for a still picture or an
     // effect's result added as a new entry.
     std::optional<int> animationDelay(int index) const;
+    // One number per entry: the frames of an animated file that stand together share one
+    // number, every other entry has -1.
+    std::vector<int> animationGroups() const;
     const std::vector<std::int32_t> &RepetitionCounts() const { return counts; }
 
     int pictureCount() const override { return size(); }

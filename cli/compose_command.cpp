@@ -275,9 +275,11 @@ void composeVideo(const ComposeOptions &options)
     const PictureFiles pictures(paths);
     std::vector<std::int32_t> counts;
     std::vector<std::optional<std::int64_t>> times;
-    auto addEntries = [&](std::size_t entries, const EntryTiming &timing) {
+    std::vector<int> animationGroups; // the frames of one GIF timed by their delays
+    auto addEntries = [&](std::size_t entries, const EntryTiming &timing, int group = -1) {
         counts.insert(counts.end(), entries, timing.count);
         times.insert(times.end(), entries, timing.microseconds);
+        animationGroups.insert(animationGroups.end(), entries, group);
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const PictureArgument &argument = arguments[i];
@@ -288,7 +290,7 @@ void composeVideo(const ComposeOptions &options)
                 = imaging::readPictureFile(argument.path);
             if (frames.size() == entries && frames.front().animationFrame) {
                 for (const imaging::NamedPicture &frame : frames)
-                    addEntries(1, timingOf(argument, frame, options));
+                    addEntries(1, timingOf(argument, frame, options), int(i));
                 continue;
             }
         }
@@ -312,7 +314,7 @@ void composeVideo(const ComposeOptions &options)
     settings.MatchSoundLength = options.matchSound;
     if (!frameSize)
         checkFrameSize(options, avi, settings.AviWidth, settings.AviHeight);
-    counts = compose::countsForRun(counts, settings);
+    counts = compose::countsForRun(counts, settings, animationGroups);
     if (std::none_of(counts.begin(), counts.end(), [](std::int32_t count) { return count > 0; }))
         throw pictoreel::Error("No bitmaps on the Bitmaps list.\nEvery picture has a count of 0 "
                                "or less, so none gives a frame");

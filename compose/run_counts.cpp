@@ -13,8 +13,14 @@
 namespace compose {
 
 std::vector<std::int32_t> countsForRun(std::span<const std::int32_t> RepetitionCounts,
-                                       const ProprietesAvi &settings)
+                                       const ProprietesAvi &settings,
+                                       std::span<const int> animationGroups)
 {
+    const auto shareFrames = [&](std::span<const std::int32_t> counts, std::int64_t total) {
+        return settings.GifOwnTiming && animationGroups.size() == counts.size()
+            ? shareFramesByPictures(counts, animationGroups, total)
+            : compose::shareFrames(counts, total);
+    };
     if (!settings.MatchSoundLength || settings.WaveFile.isEmpty())
         return {RepetitionCounts.begin(), RepetitionCounts.end()};
     if (settings.FramesPerSecond < minimumFramesPerSecond

@@ -114,4 +114,50 @@ std::vector<std::int32_t> shareFrames(std::span<const std::int32_t> counts, std:
     return shared;
 }
 
+std::vector<std::int32_t> shareFramesByPictures(std::span<const std::int32_t> counts,
+                                                std::span<const int> groups, std::int64_t total)
+{
+    // One unit per still picture and one per GIF that has frames, in list order.
+    std::vector<std::int32_t> unitCounts;
+    std::vector<int> unitOf(counts.size(), -1);
+    std::vector<int> unitOfGroup;
+    std::vector<int> groupNumbers;
+    for (size_t i = 0; i < counts.size(); ++i) {
+        if (groups[i] < 0 || counts[i] <= 0) {
+            unitOf[i] = int(unitCounts.size());
+            unitCounts.push_back(counts[i]);
+            continue;
+        }
+        const auto known = std::find(groupNumbers.begin(), groupNumbers.end(), groups[i]);
+        if (known != groupNumbers.end()) {
+            unitOf[i] = unitOfGroup[size_t(known - groupNumbers.begin())];
+            continue;
+        }
+        groupNumbers.push_back(groups[i]);
+        unitOfGroup.push_back(int(unitCounts.size()));
+        unitOf[i] = int(unitCounts.size());
+        unitCounts.push_back(1);
+    }
+    const std::vector<std::int32_t> unitShares = shareFrames(unitCounts, total);
+
+    std::vector<std::int32_t> shared(counts.begin(), counts.end());
+    for (size_t g = 0; g < groupNumbers.size(); ++g) {
+        std::vector<size_t> members;
+        std::vector<std::int32_t> memberCounts;
+        for (size_t i = 0; i < counts.size(); ++i)
+            if (groups[i] == groupNumbers[g] && counts[i] > 0) {
+                members.push_back(i);
+                memberCounts.push_back(counts[i]);
+            }
+        const std::vector<std::int32_t> memberShares
+            = shareFrames(memberCounts, unitShares[size_t(unitOfGroup[g])]);
+        for (size_t k = 0; k < members.size(); ++k)
+            shared[members[k]] = memberShares[k];
+    }
+    for (size_t i = 0; i < counts.size(); ++i)
+        if (groups[i] < 0 || counts[i] <= 0)
+            shared[i] = unitShares[size_t(unitOf[i])];
+    return shared;
+}
+
 } // namespace compose

@@ -39,4 +39,11 @@ std::int64_t framesForSound(std::uint32_t soundLength, std::uint32_t soundScale,
 // total holds unless there are more such entries than frames. Counts of 0 or less stay.
 std::vector<std::int32_t> shareFrames(std::span<const std::int32_t> counts, std::int64_t total);
 
+// shareFrames for a list in which GIF frames keep their own timing: the frames of one GIF
+// (entries with the same group number, -1 for none) together count as one picture of count 1
+// in the sharing, and share what it gets among themselves by their counts, so they keep their
+// relative delays. `groups` has one element per count.
+std::vector<std::int32_t> shareFramesByPictures(std::span<const std::int32_t> counts,
+                                                std::span<const int> groups, std::int64_t total);
+
 } // namespace compose

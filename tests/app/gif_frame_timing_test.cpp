@@ -60,4 +60,18 @@ TEST_F(GifFrameTiming, FramesAddedWhileOnEndOnTheirRunningTotal)
               (std::vector<std::int32_t> {2, 3, 3, 2, 2, 3, 3, 2}));
 }
 
+// The frames of one GIF standing together are one group for the sound's sharing.
+TEST_F(GifFrameTiming, FramesOfOneGifStandingTogetherFormAGroup)
+{
+    writePicture(QStringLiteral("red.bmp"), {8, 6}, Qt::red);
+    writeAnimation(QStringLiteral("anim.gif"), {8, 6}, {Qt::red, Qt::green, Qt::blue});
+    writeAnimation(QStringLiteral("again.gif"), {8, 6}, {Qt::red, Qt::green});
+    addThroughDialog(
+        {QStringLiteral("red.bmp"), QStringLiteral("anim.gif"), QStringLiteral("again.gif")});
+    EXPECT_EQ(form.pictureList.animationGroups(), (std::vector<int> {-1, 1, 1, 1, 4, 4}));
+    // A frame moved away from its GIF leaves it in two groups.
+    form.pictureList.moveRows(2, 2, 6);
+    EXPECT_EQ(form.pictureList.animationGroups(), (std::vector<int> {-1, 1, 1, 3, 3, 5}));
+}
+
 } // namespace

@@ -319,6 +319,26 @@ TEST_F(ComposeCommandTest, FitPlacesALandscapePictureInAPortraitFrame)
     }
 }
 
+// The frames hold these runs of one picture each, in turn: a change of picture only where a
+// run ends.
+void expectRuns(const std::vector<QImage> &frames, const std::vector<int> &runs)
+{
+    int expected = 0;
+    for (const int run : runs)
+        expected += run;
+    ASSERT_EQ(int(frames.size()), expected);
+    int start = 0;
+    for (const int run : runs) {
+        for (int i = start + 1; i < start + run; ++i) {
+            EXPECT_EQ(largestDifference(frames[i], frames[start]), 0) << i;
+        }
+        if (start > 0) {
+            EXPECT_GT(largestDifference(frames[start], frames[start - 1]), 0) << start;
+        }
+        start += run;
+    }
+}
+
 // Frames counted from seconds at the stream's real rate, or from each GIF frame's delay.
 TEST_F(ComposeCommandTest, SecondsAndGifDelaysBecomeFrameCounts)
 {
@@ -355,21 +375,7 @@ TEST_F(ComposeCommandTest, SecondsAndGifDelaysBecomeFrameCounts)
             = runCli(QStringList {"compose", "--size", "6x4", "-o", output} + row.arguments);
         ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
         const std::vector<QImage> frames = decodeFrames(output, 6, 4);
-        int expected = 0;
-        for (const int run : row.runs)
-            expected += run;
-        ASSERT_EQ(int(frames.size()), expected);
-        // Each run is one picture: a change of picture only where a run ends.
-        int start = 0;
-        for (const int run : row.runs) {
-            for (int i = start + 1; i < start + run; ++i) {
-                EXPECT_EQ(largestDifference(frames[i], frames[start]), 0) << i;
-            }
-            if (start > 0) {
-                EXPECT_GT(largestDifference(frames[start], frames[start - 1]), 0) << start;
-            }
-            start += run;
-        }
+        expectRuns(frames, row.runs);
     }
 }
 
@@ -389,6 +395,23 @@ TEST_F(ComposeCommandTest, MatchSoundSharesTheFramesOverTheSoundsLength)
     const QImage red = solidPicture(6, 4, qRgb(255, 0, 0));
     for (int i = 0; i < 13; ++i)
         EXPECT_EQ(largestDifference(frames[size_t(i)], red) == 0, i < 5 || i >= 9) << i;
+}
+
+// A GIF that keeps its own timing counts as one picture in the sharing, its frames keeping
+// their relative delays inside its share.
+TEST_F(ComposeCommandTest, MatchSoundGivesAGifTheShareOfOnePicture)
+{
+    ASSERT_TRUE(writeTone(file("tone.wav"), "2"));
+    ASSERT_TRUE(writeSolidGif(
+        file("steps.gif"), 6, 4,
+        {qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255), qRgb(0, 0, 0)}, {10, 10, 20, 20}));
+    const QString output = file("shared.avi");
+    // 20 frames for three pictures: 7, 7, 6. The GIF's 7 go 1 : 1 : 2 : 2 -> 1, 1, 3, 2.
+    const CliResult result = runCli({"compose", "--fps", "10", "--size", "6x4", "--match-sound",
+                                     "--gif-timing", "--wave", file("tone.wav"), "-o", output,
+                                     file("red.bmp"), file("steps.gif"), file("quad.bmp")});
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    expectRuns(decodeFrames(output, 6, 4), {7, 1, 1, 3, 2, 6});
 }
 
 TEST_F(ComposeCommandTest, NaturalSortOrdersThePictures)

@@ -150,3 +150,22 @@ TEST(Timing, FramesAreSharedByLargestRemainder)
     for (const Row &row : rows)
         EXPECT_EQ(compose::shareFrames(row.counts, row.total), row.shared) << row.name;
 }
+
+TEST(Timing, AGifSharesAsOnePictureAndKeepsItsDelays)
+{
+    // Two stills, a GIF of four frames timed 1 : 1 : 2 : 2, a still; then a count of 0.
+    const std::vector<std::int32_t> counts {1, 1, 1, 1, 2, 2, 3, 0};
+    const std::vector<int> groups {-1, -1, 2, 2, 2, 2, -1, -1};
+    // Units 1, 1, 1 (the GIF) and 3 share 48 frames as 8, 8, 8, 24; the GIF's 8 go
+    // 1 : 1 : 2 : 2 as 1, 1, 3, 3.
+    EXPECT_EQ(compose::shareFramesByPictures(counts, groups, 48),
+              (std::vector<std::int32_t> {8, 8, 1, 1, 3, 3, 24, 0}));
+    // Two GIFs that stand apart are two pictures.
+    EXPECT_EQ(compose::shareFramesByPictures(std::vector<std::int32_t> {2, 2, 1, 2, 2},
+                                             std::vector<int> {0, 0, -1, 3, 3}, 30),
+              (std::vector<std::int32_t> {5, 5, 10, 5, 5}));
+    // Without GIF frames it is the plain sharing.
+    EXPECT_EQ(compose::shareFramesByPictures(std::vector<std::int32_t> {1, 2, 3},
+                                             std::vector<int> {-1, -1, -1}, 12),
+              compose::shareFrames(std::vector<std::int32_t> {1, 2, 3}, 12));
+}
