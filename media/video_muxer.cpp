@@ -11,7 +11,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <cstdlib>
 
 namespace media {
 namespace {
@@ -164,6 +164,9 @@ void VideoMuxer::openVideo(const VideoSettings &settings)
             context.bit_rate = 0; // constant quality
             av_opt_set_int(context.priv_data, "row-mt", 1, 0);
         }
+        // Their banners would fill the terminal; the user's own setting wins.
+        if (std::string_view(codec.encoder) == "libsvtav1")
+            setenv("SVT_LOG", "1", 0);
         if (std::string_view(codec.encoder) == "libx265")
             av_opt_set(context.priv_data, "x265-params", "log-level=error", 0);
     } else if (!codec.lossless) {
@@ -330,7 +333,9 @@ void VideoMuxer::drain(Encoder &encoder)
 
 void VideoMuxer::finish()
 {
-    writeSoundUntil(std::numeric_limits<std::int64_t>::max() / (framesPerSecond + 1));
+    // A sound kept whole may last longer than the frames.
+    while (audio && !soundEnded)
+        soundEnded = !sendSoundFrame();
     check(avcodec_send_frame(video.context.get(), nullptr), "encoding the last frames");
     drain(video);
     if (audio) {
