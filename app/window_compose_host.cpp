@@ -24,9 +24,11 @@ std::optional<QString> WindowComposeHost::chooseSaveFileName(const QString &titl
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // ".avi" is appended to the chosen name, so the chosen name itself is never overwritten.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilters(dialogs::nameFiltersFrom(filter));
+    const QStringList filters = dialogs::nameFiltersFrom(filter);
+    dialog.setNameFilters(filters);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
+    filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
     return dialog.selectedFiles().first();
 }
 

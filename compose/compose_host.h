@@ -21,6 +21,8 @@ public:
     // picked, or nothing when the user cancels.
     virtual std::optional<QString> chooseSaveFileName(const QString &title, const QString &filter)
         = 0;
+    // The file type the user picked in the last save dialog: 1 for the filter's first.
+    virtual int chosenFilterIndex() const { return 1; }
 
     virtual void setProgressMaximum(int maximum) = 0;
     virtual void setProgressPosition(int position) = 0;

@@ -202,7 +202,10 @@ TEST_F(WindowDialogs, CreateAviWritesTheFramesOfTheCounts)
     const QString chosen = folder.file(QStringLiteral("movie"));
     whenModal<QFileDialog>([&](QFileDialog *dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Save AVI File"));
-        EXPECT_EQ(dialog->nameFilters(), QStringList {QStringLiteral("AVI Files (*.avi)")});
+        EXPECT_EQ(dialog->nameFilters(),
+                  (QStringList {"AVI Files (*.avi)", "MP4 video (*.mp4)", "Matroska video (*.mkv)",
+                                "WebM video (*.webm)"}));
+        EXPECT_EQ(dialog->selectedNameFilter(), QStringLiteral("AVI Files (*.avi)"));
         whenModal<CompressionDialog>([](CompressionDialog *compression) {
             EXPECT_EQ(compression->Compressors->currentText(),
                       QStringLiteral("Full Frames (Uncompressed)"));
@@ -215,6 +218,23 @@ TEST_F(WindowDialogs, CreateAviWritesTheFramesOfTheCounts)
     ASSERT_TRUE(QFileInfo::exists(chosen + QStringLiteral(".avi")));
     EXPECT_EQ(countFrames(chosen + QStringLiteral(".avi")), 5);
     EXPECT_EQ(form.ProgressBar1->value(), 0);
+}
+
+// Another file type in the save dialog writes that container, with its own extension and
+// without asking for an AVI compressor.
+TEST_F(WindowDialogs, CreateAviWithTheMp4TypeWritesAnMp4File)
+{
+    const QString chosen = folder.file(QStringLiteral("phone"));
+    whenModal<QFileDialog>([&](QFileDialog *dialog) {
+        dialog->selectNameFilter(QStringLiteral("MP4 video (*.mp4)"));
+        dialog->selectFile(chosen);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    QTest::mouseClick(form.Btn_Create, Qt::LeftButton);
+    QFile written(chosen + QStringLiteral(".mp4"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.read(8).mid(4), QByteArray("ftyp"));
+    EXPECT_FALSE(QFileInfo::exists(chosen + QStringLiteral(".avi")));
 }
 
 TEST_F(WindowDialogs, CreateAviWithoutFramesReportsIt)
