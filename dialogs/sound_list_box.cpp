@@ -50,6 +50,7 @@ SoundListBox::SoundListBox(QWidget *parent)
     setObjectName(QStringLiteral("SoundListBox"));
     SoundList->setObjectName(QStringLiteral("SoundList"));
     SoundList->setMinimumHeight(60);
+    SoundList->setMaximumHeight(96);
     SoundEnd->setObjectName(QStringLiteral("SoundEnd"));
     SoundEnd->addItems({QStringLiteral("As the file type says (AVI keeps it, others cut it)"),
                         QStringLiteral("Keep the whole sound"),
