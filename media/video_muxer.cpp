@@ -1,6 +1,7 @@
 #include "media/video_muxer.h"
 
 #include "imaging/error.h"
+#include "media/ffmpeg_error.h"
 #include "media/yuv420_conversion.h"
 
 extern "C" {
@@ -14,13 +15,6 @@ extern "C" {
 
 namespace media {
 namespace {
-
-std::string averrorText(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 const char *muxerName(Container container)
 {
@@ -137,7 +131,7 @@ void VideoMuxer::check(int result, const char *doing)
         return;
     if (result == AVERROR(ENOSPC) || result == AVERROR(EFBIG))
         noSpace = true;
-    throw pictoreel::Error(std::string(doing) + " failed: " + averrorText(result));
+    throw pictoreel::Error(std::string(doing) + " failed: " + ffmpegErrorText(result));
 }
 
 void VideoMuxer::openVideo(const VideoSettings &settings)
@@ -193,7 +187,7 @@ void VideoMuxer::openVideo(const VideoSettings &settings)
     if (const int opened = avcodec_open2(&context, encoder, nullptr); opened < 0)
         throw pictoreel::Error(std::string(codec.name) + " cannot encode these frames"
                                + (settings.preset.empty() ? "" : " with the preset " + preset)
-                               + ": " + averrorText(opened));
+                               + ": " + ffmpegErrorText(opened));
     video.stream = avformat_new_stream(format.get(), nullptr);
     check(avcodec_parameters_from_context(video.stream->codecpar, &context),
           "describing the video");
@@ -234,7 +228,7 @@ void VideoMuxer::openAudio(const AudioSettings &settings)
     if (const int opened = avcodec_open2(&context, encoder, nullptr); opened < 0)
         throw pictoreel::Error(std::string("the sound cannot be encoded as ") + settings.codec->id
                                + " at " + std::to_string(settings.layout.sampleRate)
-                               + " Hz: " + averrorText(opened));
+                               + " Hz: " + ffmpegErrorText(opened));
     made.stream = avformat_new_stream(format.get(), nullptr);
     check(avcodec_parameters_from_context(made.stream->codecpar, &context), "describing the sound");
     made.stream->time_base = context.time_base;

@@ -134,8 +134,9 @@ void convert(const std::uint8_t *rows, std::ptrdiff_t stride, int width, int hei
 } // namespace
 
 // Wider vectors where the processor has them: three-byte pixels need many shuffles, which the
-// baseline instruction set does slowly.
-#if defined(__x86_64__) && defined(__GNUC__)
+// baseline instruction set does slowly. Clang refuses flatten beside target_clones, and without
+// it the clones would gain nothing, so a clang build (the fuzzers) has the baseline alone.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define WIDER_VECTORS __attribute__((target_clones("arch=x86-64-v4", "avx2", "default"), flatten))
 #else
 #define WIDER_VECTORS

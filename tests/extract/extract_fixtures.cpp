@@ -3,16 +3,7 @@
 #include "tests/player/player_fixtures.h"
 #include "tests/vfw/media_tools.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QFileDialog>
-#include <QLineEdit>
-#include <QTimer>
-#include <QWidget>
-
 #include <gtest/gtest.h>
-
-#include <memory>
 
 QString makeFixtureAvi(const QString &fileName, FixtureCodec codec, int frames,
                        FixturePattern pattern)
@@ -57,36 +48,4 @@ std::vector<std::uint8_t> bgrBytes(const QImage &picture)
     for (int y = 0; y < bgr.height(); ++y)
         bytes.insert(bytes.end(), bgr.constScanLine(y), bgr.constScanLine(y) + rowBytes);
     return bytes;
-}
-
-void answerModal(const std::function<bool(QWidget *)> &answer)
-{
-    auto *poll = new QTimer(qApp);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer, tries] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible() && answer(modal)) {
-            poll->stop();
-            poll->deleteLater();
-        } else if (++*tries > 2000) {
-            // A dialog left open would hold the test for good; one that never comes must not
-            // be answered by a later test.
-            ADD_FAILURE() << "the expected modal dialog was not answered";
-            if (auto *dialog = qobject_cast<QDialog *>(modal))
-                dialog->reject();
-            poll->stop();
-            poll->deleteLater();
-        }
-    });
-    poll->start(10);
-}
-
-void chooseFile(QFileDialog *dialog, const QString &fileName)
-{
-    // selectFile() leaves the name field alone while it has the focus, so the name is typed.
-    dialog->selectFile(fileName);
-    dialog->findChild<QLineEdit *>("fileNameEdit")->setText(fileName);
-    static_cast<QDialog *>(dialog)->accept();
-    EXPECT_FALSE(dialog->isVisible())
-        << "the file dialog stayed open for " << fileName.toStdString();
 }

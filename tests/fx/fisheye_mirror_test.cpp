@@ -1,16 +1,19 @@
 #include "distort_render.h"
 
-#include "fx/effects/cpu_features.h"
 #include "fx/effects/fisheye.h"
+#include "fx/effects/fisheye_kernels.h"
 #include "fx/effects/row_bands.h"
 #include "fx/effects/warp.h"
 #include "imaging/row_view.h"
 #include "tests/fx/row_threads_fixture.h"
+#include "tests/imaging/simd_levels.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -105,7 +108,7 @@ int pixelsOffTheFormula(const imaging::RowView &source, const QImage &result, fl
     return wrong;
 }
 
-using FisheyeWay = void (*)(const imaging::RowView &, const imaging::RowView &, float);
+using FisheyeWay = std::function<void(const imaging::RowView &, const imaging::RowView &, float)>;
 
 QImage throughFisheye(FisheyeWay way, const QImage &original, float factor)
 {
@@ -134,12 +137,17 @@ TEST_P(FisheyeAgainstTheFormula, EveryPixelOfEvenAndOddPictures)
     }
 }
 
-// Both ways fisheye works, whichever this processor picks, each against the formula.
+// fisheye at every level this processor runs, each against the formula.
 std::vector<std::pair<const char *, FisheyeWay>> fisheyeWays()
 {
-    std::vector<std::pair<const char *, FisheyeWay>> ways {{"plain", fx::detail::fisheyePlain}};
-    if (fx::hasAvx512Vbmi())
-        ways.emplace_back("AVX-512", fx::detail::fisheyeAvx512);
+    std::vector<std::pair<const char *, FisheyeWay>> ways;
+    for (const imaging::SimdLevel level : simdtest::runnableLevels())
+        ways.emplace_back(imaging::simdLevelName(level),
+                          [kernels = fx::fisheyeKernelsFor(level)](const imaging::RowView &source,
+                                                                   const imaging::RowView &working,
+                                                                   float factor) {
+                              fx::detail::fisheyeWith(kernels, source, working, factor);
+                          });
     return ways;
 }
 
@@ -193,5 +201,44 @@ INSTANTIATE_TEST_SUITE_P(OneAndTwoCores, FisheyeAgainstTheFormula, testing::Valu
                          [](const testing::TestParamInfo<int> &info) {
                              return std::to_string(info.param) + "_threads";
                          });
+
+// The wrap of a sample's first line, worked out by hand from the rule: below 0 it is
+// (size - 1) - (-whole mod size), past the last line whole mod size. The formula above uses
+// the same rule, so these values hold both to it.
+TEST(FisheyeWrap, HandWorkedFirstLines)
+{
+    const struct
+    {
+        float position;
+        int size;
+        int first;
+    } cases[] = {
+        {0.0F, 5, 0},     {4.99F, 5, 4}, {5.0F, 5, 0},      {7.5F, 5, 2},       {10.0F, 5, 0},
+        {14.25F, 5, 4},   {-0.5F, 5, 0}, {-1.0F, 5, 3},     {-1.75F, 5, 3},     {-4.0F, 5, 0},
+        {-5.0F, 5, 4},    {-6.5F, 5, 3}, {0x1.8p31F, 5, 2}, {-0x1.8p31F, 5, 2}, {0x1p40F, 7, 2},
+        {-0x1p40F, 7, 4}, {3.5F, 1, 0},  {-3.5F, 1, 0},     {1.0F, 2, 1},       {-2.0F, 2, 1},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(fx::fisheyeFirstLine(c.position, c.size), c.first)
+            << c.position << " in " << c.size;
+        EXPECT_EQ(axis(c.position, c.size).first, c.first) << c.position << " in " << c.size;
+    }
+}
+
+// A picture of even sides shows the source pixel (W / 2, H / 2) at its centre: distance 0
+// samples the centre itself, with weights 1 and 0.
+TEST(FisheyeWays, TheCentreOfAnEvenPictureIsTheSourcePixelThere)
+{
+    for (const auto &[name, way] : fisheyeWays())
+        for (const auto &[width, height] :
+             {std::pair {2, 2}, std::pair {40, 30}, std::pair {64, 8}}) {
+            QImage original = distort_test::patterned(width, height, 5);
+            const QImage result = throughFisheye(way, original, 0.6F);
+            const std::uint8_t *expected = original.constScanLine(height / 2) + 3 * (width / 2);
+            const std::uint8_t *actual = result.constScanLine(height / 2) + 3 * (width / 2);
+            EXPECT_TRUE(std::equal(expected, expected + 3, actual))
+                << name << " " << width << "x" << height;
+        }
+}
 
 } // namespace
