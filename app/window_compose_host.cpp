@@ -2,6 +2,7 @@
 
 #include "app/error_box.h"
 #include "dialogs/file_filter.h"
+#include "dialogs/media_compression_dialog.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -30,6 +31,13 @@ std::optional<QString> WindowComposeHost::chooseSaveFileName(const QString &titl
         return std::nullopt;
     filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
     return dialog.selectedFiles().first();
+}
+
+void WindowComposeHost::chooseMediaCompression(compose::MediaChoice &choice)
+{
+    MediaCompressionDialog dialog(choice.container, window);
+    if (dialog.exec() == QDialog::Accepted)
+        dialog.applyTo(choice);
 }
 
 void WindowComposeHost::setProgressMaximum(int maximum)

@@ -18,6 +18,7 @@ public:
 
     std::optional<QString> chooseSaveFileName(const QString &title, const QString &filter) override;
     int chosenFilterIndex() const override { return filterIndex; }
+    void chooseMediaCompression(compose::MediaChoice &choice) override;
     void setProgressMaximum(int maximum) override;
     void setProgressPosition(int position) override;
     void showMessage(const QString &text) override;
