@@ -1,6 +1,7 @@
 #include "media/video_muxer.h"
 
 #include "imaging/error.h"
+#include "media/ffmpeg_error.h"
 #include "media/yuv420_conversion.h"
 
 extern "C" {
@@ -10,17 +11,10 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <cstdlib>
 
 namespace media {
 namespace {
-
-std::string averrorText(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 const char *muxerName(Container container)
 {
@@ -137,7 +131,7 @@ void VideoMuxer::check(int result, const char *doing)
         return;
     if (result == AVERROR(ENOSPC) || result == AVERROR(EFBIG))
         noSpace = true;
-    throw pictoreel::Error(std::string(doing) + " failed: " + averrorText(result));
+    throw pictoreel::Error(std::string(doing) + " failed: " + ffmpegErrorText(result));
 }
 
 void VideoMuxer::openVideo(const VideoSettings &settings)
@@ -170,6 +164,9 @@ void VideoMuxer::openVideo(const VideoSettings &settings)
             context.bit_rate = 0; // constant quality
             av_opt_set_int(context.priv_data, "row-mt", 1, 0);
         }
+        // Their banners would fill the terminal; the user's own setting wins.
+        if (std::string_view(codec.encoder) == "libsvtav1")
+            setenv("SVT_LOG", "1", 0);
         if (std::string_view(codec.encoder) == "libx265")
             av_opt_set(context.priv_data, "x265-params", "log-level=error", 0);
     } else if (!codec.lossless) {
@@ -188,7 +185,7 @@ void VideoMuxer::openVideo(const VideoSettings &settings)
     if (const int opened = avcodec_open2(&context, encoder, nullptr); opened < 0)
         throw pictoreel::Error(std::string(codec.name) + " cannot encode these frames"
                                + (settings.preset.empty() ? "" : " with the preset " + preset)
-                               + ": " + averrorText(opened));
+                               + ": " + ffmpegErrorText(opened));
     video.stream = avformat_new_stream(format.get(), nullptr);
     check(avcodec_parameters_from_context(video.stream->codecpar, &context),
           "describing the video");
@@ -226,7 +223,7 @@ void VideoMuxer::openAudio(const AudioSettings &settings)
     if (const int opened = avcodec_open2(&context, encoder, nullptr); opened < 0)
         throw pictoreel::Error(std::string("the sound cannot be encoded as ") + settings.codec->id
                                + " at " + std::to_string(settings.layout.sampleRate)
-                               + " Hz: " + averrorText(opened));
+                               + " Hz: " + ffmpegErrorText(opened));
     made.stream = avformat_new_stream(format.get(), nullptr);
     check(avcodec_parameters_from_context(made.stream->codecpar, &context), "describing the sound");
     made.stream->time_base = context.time_base;
@@ -336,7 +333,9 @@ void VideoMuxer::drain(Encoder &encoder)
 
 void VideoMuxer::finish()
 {
-    writeSoundUntil(std::numeric_limits<std::int64_t>::max() / (framesPerSecond + 1));
+    // A sound kept whole may last longer than the frames.
+    while (audio && !soundEnded)
+        soundEnded = !sendSoundFrame();
     check(avcodec_send_frame(video.context.get(), nullptr), "encoding the last frames");
     drain(video);
     if (audio) {

@@ -60,7 +60,9 @@ private:
     struct Encoder
     {
         CodecContextPtr context;
-        AVStream *stream = nullptr;
+        // No member initialiser: clang cannot default-construct a nested class that has one
+        // while the enclosing class is incomplete; `{}` and emplace() value-initialise it.
+        AVStream *stream;
         FramePtr frame;
     };
 
@@ -73,7 +75,7 @@ private:
     void check(int result, const char *doing);
 
     OutputFormatPtr format;
-    Encoder video;
+    Encoder video{};
     std::optional<Encoder> audio;
     SoundSupply sound;
     PacketPtr packet;

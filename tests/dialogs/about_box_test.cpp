@@ -39,6 +39,19 @@ TEST(AboutBox, ShowsNameVersionAndPictures)
     EXPECT_EQ(about.OKButton->geometry(), QRect(489, 207, 75, 25));
 }
 
+TEST(AboutBox, StatesTheLicenceAndCreditsTheLibrariesInsideTheWindow)
+{
+    TAboutBox about;
+    const QString licence = about.licenceLabel->text().simplified();
+    EXPECT_TRUE(licence.contains(QStringLiteral("GNU General Public License, version 3 or later")))
+        << licence.toStdString();
+    for (const char *library : {"Qt", "FFmpeg", "x264", "libjpeg-turbo", "giflib", "SDL2"})
+        EXPECT_TRUE(about.creditsLabel->text().contains(QLatin1String(library))) << library;
+    for (const QLabel *label : about.findChildren<QLabel *>())
+        EXPECT_TRUE(about.rect().contains(label->geometry()))
+            << label->objectName().toStdString() << " lies outside the window";
+}
+
 TEST(AboutBox, LinkWithoutNetworkAsksToLogOnAndOpensNothing)
 {
     UrlRecorder browser;
