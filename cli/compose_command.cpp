@@ -292,7 +292,7 @@ void composeVideo(const ComposeOptions &options)
     const std::optional<std::string> sizeNote = frameSize
         ? std::nullopt
         : fitPictureSize(container, mediaCodec, settings.AviWidth, settings.AviHeight);
-    counts = compose::countsForRun(counts, settings);
+    counts = compose::countsForRun(counts, settings, !avi);
 
     vfw::AVIFileInit();
     const auto servicesEnd = qScopeGuard([] { vfw::AVIFileExit(); });
