@@ -106,12 +106,15 @@ void TForm1::Btn_CreateClick()
         try {
             const std::optional<compose::RunSummary> summary = compose::BuildFrameList(
                 pictureList,
-                compose::countsForRun(pictureList.RepetitionCounts(), proprietes_AVI,
+                compose::countsForRun(pictureList.RepetitionCounts(), proprietes_AVI, false,
                                       pictureList.animationGroups()),
                 proprietes_AVI, host);
             if (summary) {
                 RunStatus->setText(summaryText(*summary));
-                RunStatus->setToolTip(QDir::toNativeSeparators(summary->OutputFileName));
+                QString tip = QDir::toNativeSeparators(summary->OutputFileName);
+                for (const std::string &note : summary->soundNotes)
+                    tip += QStringLiteral("\nSound: ") + QString::fromStdString(note);
+                RunStatus->setToolTip(tip);
             }
         } catch (const compose::RunCancelled &cancelled) {
             RunStatus->setText(QString::fromStdString(cancelled.what()));

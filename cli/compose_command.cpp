@@ -314,7 +314,10 @@ void composeVideo(const ComposeOptions &options)
     settings.MatchSoundLength = options.matchSound;
     if (!frameSize)
         checkFrameSize(options, avi, settings.AviWidth, settings.AviHeight);
-    counts = compose::countsForRun(counts, settings, animationGroups);
+    const std::optional<std::string> sizeNote = frameSize
+        ? std::nullopt
+        : fitPictureSize(container, mediaCodec, settings.AviWidth, settings.AviHeight);
+    counts = compose::countsForRun(counts, settings, !avi, animationGroups);
     if (std::none_of(counts.begin(), counts.end(), [](std::int32_t count) { return count > 0; }))
         throw pictoreel::Error("No bitmaps on the Bitmaps list.\nEvery picture has a count of 0 "
                                "or less, so none gives a frame");
@@ -348,6 +351,8 @@ void composeVideo(const ComposeOptions &options)
                          .arg(written.size())
                          .toStdString()
                   << '\n';
+        if (sizeNote)
+            std::cout << "Frames: " << *sizeNote << '\n';
         for (const std::string &note : notes)
             std::cout << "Sound: " << note << '\n';
     }

@@ -2,16 +2,19 @@
 
 #include "dialogs/custom_open_dialog.h"
 #include "dialogs/integer_text.h"
+#include "dialogs/sound_list_box.h"
 #include "imaging/error.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -152,11 +155,33 @@ void TFrm_Prop::createControls()
     page->setContentsMargins(8, 8, 10, 12);
     page->setSpacing(15);
     page->addWidget(bevel, 1);
+    page->addWidget(Sounds = new SoundListBox);
     page->addLayout(buttons);
 
-    QWidget *tabOrder[]
-        = {OKBtn, FPs,      Wave,      Wid,        Heig,     Choix,     AllF,   Edit1,
-           Stret, KeepProp, GifTiming, MatchSound, KeepSize, CancelBtn, Button1};
+    // The sound list's controls come after the other settings, before the buttons.
+    QWidget *tabOrder[] = {OKBtn,
+                           FPs,
+                           Wave,
+                           Wid,
+                           Heig,
+                           Choix,
+                           AllF,
+                           Edit1,
+                           Stret,
+                           KeepProp,
+                           GifTiming,
+                           MatchSound,
+                           KeepSize,
+                           Sounds->SoundList,
+                           Sounds->SoundAdd,
+                           Sounds->SoundRemove,
+                           Sounds->SoundUp,
+                           Sounds->SoundDown,
+                           Sounds->SoundEnd,
+                           Sounds->FadeIn,
+                           Sounds->FadeOut,
+                           CancelBtn,
+                           Button1};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -204,6 +229,7 @@ void TFrm_Prop::LoadControls()
     GifTiming->setChecked(record.GifOwnTiming);
     MatchSound->setChecked(record.MatchSoundLength);
     KeepSize->setChecked(record.KeepFrameSize);
+    Sounds->load(record);
 
     const auto *choice
         = std::find(std::begin(pixelBitsChoices), std::end(pixelBitsChoices), record.PixelBits);
@@ -267,6 +293,7 @@ void TFrm_Prop::readFields()
     record.GifOwnTiming = GifTiming->isChecked();
     record.MatchSoundLength = MatchSound->isChecked();
     record.KeepFrameSize = KeepSize->isChecked();
+    Sounds->store(record);
 }
 
 std::int32_t TFrm_Prop::readInteger(const QLineEdit *field) const

@@ -9,6 +9,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class SoundListBox;
 class TCustomOpenDialog;
 
 namespace dialogs {
@@ -51,6 +52,7 @@ public:
     QPushButton *OKBtn;
     QPushButton *CancelBtn;
     TCustomOpenDialog *Open; // the sound file chooser
+    SoundListBox *Sounds; // the files after the wave file, the sound's end and fades
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -6,6 +6,7 @@
 #include "player/dcaviplayer.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -89,6 +90,13 @@ void TOKBottomDlg::createControls()
     Edit2 = frameEdit(ToolBar1, "Edit2");
     // The end is the first frame not extracted; the note says so beside it.
     RangeNote = toolLabel(ToolBar1, "RangeNote", QStringLiteral(" (not extracted)"));
+    Label_Every = toolLabel(ToolBar1, "Label_Every", QStringLiteral("   Save every   "));
+    Edit_Every = frameEdit(ToolBar1, "Edit_Every");
+    Edit_Every->setText(QStringLiteral("1"));
+    Edit_Every->setToolTip(QStringLiteral("Save every Nth frame of the range"));
+    CheckBox_Scenes = named<QCheckBox>("CheckBox_Scenes", QStringLiteral("Scene changes"));
+    CheckBox_Scenes->setToolTip(QStringLiteral("Save only the first frame of each scene"));
+    ToolBar1->addWidget(CheckBox_Scenes);
     Label2 = toolLabel(ToolBar1, "Label2", QStringLiteral("   "));
     Btn_First = toolButton(ToolBar1, "Btn_First", QStringLiteral("<<"), false);
     Btn_prev = toolButton(ToolBar1, "Btn_prev", QStringLiteral("<"), false);
@@ -129,15 +137,18 @@ void TOKBottomDlg::createControls()
     openAVI->setOption(QFileDialog::DontUseNativeDialog);
     openAVI->setAcceptMode(QFileDialog::AcceptOpen);
     openAVI->setFileMode(QFileDialog::ExistingFile);
-    openAVI->setNameFilter(QStringLiteral("AVI Files (*.avi)"));
+    openAVI->setNameFilters(
+        {QStringLiteral("Videos (*.avi *.mp4 *.m4v *.mov *.mkv *.webm *.ts *.mts *.m2ts)"),
+         QStringLiteral("AVI Files (*.avi)"), QStringLiteral("All Files (*)")});
 
     SaveImages = named<QFileDialog>("SaveImages", this, QStringLiteral("Save Images as"));
     SaveImages->setOption(QFileDialog::DontUseNativeDialog);
     SaveImages->setAcceptMode(QFileDialog::AcceptSave);
     SaveImages->setFileMode(QFileDialog::AnyFile);
-    SaveImages->setNameFilters({QStringLiteral("CompuServe GIF Image (*.gif)"),
-                                QStringLiteral("Fichier image JPEG (*.jpg)"),
-                                QStringLiteral("Bitmaps (*.bmp)")});
+    SaveImages->setNameFilters(
+        {QStringLiteral("CompuServe GIF Image (*.gif)"),
+         QStringLiteral("Fichier image JPEG (*.jpg)"), QStringLiteral("Bitmaps (*.bmp)"),
+         QStringLiteral("PNG Image (*.png)"), QStringLiteral("Animated GIF (*.gif)")});
 }
 
 void TOKBottomDlg::connectControls()
@@ -250,8 +261,8 @@ void TOKBottomDlg::updateButtonStates()
     Btn_prev->setEnabled(stopped && position > Track->minimum());
     Btn_Next->setEnabled(stopped && position < Track->maximum());
     Btn_Last->setEnabled(stopped && position < Track->maximum());
-    for (QWidget *range : {static_cast<QWidget *>(Button1), static_cast<QWidget *>(Edit1),
-                           static_cast<QWidget *>(Edit2), static_cast<QWidget *>(Track)})
+    for (QWidget *range : std::initializer_list<QWidget *> {Button1, Edit1, Edit2, Track,
+                                                            Edit_Every, CheckBox_Scenes})
         range->setEnabled(videoOpen);
 }
 
