@@ -10,17 +10,6 @@ namespace {
 
 class GifFrameTiming : public MainWindowTest
 {
-protected:
-    // Opens the properties dialog, lets `edit` change it and presses OK.
-    void editProperties(const std::function<void(TFrm_Prop *)> &edit)
-    {
-        answers.expect<TFrm_Prop>([edit](TFrm_Prop *dialog) {
-            edit(dialog);
-            QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
-        });
-        QTest::mouseClick(form.Btn_Prop, Qt::LeftButton);
-        EXPECT_TRUE(answers.answered());
-    }
 };
 
 TEST_F(GifFrameTiming, TurningTheBoxOnTimesTheFramesAlreadyInTheList)

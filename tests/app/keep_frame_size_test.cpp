@@ -12,16 +12,6 @@ class KeepFrameSize : public MainWindowTest
 {
 protected:
     void SetUp() override { addRedGreenBlue(); }
-
-    void editProperties(const std::function<void(TFrm_Prop *)> &edit)
-    {
-        answers.expect<TFrm_Prop>([edit](TFrm_Prop *dialog) {
-            edit(dialog);
-            QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
-        });
-        QTest::mouseClick(form.Btn_Prop, Qt::LeftButton);
-        EXPECT_TRUE(answers.answered());
-    }
 };
 
 TEST_F(KeepFrameSize, CheckedTheTypedSizeOutlivesAddingAndReopening)

@@ -54,12 +54,7 @@ TEST_F(ListConveniences, StatusBarCountsAfterEveryChange)
     setCount(2, QStringLiteral("-4"));
     EXPECT_EQ(form.ListStatus->text(), QStringLiteral("3 pictures, 6 frames, 0.25 s"));
 
-    answers.expect<TFrm_Prop>([](TFrm_Prop *dialog) {
-        dialog->FPs->setText(QStringLiteral("25"));
-        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
-    });
-    QTest::mouseClick(form.Btn_Prop, Qt::LeftButton);
-    EXPECT_TRUE(answers.answered());
+    editProperties([](TFrm_Prop *dialog) { dialog->FPs->setText(QStringLiteral("25")); });
     EXPECT_EQ(form.ListStatus->text(), QStringLiteral("3 pictures, 6 frames, 0.24 s"));
 
     selectEntries({0});

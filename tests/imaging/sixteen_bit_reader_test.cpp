@@ -151,8 +151,14 @@ std::vector<Case> pngCases()
     };
 }
 
-void expectPixels(const QImage &picture, int width, const std::vector<QRgb> &expected)
+// Writes the file, reads it as the list would, and compares its pixels row by row.
+void expectReadAs(const QString &path, const QByteArray &bytes, int width,
+                  const std::vector<QRgb> &expected)
 {
+    writeFile(path, bytes);
+    const auto pictures = readPictureFile(path);
+    ASSERT_EQ(pictures.size(), 1u);
+    const QImage &picture = pictures[0].picture;
     ASSERT_EQ(picture.size(), QSize(width, int(expected.size()) / width));
     for (size_t i = 0; i < expected.size(); ++i) {
         const int x = int(i) % width, y = int(i) / width;
@@ -168,11 +174,8 @@ TEST(SixteenBitPictures, PngOfEveryColourTypeRoundsToEightBits)
     TempFolder folder;
     for (const Case &c : pngCases()) {
         SCOPED_TRACE(c.name);
-        const QString path = folder.file(QStringLiteral("fixture.png"));
-        writeFile(path, buildPng(c.png));
-        const auto pictures = readPictureFile(path);
-        ASSERT_EQ(pictures.size(), 1u);
-        expectPixels(pictures[0].picture, c.png.width, c.expected);
+        expectReadAs(folder.file(QStringLiteral("fixture.png")), buildPng(c.png), c.png.width,
+                     c.expected);
     }
 }
 
@@ -197,11 +200,8 @@ TEST(SixteenBitPictures, TiffOfEveryLayoutRoundsToEightBits)
     TempFolder folder;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = folder.file(QStringLiteral("fixture.tif"));
-        writeFile(path, buildTiff(c.tiff));
-        const auto pictures = readPictureFile(path);
-        ASSERT_EQ(pictures.size(), 1u);
-        expectPixels(pictures[0].picture, c.tiff.width, c.expected);
+        expectReadAs(folder.file(QStringLiteral("fixture.tif")), buildTiff(c.tiff), c.tiff.width,
+                     c.expected);
     }
 }
 
