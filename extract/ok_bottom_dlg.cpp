@@ -203,10 +203,10 @@ void TOKBottomDlg::FormShow()
     }
     player->SetFileName(fileName);
     videoOpen = player->FrameCount() > 0;
-    if (!videoOpen)
-        return;
-    // Beside the dialog and on top, so neither the dialog nor the main window hides the video.
-    captureWindow->showBeside(this);
+    // Beside the dialog and on top, so neither the dialog nor the main window hides the video;
+    // a file the player could not open shows nothing.
+    if (videoOpen)
+        captureWindow->showBeside(this);
     Track->setMaximum(player->FrameCount());
     Track->setValue(player->Position());
 }
