@@ -123,12 +123,18 @@ void expectFramesAsFfmpeg(const std::string &path, const char *what)
     EXPECT_EQ(wrong, 0) << what;
 }
 
-TEST(MediaFile, EveryContainerGivesTheFramesFfmpegDecodesInOrder)
+class MediaFileContainer : public ::testing::TestWithParam<Fixture>
+{};
+
+TEST_P(MediaFileContainer, GivesTheFramesFfmpegDecodesInOrder)
 {
     TempFolder folder;
-    for (const Fixture &fixture : fixtures)
-        expectFramesAsFfmpeg(makeVideo(folder, fixture.file, fixture.encoding), fixture.name);
+    expectFramesAsFfmpeg(makeVideo(folder, GetParam().file, GetParam().encoding),
+                         GetParam().name);
 }
+
+INSTANTIATE_TEST_SUITE_P(Containers, MediaFileContainer, ::testing::ValuesIn(fixtures),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(MediaFile, AnEditListStartsTheFramesWhereItSays)
 {
