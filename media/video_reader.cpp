@@ -103,6 +103,10 @@ VideoReader::Outcome VideoReader::decodeTo(std::int64_t pts)
         } else if (result == AVERROR(EAGAIN)) {
             if (pending || readVideoPacket()) {
                 pending = false;
+                // Frames shown before the one wanted that no other frame refers to are
+                // never needed: the decoder skips them.
+                const bool before = packet->pts != AV_NOPTS_VALUE && packet->pts < pts;
+                decoder->skip_frame = before ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
                 const int sent = avcodec_send_packet(decoder.get(), packet.get());
                 // A damaged packet is skipped; the decoder goes on with the next one.
                 if (sent < 0 && sent != AVERROR_INVALIDDATA && sent != AVERROR(EAGAIN))

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <tuple>
 #include <utility>
@@ -24,13 +25,6 @@
 // inside and exactly on the rim.
 namespace {
 
-long long wrapped(long long whole, int size)
-{
-    if (whole < 0)
-        return (size - 1) - (-whole) % size;
-    return whole % size;
-}
-
 struct Axis
 {
     int first;
@@ -39,21 +33,21 @@ struct Axis
     float secondWeight;
 };
 
+// The rule read straight: the whole part is the position truncated toward zero, and the
+// distance d from it (exact in floats) weighs the line away from zero: 1 - d and d at or
+// past 0, d and 1 - d below. A whole part below 0 counts back from the last line by its
+// size modulo the size; past the last line it wraps to its remainder. The second line is
+// the next one, the first line after the last.
 Axis axis(float position, int size)
 {
-    const long long whole = static_cast<long long>(position);
+    const float whole = std::trunc(position);
+    const float distance = std::fabs(position - whole);
+    const auto line = static_cast<long long>(whole);
     Axis result;
-    if (position >= 0) {
-        const float fraction = position - static_cast<float>(whole);
-        result.firstWeight = 1 - fraction;
-        result.secondWeight = fraction;
-    } else {
-        const float gap = static_cast<float>(whole) - position;
-        result.firstWeight = gap;
-        result.secondWeight = 1 - gap;
-    }
-    result.first = static_cast<int>(wrapped(whole, size));
-    result.second = result.first + 1 > size - 1 ? 0 : result.first + 1;
+    result.firstWeight = position >= 0 ? 1 - distance : distance;
+    result.secondWeight = position >= 0 ? distance : 1 - distance;
+    result.first = static_cast<int>(line < 0 ? size - 1 - std::llabs(line) % size : line % size);
+    result.second = (result.first + 1) % size;
     return result;
 }
 
