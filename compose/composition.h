@@ -3,6 +3,7 @@
 #include "compose/avi_settings.h"
 #include "compose/compose_host.h"
 #include "compose/picture_source.h"
+#include "compose/show.h"
 
 #include "imaging/error.h"
 
@@ -56,6 +57,9 @@ struct CompositionRun
     KeepProportions Proportions = KeepProportions::No; // how a stretched picture is placed
     std::int32_t FramesPerSecond = 24;
     std::int32_t PixelBits = 24;
+    // How each picture of the source moves and passes to the next; empty, or shorter than the
+    // source, leaves the others still with a cut.
+    std::vector<PictureShow> Show;
 };
 
 // The frames of a picture list: entry i gives RepetitionCounts[i] frames of its picture (none

@@ -1,5 +1,6 @@
 #include "compose/composition.h"
 
+#include "compose/show_pipeline.h"
 #include "compose/stream_timing.h"
 #include "imaging/error.h"
 
@@ -64,6 +65,7 @@ std::optional<RunSummary> BuildFrameList(const PictureSource &pictures,
     const auto endOfRun = qScopeGuard([&] { host.setProgressPosition(0); });
 
     CompositionRun run = prepareRun(pictures, RepetitionCounts, settings);
+    videoFrameCount(run); // transitions that do not fit are refused before the dialog
 
     const std::optional<QString> chosen = host.chooseSaveFileName(
         QStringLiteral("Save AVI File"), QStringLiteral("AVI Files|*.avi"));
@@ -75,7 +77,7 @@ std::optional<RunSummary> BuildFrameList(const PictureSource &pictures,
 
     RunSummary summary;
     summary.OutputFileName = run.OutputFileName;
-    summary.frameCount = frameCount(run.FrameList);
+    summary.frameCount = videoFrameCount(run);
     summary.seconds = summary.frameCount * double(streamScale(run.FramesPerSecond)) / 1000.0;
     summary.fileBytes = QFileInfo(run.OutputFileName).size();
     return summary;
