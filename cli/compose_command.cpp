@@ -1,10 +1,12 @@
 #include "cli/compose_command.h"
 
+#include "cli/compose_motion_options.h"
 #include "cli/picture_arguments.h"
 #include "cli/picture_files.h"
 #include "cli/progress_bar.h"
 #include "compose/composition.h"
 #include "compose/run_counts.h"
+#include "compose/show_pipeline.h"
 #include "compose/stream_timing.h"
 #include "compose/timing.h"
 #include "imaging/error.h"
@@ -45,6 +47,7 @@ struct ComposeOptions
     bool matchSound = false;
     std::string sort = "given";
     bool quiet = false;
+    MotionOptions motion;
     std::string output;
     std::vector<std::string> pictures;
 };
@@ -275,6 +278,7 @@ void composeVideo(const ComposeOptions &options)
     settings.SameCount = options.repeat.value_or(1);
     settings.GifOwnTiming = options.gifTiming;
     settings.MatchSoundLength = options.matchSound;
+    applyMotionOptions(options.motion, settings);
     if (!frameSize)
         checkFrameSize(options, settings.AviWidth, settings.AviHeight);
     counts = compose::countsForRun(counts, settings);
@@ -294,7 +298,7 @@ void composeVideo(const ComposeOptions &options)
     host.endProgress();
     if (!options.quiet) {
         const QFileInfo written(run.OutputFileName);
-        const int frames = compose::frameCount(run.FrameList);
+        const int frames = compose::videoFrameCount(run);
         std::cout << QStringLiteral("Wrote %1: %2 frames, %3 seconds, %4 bytes")
                          .arg(run.OutputFileName)
                          .arg(frames)
@@ -350,6 +354,7 @@ void addComposeCommand(CLI::App &cli)
         ->add_option("--sort", options->sort,
                      "Order of the pictures: given (default) or natural (img2 before img10)")
         ->check(CLI::IsMember({"given", "natural"}));
+    addMotionOptions(*command, options->motion);
     command->add_flag("--quiet", options->quiet, "No progress line and no summary");
     command->add_option("-o,--output", options->output, "The AVI file to write, exactly this name")
         ->required();

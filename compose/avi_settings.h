@@ -1,5 +1,7 @@
 #pragma once
 
+#include "compose/show.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -25,6 +27,12 @@ struct ProprietesAvi
     KeepProportions Proportions = KeepProportions::No; // used while StretchToFrame is on
     bool GifOwnTiming = false; // "GIF frames keep their own timing", for GIFs added while on
     bool MatchSoundLength = false; // "Match the sound's length"
+
+    // Motion and transitions of every picture that does not choose its own.
+    MotionKind Motion = MotionKind::None; // a ready-made motion, never Rectangles
+    double MotionStrength = defaultMotionStrength;
+    TransitionKind Transition = TransitionKind::Cut;
+    double TransitionSeconds = 1.0;
 
     bool operator==(const ProprietesAvi &) const = default;
 };

@@ -69,10 +69,17 @@ Frames makeFrameList(std::span<const std::int32_t> RepetitionCounts);
 int frameCount(const Frames &frames);
 
 // The run's settings copied from the project settings, and its frames; no output name yet.
-// The counts have one element per picture of the source, which must outlive the run.
+// Every picture moves and passes to the next as the settings say (callers may then give
+// pictures their own Show). The counts have one element per picture of the source, which
+// must outlive the run.
 CompositionRun prepareRun(const PictureSource &pictures,
                           std::span<const std::int32_t> RepetitionCounts,
                           const ProprietesAvi &settings);
+
+// The show of a picture that follows the settings: their motion and strength, and their
+// transition lasting their seconds at their frame rate, as a picture's seconds are counted.
+PictureShow settingsShow(const ProprietesAvi &settings);
+std::int32_t transitionFrames(double seconds, std::int32_t framesPerSecond);
 
 // "Create AVI": asks for the output name in the save dialog (".avi" is appended to the chosen
 // name, always) and composes the video. Gives what was written, or nothing when the dialog was

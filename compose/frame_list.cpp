@@ -2,10 +2,12 @@
 
 #include "compose/show_pipeline.h"
 #include "compose/stream_timing.h"
+#include "compose/timing.h"
 #include "imaging/error.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <cmath>
 #include <limits>
 
 namespace compose {
@@ -54,7 +56,32 @@ CompositionRun prepareRun(const PictureSource &pictures,
     run.FramesPerSecond = settings.FramesPerSecond;
     run.PixelBits = settings.PixelBits;
     run.FrameList = makeFrameList(RepetitionCounts);
+    const PictureShow show = settingsShow(settings);
+    if (show != PictureShow {})
+        run.Show.assign(RepetitionCounts.size(), show);
     return run;
+}
+
+PictureShow settingsShow(const ProprietesAvi &settings)
+{
+    PictureShow show;
+    show.motion.kind = settings.Motion;
+    show.motion.strength = settings.MotionStrength;
+    if (settings.Transition != TransitionKind::Cut)
+        show.transition = {settings.Transition,
+                           transitionFrames(settings.TransitionSeconds, settings.FramesPerSecond)};
+    return show;
+}
+
+std::int32_t transitionFrames(double seconds, std::int32_t framesPerSecond)
+{
+    if (!(seconds > 0) || framesPerSecond < minimumFramesPerSecond
+        || framesPerSecond > maximumFramesPerSecond)
+        return 0;
+    const double microseconds = std::min(seconds * 1e6, 1e15);
+    return std::int32_t(std::min<std::int64_t>(
+        framesForDuration(std::int64_t(std::nearbyint(microseconds)), streamScale(framesPerSecond)),
+        std::numeric_limits<std::int32_t>::max()));
 }
 
 std::optional<RunSummary> BuildFrameList(const PictureSource &pictures,

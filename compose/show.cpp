@@ -116,13 +116,15 @@ MotionPath pan(MotionKind kind, QSizeF picture, const QRectF &covering, double s
     }
 }
 
-MotionKind autoKind(QSizeF picture, QSizeF frame, int entry)
+// Portraits (taller than wide) pan upright, panoramas (twice as wide as high or more)
+// sideways, the others zoom; in turn one way and the other from entry to entry.
+MotionKind autoKind(QSizeF picture, int entry)
 {
-    const double shape = (picture.width() / picture.height()) / (frame.width() / frame.height());
+    const double shape = picture.width() / picture.height();
     const bool even = entry % 2 == 0;
-    if (shape < 0.8)
+    if (shape < 1)
         return even ? MotionKind::PanUp : MotionKind::PanDown;
-    if (shape > 1.6)
+    if (shape >= 2)
         return even ? MotionKind::PanLeft : MotionKind::PanRight;
     return even ? MotionKind::ZoomIn : MotionKind::ZoomOut;
 }
@@ -184,7 +186,7 @@ std::optional<MotionPath> resolveMotion(const PictureMotion &motion, QSize pictu
     if (kind == MotionKind::Random)
         kind = readyMade[std::size_t(1 + choiceFor(entry, 6))];
     else if (kind == MotionKind::Auto)
-        kind = autoKind(picture, frame, entry);
+        kind = autoKind(picture, entry);
     const QRectF covering = coveringRectangle(picture, frame);
     MotionPath path;
     if (kind == MotionKind::ZoomIn || kind == MotionKind::ZoomOut) {

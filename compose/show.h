@@ -96,8 +96,13 @@ std::string_view easingName(Easing easing);
 std::optional<Easing> easingNamed(std::string_view name);
 
 // The path of a picture of the given upright size in a frame of the given size, or nothing
-// when it does not move. Random and Auto are chosen from `entry` (the picture's place in the
-// list), so the same show always moves the same way.
+// when it does not move. The ready-made ones work on the largest rectangle of the frame's
+// shape centred on the picture: zooms go between it and 1 / (1 + strength) of it about the
+// centre; pans move a view of that smaller size from one edge of the picture to the other
+// (pan-left: the picture moves left, the view travels right). Auto pans portraits upright
+// and panoramas (twice as wide as high) sideways and zooms the others, alternating direction
+// by `entry` (the picture's place in the list); Random picks from `entry` too, so the same
+// show always moves the same way.
 std::optional<MotionPath> resolveMotion(const PictureMotion &motion, QSize picture, QSize frame,
                                         int entry);
 
