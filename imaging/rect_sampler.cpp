@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace imaging {
@@ -23,20 +24,25 @@ inline std::uint8_t toByte(float value)
     return value <= 0.0f ? 0 : value >= 255.0f ? 255 : std::uint8_t(value + 0.5f);
 }
 
+using Pixel = float __attribute__((vector_size(16)));
+
 // Columns hold four floats each (blue, green, red, unused) so one pixel's taps add up as one
 // vector.
 __attribute__((target_clones("avx2", "default"))) void sampleColumns(const float *columns,
                                                                      const int *first,
-                                                                     const float *weights, int taps,
-                                                                     int width, std::uint8_t *out)
+                                                                     const float *weights,
+                                                                     int taps, int width,
+                                                                     std::uint8_t *out)
 {
     for (int x = 0; x < width; ++x) {
-        float sum[4] = {0, 0, 0, 0};
+        Pixel sum = {0, 0, 0, 0};
         const float *column = columns + 4 * std::ptrdiff_t(first[x]);
         const float *weight = weights + std::ptrdiff_t(x) * taps;
-        for (int k = 0; k < taps; ++k)
-            for (int c = 0; c < 4; ++c)
-                sum[c] += weight[k] * column[4 * k + c];
+        for (int k = 0; k < taps; ++k) {
+            Pixel value;
+            std::memcpy(&value, column + 4 * k, sizeof value);
+            sum += weight[k] * value;
+        }
         out[3 * x] = toByte(sum[0]);
         out[3 * x + 1] = toByte(sum[1]);
         out[3 * x + 2] = toByte(sum[2]);
