@@ -1,6 +1,7 @@
 #include "cli/compose_command.h"
 
 #include "cli/compose_motion_options.h"
+#include "cli/compose_recipe.h"
 #include "cli/picture_arguments.h"
 #include "cli/picture_files.h"
 #include "cli/progress_bar.h"
@@ -48,6 +49,7 @@ struct ComposeOptions
     std::string sort = "given";
     bool quiet = false;
     MotionOptions motion;
+    RecipeOptions recipe;
     std::string output;
     std::vector<std::string> pictures;
 };
@@ -290,6 +292,7 @@ void composeVideo(const ComposeOptions &options)
     const auto providerEnd = qScopeGuard([] { vfw::setCompressionProvider(nullptr); });
 
     compose::CompositionRun run = compose::prepareRun(pictures, counts, settings);
+    applyRecipeShows(options.recipe, options.motion, pictures, settings, run);
     run.OutputFileName = QString::fromStdString(options.output);
 
     const StopSignals stopSignals;
@@ -297,6 +300,8 @@ void composeVideo(const ComposeOptions &options)
     compose::ComposeAvi(run, host);
     host.endProgress();
     if (!options.quiet) {
+        for (const QString &note : options.recipe.show.notes)
+            std::cout << "Note: " << note.toStdString() << '\n';
         const QFileInfo written(run.OutputFileName);
         const int frames = compose::videoFrameCount(run);
         std::cout << QStringLiteral("Wrote %1: %2 frames, %3 seconds, %4 bytes")
@@ -355,21 +360,24 @@ void addComposeCommand(CLI::App &cli)
                      "Order of the pictures: given (default) or natural (img2 before img10)")
         ->check(CLI::IsMember({"given", "natural"}));
     addMotionOptions(*command, options->motion);
+    addRecipeOption(*command, options->recipe);
     command->add_flag("--quiet", options->quiet, "No progress line and no summary");
     command->add_option("-o,--output", options->output, "The AVI file to write, exactly this name")
         ->required();
-    command
-        ->add_option("PICTURE[:COUNT|@SECONDS]", options->pictures,
-                     "BMP, JPEG, GIF, PNG, WebP or TIFF pictures, each with an optional "
-                     "repetition count or a time in seconds (a.jpg@2.5)")
-        ->required();
+    command->add_option("PICTURE[:COUNT|@SECONDS]", options->pictures,
+                        "BMP, JPEG, GIF, PNG, WebP or TIFF pictures, each with an optional "
+                        "repetition count or a time in seconds (a.jpg@2.5); required unless "
+                        "--recipe lists them");
     command->footer(
         "Pictures are read one at a time, when their turn comes; a picture file that changes or "
         "goes away before then stops the run. The video is written as .NAME.partial-PID beside "
         "the output and renamed at the end. Ctrl+C or SIGTERM stops the run between frames: "
         "nothing is written, and the exit code is 130 or 143. A run killed outright leaves only "
         "that .partial file behind, which may be deleted.");
-    command->callback([options] {
+    command->callback([options, command] {
+        applyRecipe(*command, options->recipe, options->pictures);
+        if (options->pictures.empty())
+            throw CLI::RequiredError("PICTURE[:COUNT|@SECONDS]");
         // Failures go on to main's one error form; a cancelled run ends as the signal asked.
         try {
             composeVideo(*options);
