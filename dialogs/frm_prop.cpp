@@ -2,10 +2,12 @@
 
 #include "dialogs/custom_open_dialog.h"
 #include "dialogs/integer_text.h"
+#include "dialogs/motion_settings.h"
 #include "imaging/error.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -150,10 +152,27 @@ void TFrm_Prop::createControls()
     page->setContentsMargins(8, 8, 10, 12);
     page->setSpacing(15);
     page->addWidget(bevel, 1);
+    page->addWidget(Motion = new MotionSettings);
     page->addLayout(buttons);
 
-    QWidget *tabOrder[] = {OKBtn, FPs,   Wave,     Wid,       Heig,       Choix,     AllF,
-                           Edit1, Stret, KeepProp, GifTiming, MatchSound, CancelBtn, Button1};
+    QWidget *tabOrder[] = {OKBtn,
+                           FPs,
+                           Wave,
+                           Wid,
+                           Heig,
+                           Choix,
+                           AllF,
+                           Edit1,
+                           Stret,
+                           KeepProp,
+                           GifTiming,
+                           MatchSound,
+                           CancelBtn,
+                           Button1,
+                           Motion->MotionChoice,
+                           Motion->MotionStrength,
+                           Motion->TransitionChoice,
+                           Motion->TransitionSeconds};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -200,6 +219,7 @@ void TFrm_Prop::LoadControls()
 
     GifTiming->setChecked(record.GifOwnTiming);
     MatchSound->setChecked(record.MatchSoundLength);
+    Motion->load(record);
 
     const auto *choice
         = std::find(std::begin(pixelBitsChoices), std::end(pixelBitsChoices), record.PixelBits);
@@ -247,6 +267,7 @@ void TFrm_Prop::OKBtnClick()
 
 void TFrm_Prop::readFields()
 {
+    Motion->store(record); // its boxes always hold a value
     record.FramesPerSecond = readInteger(FPs);
     record.AviWidth = readInteger(Wid);
     record.AviHeight = readInteger(Heig);

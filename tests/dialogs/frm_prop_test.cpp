@@ -1,5 +1,6 @@
 #include "dialogs/custom_open_dialog.h"
 #include "dialogs/frm_prop.h"
+#include "dialogs/motion_settings.h"
 #include "tests/dialogs/modal_answer.h"
 #include "tests/support/temp_folder.h"
 
@@ -71,9 +72,12 @@ TEST(PropertiesDialog, TabRunsFromOkToTheBrowseButton)
     QApplication::setActiveWindow(&dialog);
     dialog.OKBtn->setFocus();
     const std::vector<QWidget *> order
-        = {dialog.FPs,        dialog.Wave,      dialog.Wid,     dialog.Heig,     dialog.Choix,
-           dialog.AllF,       dialog.Edit1,     dialog.Stret,   dialog.KeepProp, dialog.GifTiming,
-           dialog.MatchSound, dialog.CancelBtn, dialog.Button1, dialog.OKBtn};
+        = {dialog.FPs, dialog.Wave, dialog.Wid, dialog.Heig, dialog.Choix, dialog.AllF,
+           dialog.Edit1, dialog.Stret, dialog.KeepProp, dialog.GifTiming, dialog.MatchSound,
+           dialog.CancelBtn, dialog.Button1,
+           // The motion group after the browse button; its strength and length boxes are
+           // off while there is no motion and no transition.
+           dialog.Motion->MotionChoice, dialog.Motion->TransitionChoice, dialog.OKBtn};
     for (QWidget *expected : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget *focused = QApplication::focusWidget();
