@@ -2,9 +2,9 @@
 
 namespace compose {
 
-ShowPictures::ShowPictures(const PictureSource &source, std::vector<bool> moving)
+ShowPictures::ShowPictures(const PictureSource &source, Prepare prepare)
     : source(source)
-    , moving(std::move(moving))
+    , prepare(std::move(prepare))
     , reader([this] { readAheadLoop(); })
 { }
 
@@ -18,14 +18,14 @@ ShowPictures::~ShowPictures()
     reader.join();
 }
 
-QImage ShowPictures::picture(int index)
+ShowPicture ShowPictures::picture(int index)
 {
     std::unique_lock lock(mutex);
     const auto found = held.find(index);
     if (found == held.end()) {
         held[index];
         lock.unlock();
-        QImage picture;
+        ShowPicture picture;
         std::exception_ptr failure;
         try {
             picture = read(index);
@@ -66,15 +66,12 @@ void ShowPictures::readAhead(int index)
     changed.notify_all();
 }
 
-QImage ShowPictures::read(int index) const
+ShowPicture ShowPictures::read(int index) const
 {
-    QImage picture = source.picture(index);
-    if (moving[std::size_t(index)] && picture.format() != QImage::Format_BGR888)
-        picture = picture.convertToFormat(QImage::Format_BGR888);
-    return picture;
+    return prepare(index, source.picture(index));
 }
 
-void ShowPictures::store(int index, QImage picture, std::exception_ptr failure)
+void ShowPictures::store(int index, ShowPicture picture, std::exception_ptr failure)
 {
     {
         const std::lock_guard lock(mutex);
@@ -102,14 +99,14 @@ void ShowPictures::readAheadLoop()
             index = wanted.front();
             wanted.pop_front();
         }
-        QImage picture;
+        ShowPicture picture;
         std::exception_ptr failure;
         try {
             picture = read(index);
         } catch (...) {
             failure = std::current_exception();
         }
-        store(index, picture, failure);
+        store(index, std::move(picture), failure);
     }
 }
 

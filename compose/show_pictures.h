@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -13,40 +14,49 @@
 
 namespace compose {
 
-// The pictures of a show as the frame workers need them, each read once while it is shown and
-// the next one read ahead on a thread of its own. Pictures that move are kept at 24 bits, the
-// form they are sampled from; still ones as the source gives them. Only a few are held: the
-// lowest entries go first, since a show only moves forward. Safe to use from any thread.
+// A picture as the frames draw it: as the source gave it, or for a picture that moves, at 24
+// bits and possibly shrunk once for all its frames.
+struct ShowPicture
+{
+    QImage picture;
+    QSize sourceSize; // the picture's own size, which its motion is given in
+    QSizeF shrink {1, 1}; // source pixels per pixel of `picture`, along each axis
+};
+
+// The pictures of a show as the frame workers need them, each read and prepared once while it
+// is shown, and the next one ahead on a thread of its own. Only a few are held: the lowest
+// entries go first, since a show only moves forward. Safe to use from any thread.
 class ShowPictures
 {
 public:
-    // `moving[i]` says whether picture i of the source moves.
-    ShowPictures(const PictureSource &source, std::vector<bool> moving);
+    // `prepare` makes picture i of the source ready for its frames.
+    using Prepare = std::function<ShowPicture(int index, QImage picture)>;
+    ShowPictures(const PictureSource &source, Prepare prepare);
     ~ShowPictures();
     ShowPictures(const ShowPictures &) = delete;
     ShowPictures &operator=(const ShowPictures &) = delete;
 
     // The picture, read now unless it is held or on its way; rethrows the error of reading it.
-    QImage picture(int index);
+    ShowPicture picture(int index);
     // Starts reading the picture in the background, if it is not held or on its way.
     void readAhead(int index);
 
 private:
     struct Held
     {
-        QImage picture;
+        ShowPicture picture;
         std::exception_ptr failure;
         bool ready = false;
     };
 
-    QImage read(int index) const;
-    void store(int index, QImage picture, std::exception_ptr failure);
+    ShowPicture read(int index) const;
+    void store(int index, ShowPicture picture, std::exception_ptr failure);
     void readAheadLoop();
 
     static constexpr std::size_t heldPictures = 4;
 
     const PictureSource &source;
-    const std::vector<bool> moving;
+    const Prepare prepare;
     std::mutex mutex;
     std::condition_variable changed;
     std::map<int, Held> held; // also the pictures on their way, not ready yet

@@ -15,14 +15,6 @@ int usableCores()
     return std::max(1, CPU_COUNT(&set));
 }
 
-std::vector<bool> movingPictures(const CompositionRun &run)
-{
-    std::vector<bool> moving(std::size_t(run.pictures->pictureCount()), false);
-    for (std::size_t i = 0; i < moving.size() && i < run.Show.size(); ++i)
-        moving[i] = run.Show[i].motion.kind != MotionKind::None;
-    return moving;
-}
-
 } // namespace
 
 bool runIsShow(const CompositionRun &run)
@@ -43,7 +35,10 @@ ShowPipeline::ShowPipeline(const CompositionRun &run)
     : run(run)
     , timeline(run)
     , segments(timeline.segments())
-    , pictures(*run.pictures, movingPictures(run))
+    , pictures(*run.pictures,
+               [&run](int index, QImage picture) {
+                   return prepareShowPicture(run, index, std::move(picture));
+               })
     , renderer(run, timeline, pictures)
 {
     const int cores = usableCores();

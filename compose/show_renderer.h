@@ -8,6 +8,11 @@
 
 namespace compose {
 
+// Picture `index` of the run made ready for its frames: a moving picture is turned to 24 bits
+// and, when every frame shrinks it by 1.5 or more, shrunk once by the least of those factors,
+// so that each frame samples far fewer pixels.
+ShowPicture prepareShowPicture(const CompositionRun &run, int index, QImage picture);
+
 // Draws any frame of a show from its number alone: a picture still or moving, or two of them
 // blending during a transition. The window's preview and the video writer both draw with it.
 // render() may run on several threads at once, each with its own frame pictures.

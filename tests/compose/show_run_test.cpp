@@ -4,6 +4,8 @@
 #include "tests/compose/compose_fixture.h"
 #include "tests/compose/pictures.h"
 
+#include <cmath>
+
 namespace {
 
 int greenOf(const QImage &frame, int x, int y)
@@ -54,6 +56,33 @@ TEST_F(ShowRun, MovingPicturesShowTheirRectangleOnEveryFrame)
         EXPECT_EQ(largestDifference(asBgr(frames[std::size_t(i)]), expected), 0) << "frame " << i;
     }
     EXPECT_GT(largestDifference(asBgr(frames[0]), asBgr(frames[4])), 20);
+}
+
+// A picture that every frame shrinks four times over is shrunk once first: each frame is still
+// its rectangle sampled from the picture, within a grey level or two of sampling it directly.
+TEST_F(ShowRun, PicturesShrunkOnceShowTheSameRectangles)
+{
+    QImage picture(240, 180, QImage::Format_RGB32);
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 240; ++x) {
+            const double blob = 120 * std::exp(-(std::pow(x - 150, 2) + std::pow(y - 70, 2)) / 800);
+            picture.setPixel(x, y, qRgb(x, int(y * 1.2), std::min(255, int(blob + x / 3))));
+        }
+    compose::ProprietesAvi settings = settingsFor(48, 27);
+    settings.Motion = compose::MotionKind::ZoomOut;
+    createAvi({picture}, {9}, settings);
+    const std::vector<QImage> frames = decodeFrames(outputName(), 48, 27);
+    ASSERT_EQ(frames.size(), 9u);
+    compose::PictureMotion motion;
+    motion.kind = compose::MotionKind::ZoomOut;
+    const auto path = compose::resolveMotion(motion, {240, 180}, {48, 27}, 0);
+    ASSERT_TRUE(path);
+    const QImage upright = picture.convertToFormat(QImage::Format_BGR888);
+    for (int i = 0; i < 9; ++i) {
+        QImage direct(48, 27, QImage::Format_BGR888);
+        imaging::sampleRectangle(upright, compose::rectangleAt(*path, i, 9), direct, {});
+        EXPECT_LE(largestDifference(asBgr(frames[std::size_t(i)]), direct), 2) << "frame " << i;
+    }
 }
 
 // Transitions longer than a picture stop the run before the save dialog, leaving no file.
