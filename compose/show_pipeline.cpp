@@ -15,6 +15,8 @@ int usableCores()
     return std::max(1, CPU_COUNT(&set));
 }
 
+constexpr int maximumWorkers = 6;
+
 } // namespace
 
 bool runIsShow(const CompositionRun &run)
@@ -41,9 +43,11 @@ ShowPipeline::ShowPipeline(const CompositionRun &run)
                })
     , renderer(run, timeline, pictures)
 {
-    const int cores = usableCores();
-    ahead = std::size_t(2 * cores);
-    for (int i = 0; i < cores; ++i)
+    // A few workers draw far faster than an encoder takes frames; more would only hold more
+    // frames in memory and take cores from the encoder.
+    const int drawers = std::min(usableCores(), maximumWorkers);
+    ahead = std::size_t(drawers + 2);
+    for (int i = 0; i < drawers; ++i)
         workers.emplace_back([this] { work(); });
 }
 

@@ -15,9 +15,9 @@ bool runIsShow(const CompositionRun &run);
 // The frames the run's video has: the counts less the transitions' overlaps.
 int videoFrameCount(const CompositionRun &run);
 
-// Draws and packs the frames of a show on one worker thread per core, a bounded number of
-// frames ahead of the writer, and hands them out in order. A picture that stands still between
-// transitions is drawn once for all its frames.
+// Draws and packs the frames of a show on a few worker threads (one per core, up to six), a
+// bounded number of frames ahead of the writer, and hands them out in order. A picture that stands
+// still between transitions is drawn once for all its frames.
 class ShowPipeline : public FrameSupply
 {
 public:
