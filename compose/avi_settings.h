@@ -1,9 +1,12 @@
 #pragma once
 
 #include "compose/show.h"
+#include "media/fitted_sound.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <optional>
 
 namespace compose {
 
@@ -33,6 +36,11 @@ struct ProprietesAvi
     double MotionStrength = defaultMotionStrength;
     TransitionKind Transition = TransitionKind::Cut;
     double TransitionSeconds = 1.0;
+    // The sound list: files played after WaveFile, and how the whole fits the video.
+    QStringList SoundFiles;
+    std::optional<media::SoundEnd> SoundEnd; // unset: the container's default
+    double FadeInSeconds = 0;
+    double FadeOutSeconds = 0;
 
     bool operator==(const ProprietesAvi &) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include "compose/avi_settings.h"
 #include "compose/compose_host.h"
+#include "compose/media_output.h"
 #include "compose/picture_source.h"
 #include "compose/show.h"
 
@@ -60,6 +61,10 @@ struct CompositionRun
     // How each picture of the source moves and passes to the next; empty, or shorter than the
     // source, leaves the others still with a cut.
     std::vector<PictureShow> Show;
+
+    // Beyond AVI: the container and its codecs, the sound files played after WaveFileName.
+    MediaChoice media;
+    QStringList SoundFiles;
 };
 
 // The frames of a picture list: entry i gives RepetitionCounts[i] frames of its picture (none
@@ -97,5 +102,16 @@ std::optional<RunSummary> BuildFrameList(const PictureSource &pictures,
 // Calls the host's methods on the calling thread; cancelRequested() is asked between frames.
 // Throws pictoreel::Error, or RunCancelled; nothing is left on disk then.
 void ComposeAvi(const CompositionRun &run, ComposeHost &host);
+
+// The same for MP4, MOV, Matroska and WebM through libavformat: frames at exactly
+// FramesPerSecond, the sound list decoded, fitted and encoded beside them. Gives what was
+// passed over or changed in the sound, one line each, for the summary.
+std::vector<std::string> ComposeMedia(const CompositionRun &run, ComposeHost &host);
+
+// ComposeAvi or ComposeMedia, as run.media.container says.
+std::vector<std::string> ComposeVideo(const CompositionRun &run, ComposeHost &host);
+
+// The sound files of a run in playing order: WaveFileName, then SoundFiles.
+std::vector<std::string> soundFilesOf(const CompositionRun &run);
 
 } // namespace compose

@@ -55,6 +55,10 @@ CompositionRun prepareRun(const PictureSource &pictures,
     run.Proportions = settings.Proportions;
     run.FramesPerSecond = settings.FramesPerSecond;
     run.PixelBits = settings.PixelBits;
+    run.SoundFiles = settings.SoundFiles;
+    run.media.soundEnd = settings.SoundEnd;
+    run.media.fadeInSeconds = settings.FadeInSeconds;
+    run.media.fadeOutSeconds = settings.FadeOutSeconds;
     run.FrameList = makeFrameList(RepetitionCounts);
     const PictureShow show = settingsShow(settings);
     if (show != PictureShow {})
@@ -100,7 +104,7 @@ std::optional<RunSummary> BuildFrameList(const PictureSource &pictures,
         return std::nullopt;
     // Appended even to a name that already ends in ".avi".
     run.OutputFileName = *chosen + QStringLiteral(".avi");
-    ComposeAvi(run, host);
+    ComposeVideo(run, host);
 
     RunSummary summary;
     summary.OutputFileName = run.OutputFileName;

@@ -33,6 +33,13 @@ int videoFrameCount(const CompositionRun &run)
     return runIsShow(run) ? ShowTimeline(run).length() : frameCount(run.FrameList);
 }
 
+std::unique_ptr<FrameSupply> makeFrameSupply(const CompositionRun &run)
+{
+    if (runIsShow(run))
+        return std::make_unique<ShowPipeline>(run);
+    return std::make_unique<FramePipeline>(run);
+}
+
 ShowPipeline::ShowPipeline(const CompositionRun &run)
     : run(run)
     , timeline(run)

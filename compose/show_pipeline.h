@@ -6,6 +6,7 @@
 #include "compose/show_timeline.h"
 
 #include <map>
+#include <memory>
 
 namespace compose {
 
@@ -14,6 +15,11 @@ namespace compose {
 bool runIsShow(const CompositionRun &run);
 // The frames the run's video has: the counts less the transitions' overlaps.
 int videoFrameCount(const CompositionRun &run);
+
+class FrameSupply;
+// The frames of the run in order: a show's through ShowPipeline, still pictures' through
+// FramePipeline. The run must outlive the supply.
+std::unique_ptr<FrameSupply> makeFrameSupply(const CompositionRun &run);
 
 // Draws and packs the frames of a show on a few worker threads (one per core, up to six), a
 // bounded number of frames ahead of the writer, and hands them out in order. A picture that stands

@@ -11,7 +11,6 @@ extern "C" {
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <mutex>
 
 namespace vfw {
 namespace {
@@ -40,12 +39,6 @@ void makeOpaque(std::uint8_t *pixels, std::size_t size)
 }
 
 } // namespace
-
-void quietFfmpegLogging()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
-}
 
 std::unique_ptr<GetFrame> GetFrame::open(std::shared_ptr<const StreamData> stream,
                                          const BITMAPINFOHEADER *wanted)
@@ -84,7 +77,7 @@ bool GetFrame::setWanted(const BITMAPINFOHEADER &wanted)
 
 bool GetFrame::openDecoder()
 {
-    quietFfmpegLogging();
+    media::quietFfmpegLogging();
     const AVCodec *codec = avcodec_find_decoder(codecFor(format.header, stream->info.fccHandler));
     if (!codec)
         return false;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "media/ffmpeg_ptr.h"
 #include "vfw/dib.h"
-#include "vfw/ffmpeg_ptr.h"
 #include "vfw/stream_data.h"
 
 #include <memory>
@@ -60,10 +60,10 @@ private:
     std::vector<std::uint8_t> scratch; // converted rows on their way to a narrow frame
     std::vector<std::uint8_t> chunkBytes;
 
-    CodecContextPtr decoder;
-    FramePtr decoded;
-    PacketPtr packet;
-    SwsPtr converter;
+    media::CodecContextPtr decoder;
+    media::FramePtr decoded;
+    media::PacketPtr packet;
+    media::SwsPtr converter;
     bool running = false; // the decoder has been restarted and not run dry since
     bool draining = false;
     std::int64_t drainedPictures = 0; // pictures out since the end of the stream was sent

@@ -1,6 +1,6 @@
 #include "vfw/video_encoder.h"
 
-#include "vfw/yuv420_conversion.h"
+#include "media/yuv420_conversion.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -49,13 +49,13 @@ AVPixelFormat sourceFormat(int bits)
 }
 
 // The 4:2:0 formats our own converter fills.
-std::optional<YuvRange> yuv420Range(AVPixelFormat format)
+std::optional<media::YuvRange> yuv420Range(AVPixelFormat format)
 {
     switch (format) {
     case AV_PIX_FMT_YUVJ420P:
-        return YuvRange::Full;
+        return media::YuvRange::Full;
     case AV_PIX_FMT_YUV420P:
-        return YuvRange::Limited;
+        return media::YuvRange::Limited;
     default:
         return std::nullopt;
     }
@@ -93,7 +93,7 @@ HRESULT VideoEncoder::create(const CompressorEntry &entry, const AVICOMPRESSOPTI
                              const AVISTREAMINFO &info, int width, int height,
                              std::unique_ptr<VideoEncoder> &encoder)
 {
-    quietFfmpegLogging();
+    media::quietFfmpegLogging();
     const AVCodec *codec = entry.encoder ? avcodec_find_encoder_by_name(entry.encoder) : nullptr;
     if (!codec)
         return AVIERR_NOCOMPRESSOR;
@@ -195,9 +195,9 @@ HRESULT VideoEncoder::encode(const PackedDib &frame, const PacketSink &sink)
     const std::uint8_t *top = pixels + std::size_t(context->height - 1) * std::size_t(stride);
     const auto range = yuv420Range(context->pix_fmt);
     if (range && (bits == 24 || bits == 32)) {
-        bgrToYuv420(top, -stride, bits / 8, context->width, context->height, *range,
-                    {picture->data[0], picture->data[1], picture->data[2], picture->linesize[0],
-                     picture->linesize[1], picture->linesize[2]});
+        media::bgrToYuv420(top, -stride, bits / 8, context->width, context->height, *range,
+                           {picture->data[0], picture->data[1], picture->data[2],
+                            picture->linesize[0], picture->linesize[1], picture->linesize[2]});
     } else {
         converter.reset(sws_getCachedContext(converter.release(), context->width, context->height,
                                              sourceFormat(bits), context->width, context->height,

@@ -1,6 +1,6 @@
 #include "dialogs/frm_prop.h"
 #include "dialogs/motion_settings.h"
-#include "tests/dialogs/modal_answer.h"
+#include "tests/support/dialog_answers.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -13,8 +13,10 @@ namespace {
 compose::ProprietesAvi edited(compose::ProprietesAvi settings,
                               std::function<void(TFrm_Prop *)> answer)
 {
-    whenModal<TFrm_Prop>(std::move(answer));
+    DialogAnswers answers;
+    answers.expect<TFrm_Prop>(std::move(answer));
     EditProperties(settings, [](const QString &) {});
+    EXPECT_TRUE(answers.answered());
     return settings;
 }
 

@@ -1,16 +1,18 @@
 #include "distort_render.h"
 
-#include "fx/effects/cpu_features.h"
 #include "fx/effects/fisheye.h"
+#include "fx/effects/fisheye_kernels.h"
 #include "fx/effects/row_bands.h"
 #include "fx/effects/warp.h"
 #include "imaging/row_view.h"
 #include "tests/fx/row_threads_fixture.h"
+#include "tests/imaging/simd_levels.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -105,7 +107,7 @@ int pixelsOffTheFormula(const imaging::RowView &source, const QImage &result, fl
     return wrong;
 }
 
-using FisheyeWay = void (*)(const imaging::RowView &, const imaging::RowView &, float);
+using FisheyeWay = std::function<void(const imaging::RowView &, const imaging::RowView &, float)>;
 
 QImage throughFisheye(FisheyeWay way, const QImage &original, float factor)
 {
@@ -134,12 +136,17 @@ TEST_P(FisheyeAgainstTheFormula, EveryPixelOfEvenAndOddPictures)
     }
 }
 
-// Both ways fisheye works, whichever this processor picks, each against the formula.
+// fisheye at every level this processor runs, each against the formula.
 std::vector<std::pair<const char *, FisheyeWay>> fisheyeWays()
 {
-    std::vector<std::pair<const char *, FisheyeWay>> ways {{"plain", fx::detail::fisheyePlain}};
-    if (fx::hasAvx512Vbmi())
-        ways.emplace_back("AVX-512", fx::detail::fisheyeAvx512);
+    std::vector<std::pair<const char *, FisheyeWay>> ways;
+    for (const imaging::SimdLevel level : simdtest::runnableLevels())
+        ways.emplace_back(imaging::simdLevelName(level),
+                          [kernels = fx::fisheyeKernelsFor(level)](const imaging::RowView &source,
+                                                                   const imaging::RowView &working,
+                                                                   float factor) {
+                              fx::detail::fisheyeWith(kernels, source, working, factor);
+                          });
     return ways;
 }
 

@@ -1,7 +1,8 @@
-#include "fx/effects/cpu_features.h"
 #include "fx/effects/fractal.h"
+#include "fx/effects/fractal_kernels.h"
 #include "imaging/row_view.h"
 #include "row_threads_fixture.h"
+#include "tests/imaging/simd_levels.h"
 
 #include <gtest/gtest.h>
 
@@ -71,10 +72,9 @@ class FractalPaths : public fxtest::OnRowThreads
 
 TEST_P(FractalPaths, EveryPathPaintsTheEscapeRule)
 {
-    std::vector<std::pair<std::string, fx::detail::FractalPath>> paths {
-        {"plain", fx::detail::FractalPath::Plain}};
-    if (fx::hasAvx512Vbmi())
-        paths.emplace_back("vector", fx::detail::FractalPath::Vector);
+    std::vector<std::pair<std::string, fx::FractalKernels>> paths;
+    for (const imaging::SimdLevel level : simdtest::runnableLevels())
+        paths.emplace_back(imaging::simdLevelName(level), fx::fractalKernelsFor(level));
     const FractalCase cases[] = {
         {1, 1, 16, fx::FractalSet::Mandelbrot, 1},    {15, 7, 16, fx::FractalSet::Mandelbrot, 50},
         {16, 5, 16, fx::FractalSet::Julia, 1},        {17, 9, 40, fx::FractalSet::Mandelbrot, 1},
@@ -91,8 +91,8 @@ TEST_P(FractalPaths, EveryPathPaintsTheEscapeRule)
             const std::ptrdiff_t stride = 3 * c.width + padding;
             const fx::Viewport viewport = fx::fractalViewport(c.amount);
             std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stride) * c.height, guard);
-            fx::detail::fractalWith({bytes.data(), c.width, c.height, stride}, c.limit, c.set,
-                                    viewport, path);
+            fx::detail::fractalWith(path, {bytes.data(), c.width, c.height, stride}, c.limit, c.set,
+                                    viewport);
             EXPECT_EQ(bytes,
                       paintedByRule(c.width, c.height, stride, c.limit, c.set, viewport, guard));
         }
