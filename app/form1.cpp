@@ -101,6 +101,7 @@ void TForm1::connectControls()
     connect(AVIExtractor2, &QAction::triggered, this, &TForm1::Btn_AviClick);
     connect(SaveImageAs2, &QAction::triggered, this, &TForm1::SaveImageAsClick);
     connect(CreateAVI2, &QAction::triggered, this, &TForm1::Btn_CreateClick);
+    connect(MotionTransition2, &QAction::triggered, this, &TForm1::MotionTransitionClick);
 }
 
 void TForm1::reportingErrors(const std::function<void()> &command)

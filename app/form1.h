@@ -54,6 +54,10 @@ public:
     void AboutClick();
     void HelpClick();
     void ListBox1Click();
+    // "Motion and transition…": the selected pictures' own motion and transition.
+    void MotionTransitionClick();
+    // Marks the pictures of the list that move.
+    void showMovingMarks();
     // Recomputes the enabled state of the tool buttons.
     void InitFormMenu();
 
@@ -108,6 +112,7 @@ public:
     QAction *Down2;
     QAction *Properties2;
     QAction *FX2;
+    QAction *MotionTransition2; // "Motion and transition…"
     QAction *AVIExtractor2;
     QAction *SaveImageAs2;
     QAction *CreateAVI2;

@@ -167,6 +167,8 @@ void TForm1::buildPopupMenu()
     Down2 = menuItem(PopupMenu1, "Down2", "Down");
     Properties2 = menuItem(PopupMenu1, "Properties2", "Properties");
     FX2 = menuItem(PopupMenu1, "FX2", "FX");
+    MotionTransition2 = menuItem(PopupMenu1, "MotionTransition2", "");
+    MotionTransition2->setText(QStringLiteral("Motion and transition…"));
     PopupMenu1->addSeparator();
     AVIExtractor2 = menuItem(PopupMenu1, "AVIExtractor2", "AVI Extractor");
     SaveImageAs2 = menuItem(PopupMenu1, "SaveImageAs2", "Save Image as");

@@ -91,9 +91,13 @@ std::int32_t transitionFrames(double seconds, std::int32_t framesPerSecond);
 // cancelled. At the end of every run, also after an error, the progress bar is set to 0.
 // Throws pictoreel::Error with the message of the step that failed, or RunCancelled when the
 // host asked to cancel; no output file is left then.
+// `ownShows`, when given, has one element per picture: a picture's own motion and transition,
+// or nothing where it follows the settings.
 std::optional<RunSummary> BuildFrameList(const PictureSource &pictures,
                                          std::span<const std::int32_t> RepetitionCounts,
-                                         const ProprietesAvi &settings, ComposeHost &host);
+                                         const ProprietesAvi &settings, ComposeHost &host,
+                                         std::span<const std::optional<PictureShow>> ownShows
+                                         = {});
 
 // Writes the frames of run.FrameList to run.OutputFileName in one pass, after the compression
 // choice: each entry's picture read, converted, drawn and packed once while the frame before

@@ -90,12 +90,18 @@ std::int32_t transitionFrames(double seconds, std::int32_t framesPerSecond)
 
 std::optional<RunSummary> BuildFrameList(const PictureSource &pictures,
                                          std::span<const std::int32_t> RepetitionCounts,
-                                         const ProprietesAvi &settings, ComposeHost &host)
+                                         const ProprietesAvi &settings, ComposeHost &host,
+                                         std::span<const std::optional<PictureShow>> ownShows)
 {
     // Every run ends with an empty progress bar, whatever happened.
     const auto endOfRun = qScopeGuard([&] { host.setProgressPosition(0); });
 
     CompositionRun run = prepareRun(pictures, RepetitionCounts, settings);
+    for (std::size_t i = 0; i < ownShows.size() && i < RepetitionCounts.size(); ++i)
+        if (ownShows[i]) {
+            run.Show.resize(RepetitionCounts.size(), settingsShow(settings));
+            run.Show[i] = *ownShows[i];
+        }
     videoFrameCount(run); // transitions that do not fit are refused before the dialog
 
     const std::optional<QString> chosen = host.chooseSaveFileName(
