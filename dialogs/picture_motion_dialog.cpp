@@ -82,8 +82,10 @@ PictureMotionDialog::PictureMotionDialog(const QImage &picture, QSize frame,
     MotionStrength->setValue(show.motion.strength);
     choose(EasingChoice, int(show.motion.easing));
     choose(TransitionChoice, int(show.transition.kind));
-    TransitionSeconds->setValue(
-        framesPerSecond > 0 ? show.transition.frames / double(framesPerSecond) : 0);
+    // A cut has no length of its own: a second is offered for the transition chosen instead.
+    TransitionSeconds->setValue(show.transition.frames > 0 && framesPerSecond > 0
+                                    ? show.transition.frames / double(framesPerSecond)
+                                    : 1.0);
     if (show.motion.kind == compose::MotionKind::Rectangles)
         Rectangles->setRectangles(show.motion.from, show.motion.to);
     else
