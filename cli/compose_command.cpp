@@ -399,8 +399,8 @@ void addComposeCommand(CLI::App &cli)
         "nothing is written, and the exit code is 130 or 143. A run killed outright leaves only "
         "that .partial file behind, which may be deleted.");
     command->callback([options, command, codec] {
-        options->codecGiven = codec->count() > 0;
         applyRecipe(*command, options->recipe, options->pictures);
+        options->codecGiven = codec->count() > 0; // from the command line or the show file
         if (options->pictures.empty())
             throw CLI::RequiredError("PICTURE[:COUNT|@SECONDS]");
         // Failures go on to main's one error form; a cancelled run ends as the signal asked.

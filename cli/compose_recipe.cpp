@@ -5,13 +5,19 @@
 namespace {
 
 // Sets an option that the command line did not give, as if it had been given.
-void fillIn(CLI::App &command, const std::string &name, const std::string &value)
+void fillIn(CLI::App &command, const std::string &name, const std::vector<std::string> &values)
 {
     CLI::Option *option = command.get_option(name);
     if (option->count() > 0)
         return;
-    option->add_result(value);
+    for (const std::string &value : values)
+        option->add_result(value);
     option->run_callback();
+}
+
+void fillIn(CLI::App &command, const std::string &name, const std::string &value)
+{
+    fillIn(command, name, std::vector {value});
 }
 
 std::string pictureArgument(const compose::FilePicture &picture)
@@ -67,6 +73,18 @@ void applyRecipe(CLI::App &command, RecipeOptions &recipe, std::vector<std::stri
         fillIn(command, "--quality", std::to_string(*show.quality));
     if (show.keyframes)
         fillIn(command, "--keyframes", std::to_string(*show.keyframes));
+    if (show.crf)
+        fillIn(command, "--crf", std::to_string(*show.crf));
+    if (show.preset)
+        fillIn(command, "--preset", show.preset->toStdString());
+    if (show.container)
+        fillIn(command, "--container", show.container->toStdString());
+    if (show.sound && !show.sound->isEmpty()) {
+        std::vector<std::string> files;
+        for (const QString &file : *show.sound)
+            files.push_back(file.toStdString());
+        fillIn(command, "--sound", files);
+    }
     if (!pictures.empty() || show.pictures.empty())
         return;
     const CLI::Option *sort = command.get_option("--sort");

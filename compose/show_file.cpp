@@ -17,6 +17,7 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr const char *fitNames[] = {"stretch", "topleft", "pad", "pad-blur", "crop"};
+constexpr const char *containerNames[] = {"avi", "mp4", "mov", "mkv", "webm"};
 // Beyond this a rectangle's sampling has no precision left.
 constexpr double farthest = 1e7;
 
@@ -195,6 +196,11 @@ private:
     QString fileName;
 };
 
+std::string relativeTo(const QDir &folder, const QString &path)
+{
+    return (QDir::isAbsolutePath(path) ? folder.relativeFilePath(path) : path).toStdString();
+}
+
 Json motionJson(const PictureMotion &motion)
 {
     if (motion.kind == MotionKind::Rectangles) {
@@ -240,8 +246,8 @@ ShowFile readShowFile(const QString &fileName)
         reader.fail({}, std::string("is not a JSON show file: ") + error.what());
     }
     reader.onlyKeys(json,
-                    {"fps", "size", "fit", "bits", "codec", "quality", "keyframes", "motion",
-                     "transition", "pictures"},
+                    {"fps", "size", "fit", "bits", "codec", "quality", "keyframes", "crf", "preset",
+                     "container", "sound", "motion", "transition", "pictures"},
                     {});
     ShowFile show;
     if (json.contains("fps"))
@@ -274,6 +280,34 @@ ShowFile readShowFile(const QString &fileName)
         show.quality = reader.whole(json["quality"], "quality", 0, 100);
     if (json.contains("keyframes"))
         show.keyframes = reader.whole(json["keyframes"], "keyframes", 0, 1 << 30);
+    if (json.contains("crf"))
+        show.crf = reader.whole(json["crf"], "crf", 0, 63);
+    if (json.contains("preset"))
+        show.preset = reader.text(json["preset"], "preset");
+    if (json.contains("container")) {
+        show.container = reader.text(json["container"], "container");
+        bool known = false;
+        for (const char *name : containerNames)
+            known = known || *show.container == QLatin1String(name);
+        if (!known)
+            reader.fail({},
+                        "unknown container \"" + show.container->toStdString()
+                            + "\" (avi, mp4, mov, mkv, webm)");
+    }
+    const QDir folder = QFileInfo(fileName).absoluteDir();
+    if (json.contains("sound")) {
+        if (!json["sound"].is_array())
+            reader.fail({}, "\"sound\" must be a list of files");
+        show.sound = QStringList();
+        for (const Json &file : json["sound"]) {
+            const QString name = reader.text(file, "sound");
+            const QString path = QDir::cleanPath(folder.absoluteFilePath(name));
+            if (folder.relativeFilePath(path).startsWith(QStringLiteral("../")))
+                show.notes
+                    << QStringLiteral("sound %1 lies outside the show file's folder").arg(name);
+            show.sound->append(path);
+        }
+    }
     if (json.contains("motion"))
         show.motion = reader.motion(json["motion"], {});
     if (json.contains("transition"))
@@ -281,7 +315,6 @@ ShowFile readShowFile(const QString &fileName)
     if (json.contains("pictures")) {
         if (!json["pictures"].is_array())
             reader.fail({}, "\"pictures\" must be a list");
-        const QDir folder = QFileInfo(fileName).absoluteDir();
         for (std::size_t i = 0; i < json["pictures"].size(); ++i)
             show.pictures.push_back(reader.picture(json["pictures"][i], i, folder, show.notes));
     }
@@ -305,11 +338,22 @@ void writeShowFile(const QString &fileName, const ShowFile &show)
         json["quality"] = *show.quality;
     if (show.keyframes)
         json["keyframes"] = *show.keyframes;
+    if (show.crf)
+        json["crf"] = *show.crf;
+    if (show.preset)
+        json["preset"] = show.preset->toStdString();
+    if (show.container)
+        json["container"] = show.container->toStdString();
+    const QDir folder = QFileInfo(fileName).absoluteDir();
+    if (show.sound) {
+        json["sound"] = Json::array();
+        for (const QString &path : *show.sound)
+            json["sound"].push_back(relativeTo(folder, path));
+    }
     if (show.motion)
         json["motion"] = motionJson(*show.motion);
     if (show.transition)
         json["transition"] = transitionJson(*show.transition);
-    const QDir folder = QFileInfo(fileName).absoluteDir();
     Json pictures = Json::array();
     for (const FilePicture &picture : show.pictures) {
         const QString path = picture.path.isEmpty() ? picture.file : picture.path;

@@ -44,6 +44,10 @@ struct ShowFile
     std::optional<QString> codec; // a compressor id of `pictoreel-cli codecs`
     std::optional<std::int32_t> quality; // 0 - 100
     std::optional<std::int32_t> keyframes;
+    std::optional<std::int32_t> crf;
+    std::optional<QString> preset;
+    std::optional<QString> container; // avi, mp4, mov, mkv, webm
+    std::optional<QStringList> sound; // sound files played one after another, paths as `path`
     std::optional<PictureMotion> motion; // every picture's, unless it sets its own
     std::optional<FileTransition> transition;
     std::vector<FilePicture> pictures;
@@ -55,7 +59,8 @@ struct ShowFile
     {
         return fps == other.fps && size == other.size && fit == other.fit && bits == other.bits
             && codec == other.codec && quality == other.quality && keyframes == other.keyframes
-            && motion == other.motion && transition == other.transition
+            && crf == other.crf && preset == other.preset && container == other.container
+            && sound == other.sound && motion == other.motion && transition == other.transition
             && pictures == other.pictures;
     }
 };

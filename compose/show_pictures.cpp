@@ -25,17 +25,7 @@ ShowPicture ShowPictures::picture(int index)
     if (found == held.end()) {
         held[index];
         lock.unlock();
-        ShowPicture picture;
-        std::exception_ptr failure;
-        try {
-            picture = read(index);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        store(index, picture, failure);
-        if (failure)
-            std::rethrow_exception(failure);
-        return picture;
+        return load(index);
     }
     changed.wait(lock, [&] {
         const auto now = held.find(index);
@@ -66,9 +56,16 @@ void ShowPictures::readAhead(int index)
     changed.notify_all();
 }
 
-ShowPicture ShowPictures::read(int index) const
+ShowPicture ShowPictures::load(int index)
 {
-    return prepare(index, source.picture(index));
+    try {
+        ShowPicture picture = prepare(index, source.picture(index));
+        store(index, picture, nullptr);
+        return picture;
+    } catch (...) {
+        store(index, {}, std::current_exception());
+        throw;
+    }
 }
 
 void ShowPictures::store(int index, ShowPicture picture, std::exception_ptr failure)
@@ -99,14 +96,10 @@ void ShowPictures::readAheadLoop()
             index = wanted.front();
             wanted.pop_front();
         }
-        ShowPicture picture;
-        std::exception_ptr failure;
+        // A failure is kept for the worker that asks for the picture.
         try {
-            picture = read(index);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        store(index, std::move(picture), failure);
+            load(index);
+        } catch (...) { }
     }
 }
 

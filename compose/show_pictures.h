@@ -49,7 +49,8 @@ private:
         bool ready = false;
     };
 
-    ShowPicture read(int index) const;
+    // Reads and prepares the picture and keeps it, or the error that stopped it, for all.
+    ShowPicture load(int index);
     void store(int index, ShowPicture picture, std::exception_ptr failure);
     void readAheadLoop();
 

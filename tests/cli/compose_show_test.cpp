@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -182,4 +183,28 @@ TEST_F(ComposeShowTest, BadShowFilesAndNamesAreRefusedNamingTheFault)
             << result.standardError.toStdString();
         EXPECT_FALSE(QFile::exists(file("bad.avi")));
     }
+}
+
+// The container, its encoder's settings and the sound come from the show file too.
+TEST_F(ComposeShowTest, ShowFileChoosesContainerEncoderAndSound)
+{
+    QProcess tone;
+    tone.start("ffmpeg",
+               {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-ar", "8000",
+                file("tone.wav")});
+    ASSERT_TRUE(tone.waitForFinished(30000) && tone.exitCode() == 0);
+    writeText("show.json", R"({
+        "fps": 25, "size": [32, 18], "container": "mkv", "codec": "h264", "crf": 30,
+        "preset": "veryfast", "sound": ["tone.wav"], "transition": "crossfade",
+        "pictures": [{"file": "quad.png", "seconds": 1.5}, {"file": "green.png", "seconds": 1.5}]
+    })");
+    const CliResult result
+        = runCli({"compose", "--recipe", file("show.json"), "-o", file("show.out")});
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    // 38 + 38 frames (1.5 s is 37.5, to even) less a crossfade of 25.
+    EXPECT_TRUE(result.standardOutput.contains("51 frames")) << result.standardOutput.toStdString();
+    const std::vector<ProbedStream> probed = probeStreams(file("show.out"));
+    ASSERT_EQ(probed.size(), 2u);
+    EXPECT_EQ(probed[0].codecName, "h264");
+    EXPECT_EQ(probed[1].codecType, "audio");
 }

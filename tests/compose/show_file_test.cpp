@@ -17,6 +17,11 @@ TEST(ShowFile, WrittenAndReadAgainGivesTheSameShow)
     show.codec = QStringLiteral("h264");
     show.quality = 75;
     show.keyframes = 50;
+    show.crf = 23;
+    show.preset = QStringLiteral("veryfast");
+    show.container = QStringLiteral("mkv");
+    show.sound = QStringList {folder.file(QStringLiteral("music/a.mp3")),
+                              folder.file(QStringLiteral("b.flac"))};
     show.motion = compose::PictureMotion {};
     show.motion->kind = compose::MotionKind::Auto;
     show.motion->strength = 0.35;
@@ -37,7 +42,9 @@ TEST(ShowFile, WrittenAndReadAgainGivesTheSameShow)
     compose::writeShowFile(name, show);
     QFile written(name);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(written.readAll().contains("\"file\": \"sub/b.png\""));
+    const QByteArray text = written.readAll();
+    EXPECT_TRUE(text.contains("\"file\": \"sub/b.png\""));
+    EXPECT_TRUE(text.contains("\"music/a.mp3\""));
 
     const compose::ShowFile read = compose::readShowFile(name);
     show.pictures[0].file = QStringLiteral("a b.jpg");
