@@ -1,55 +1,13 @@
 #include "imaging/rect_sampler.h"
 
 #include "imaging/error.h"
+#include "imaging/rect_sampler_kernels.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace imaging {
-namespace detail {
-
-// The loops that take the time, built for AVX2 too and chosen at run time. The sums run in the
-// same order in every build, so every processor draws the same bytes.
-__attribute__((target_clones("avx2", "default"))) void
-addWeightedRow(float *sums, const std::uint8_t *row, float weight, std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i)
-        sums[i] += weight * float(row[i]);
-}
-
-inline std::uint8_t toByte(float value)
-{
-    return value <= 0.0f ? 0 : value >= 255.0f ? 255 : std::uint8_t(value + 0.5f);
-}
-
-using Pixel = float __attribute__((vector_size(16)));
-
-// Columns hold four floats each (blue, green, red, unused) so one pixel's taps add up as one
-// vector.
-__attribute__((target_clones("avx2", "default"))) void sampleColumns(const float *columns,
-                                                                     const int *first,
-                                                                     const float *weights,
-                                                                     int taps, int width,
-                                                                     std::uint8_t *out)
-{
-    for (int x = 0; x < width; ++x) {
-        Pixel sum = {0, 0, 0, 0};
-        const float *column = columns + 4 * std::ptrdiff_t(first[x]);
-        const float *weight = weights + std::ptrdiff_t(x) * taps;
-        for (int k = 0; k < taps; ++k) {
-            Pixel value;
-            std::memcpy(&value, column + 4 * k, sizeof value);
-            sum += weight[k] * value;
-        }
-        out[3 * x] = toByte(sum[0]);
-        out[3 * x + 1] = toByte(sum[1]);
-        out[3 * x + 2] = toByte(sum[2]);
-    }
-}
-
-} // namespace detail
 
 namespace {
 
@@ -118,6 +76,7 @@ void sampleRectangle(const QImage &source, const QRectF &area, QImage &target, B
     if (firstRow >= endRow || target.width() <= 0)
         return;
 
+    static const detail::SamplerKernels &kernels = detail::samplerKernels(activeSimdLevel());
     const Axis columns = axisOf(area.left(), area.width(), target.width());
     const Axis rows = axisOf(area.top(), area.height(), target.height());
     // The columns that the horizontal taps read, some of them possibly outside the source.
@@ -150,14 +109,14 @@ void sampleRectangle(const QImage &source, const QRectF &area, QImage &target, B
             if (row < 0 || row >= source.height())
                 fillWeight += weights[k];
             else if (inside > 0)
-                detail::addWeightedRow(sums.data(), source.constScanLine(row) + 3 * insideBegin,
+                kernels.addWeightedRow(sums.data(), source.constScanLine(row) + 3 * insideBegin,
                                        weights[k], sums.size());
         }
         float *insideColumns = wide.data() + 4 * std::size_t(insideBegin - columnBegin);
         for (std::size_t c = 0; c < inside; ++c)
             for (std::size_t k = 0; k < 3; ++k)
                 insideColumns[4 * c + k] = sums[3 * c + k] + fillWeight * fillColour[k];
-        detail::sampleColumns(wide.data(), first.data(), columns.weights.data(), columns.taps,
+        kernels.sampleColumns(wide.data(), first.data(), columns.weights.data(), columns.taps,
                               target.width(), target.scanLine(y));
     }
 }

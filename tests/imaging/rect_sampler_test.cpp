@@ -1,6 +1,7 @@
 #include "imaging/rect_sampler.h"
 
 #include "imaging/error.h"
+#include "imaging/rect_sampler_kernels.h"
 
 #include <QRandomGenerator>
 #include <cmath>
@@ -171,4 +172,41 @@ TEST(RectSampler, AreasWithoutSizeOrFarAwayAreRefused)
     QImage target = frameOf(4, 4);
     for (const QRectF &area : {QRectF(0, 0, 0, 5), QRectF(0, 0, 5, -1), QRectF(1e12, 0, 5, 5)})
         EXPECT_THROW(imaging::sampleRectangle(source, area, target, {}), pictoreel::Error);
+}
+
+// Every level's kernels give the plain kernels' bytes, over widths that end vectors anywhere.
+TEST(RectSampler, WideKernelsMatchThePlainOnes)
+{
+    const auto &plain = imaging::detail::samplerKernels(imaging::SimdLevel::Plain);
+    const auto &wide = imaging::detail::samplerKernels(imaging::machineSimdLevel());
+    if (&wide == &plain)
+        GTEST_SKIP() << "no wider kernels on this processor";
+    QRandomGenerator random(11);
+    for (int width = 1; width < 70; ++width) {
+        SCOPED_TRACE(width);
+        const int taps = 1 + width % 9;
+        std::vector<std::uint8_t> row(std::size_t(3 * width + 40));
+        for (std::uint8_t &byte : row)
+            byte = std::uint8_t(random.bounded(256));
+        std::vector<float> sumsPlain(row.size(), 0.5f), sumsWide(row.size(), 0.5f);
+        plain.addWeightedRow(sumsPlain.data(), row.data(), 0.3137f, row.size());
+        wide.addWeightedRow(sumsWide.data(), row.data(), 0.3137f, row.size());
+        EXPECT_EQ(sumsPlain, sumsWide);
+
+        std::vector<float> columns(std::size_t(4 * (width + taps + 4)));
+        for (float &value : columns)
+            value = float(random.bounded(256.0));
+        std::vector<int> first(static_cast<std::size_t>(width));
+        std::vector<float> weights(std::size_t(width * taps));
+        for (int x = 0; x < width; ++x)
+            first[std::size_t(x)] = int(random.bounded(5));
+        for (float &weight : weights)
+            weight = float(random.bounded(1.0)) - 0.2f;
+        std::vector<std::uint8_t> outPlain(std::size_t(3 * width)), outWide(outPlain.size());
+        plain.sampleColumns(columns.data(), first.data(), weights.data(), taps, width,
+                            outPlain.data());
+        wide.sampleColumns(columns.data(), first.data(), weights.data(), taps, width,
+                           outWide.data());
+        EXPECT_EQ(outPlain, outWide);
+    }
 }
