@@ -56,6 +56,13 @@ public:
     void ListBox1Click();
     // "Motion and transition…": the selected pictures' own motion and transition.
     void MotionTransitionClick();
+    // "Save show…" and "Open show…": the list, its counts, motions and transitions and the
+    // settings as a show file, and back.
+    void SaveShowClick();
+    void OpenShowClick();
+    // Replaces the list and the settings with those of a show file. Throws pictoreel::Error,
+    // leaving the window as it was, when the file cannot be read or names a missing picture.
+    void openShow(const QString &fileName);
     // Marks the pictures of the list that move.
     void showMovingMarks();
     // Recomputes the enabled state of the tool buttons.
@@ -91,6 +98,8 @@ public:
     QMenu *File1; // the "File" menu
     QAction *New1;
     QAction *Open1;
+    QAction *OpenShow1; // "Open show…"
+    QAction *SaveShow1; // "Save show…"
     QAction *CreateAVI1;
     QAction *SaveImageAs1;
     QAction *Exit1;

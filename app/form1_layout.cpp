@@ -137,6 +137,10 @@ void TForm1::createMenus()
     File1->setObjectName(QStringLiteral("File1"));
     New1 = menuItem(File1, "New1", "New");
     Open1 = menuItem(File1, "Open1", "Open");
+    OpenShow1 = menuItem(File1, "OpenShow1", "");
+    OpenShow1->setText(QStringLiteral("Open show…"));
+    SaveShow1 = menuItem(File1, "SaveShow1", "");
+    SaveShow1->setText(QStringLiteral("Save show…"));
     CreateAVI1 = menuItem(File1, "CreateAVI1", "Create AVI", Qt::Key_F9);
     SaveImageAs1 = menuItem(File1, "SaveImageAs1", "Save Image as...");
     File1->addSeparator();

@@ -40,8 +40,9 @@ void TForm1::applyMenuRules()
 void TForm1::FileMenuOpening()
 {
     Open1->setEnabled(true);
+    OpenShow1->setEnabled(true);
     Exit1->setEnabled(true);
-    enableWhenNotEmpty({New1, CreateAVI1, SaveImageAs1}, !pictureList.isEmpty());
+    enableWhenNotEmpty({New1, CreateAVI1, SaveImageAs1, SaveShow1}, !pictureList.isEmpty());
 }
 
 void TForm1::OptionsMenuOpening()

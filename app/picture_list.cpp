@@ -73,6 +73,14 @@ void PictureList::append(const QString &name, const QImage &picture)
     cache.insert({origin->id(), 0}, picture);
 }
 
+std::optional<std::pair<QString, int>> PictureList::fileOf(int index) const
+{
+    const Entry entry = entryAt(index);
+    if (const std::optional<QString> path = entry.origin->filePath())
+        return std::pair(*path, entry.picture);
+    return std::nullopt;
+}
+
 void PictureList::remove(int index)
 {
     checkIndex(index);

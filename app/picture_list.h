@@ -33,6 +33,9 @@ public:
     bool isEmpty() const { return size() == 0; }
 
     QString name(int index) const;
+    // The picture file of an entry and which of its pictures the entry shows; nothing for a
+    // picture the list keeps itself (an effect's result).
+    std::optional<std::pair<QString, int>> fileOf(int index) const;
     std::int32_t count(int index) const;
     const std::vector<std::int32_t> &RepetitionCounts() const { return counts; }
 

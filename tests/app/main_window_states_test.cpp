@@ -60,7 +60,8 @@ TEST_F(EnabledStates, MenusCarryTheirItemsAndShortcuts)
         return texts;
     };
     EXPECT_EQ(captions(form.File1),
-              (QStringList {"New", "Open", "Create AVI", "Save Image as...", "-", "Exit"}));
+              (QStringList {"New", "Open", "Open show…", "Save show…", "Create AVI",
+                            "Save Image as...", "-", "Exit"}));
     EXPECT_EQ(captions(form.Options1),
               (QStringList {"Special Effects", "Properties", "Move Up", "Move Down",
                             "Remove Image(s)", "AVI Extractor"}));
