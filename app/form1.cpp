@@ -104,6 +104,7 @@ void TForm1::connectControls()
     connect(SaveImageAs2, &QAction::triggered, this, &TForm1::SaveImageAsClick);
     connect(CreateAVI2, &QAction::triggered, this, &TForm1::Btn_CreateClick);
     connect(MotionTransition2, &QAction::triggered, this, &TForm1::MotionTransitionClick);
+    connect(Preview2, &QAction::triggered, this, &TForm1::PreviewClick);
 }
 
 void TForm1::reportingErrors(const std::function<void()> &command)

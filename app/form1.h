@@ -63,6 +63,8 @@ public:
     // Replaces the list and the settings with those of a show file. Throws pictoreel::Error,
     // leaving the window as it was, when the file cannot be read or names a missing picture.
     void openShow(const QString &fileName);
+    // "Preview": plays the show from the selected picture.
+    void PreviewClick();
     // Marks the pictures of the list that move.
     void showMovingMarks();
     // Recomputes the enabled state of the tool buttons.
@@ -122,6 +124,7 @@ public:
     QAction *Properties2;
     QAction *FX2;
     QAction *MotionTransition2; // "Motion and transition…"
+    QAction *Preview2; // "Preview"
     QAction *AVIExtractor2;
     QAction *SaveImageAs2;
     QAction *CreateAVI2;

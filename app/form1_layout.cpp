@@ -173,6 +173,7 @@ void TForm1::buildPopupMenu()
     FX2 = menuItem(PopupMenu1, "FX2", "FX");
     MotionTransition2 = menuItem(PopupMenu1, "MotionTransition2", "");
     MotionTransition2->setText(QStringLiteral("Motion and transition…"));
+    Preview2 = menuItem(PopupMenu1, "Preview2", "Preview");
     PopupMenu1->addSeparator();
     AVIExtractor2 = menuItem(PopupMenu1, "AVIExtractor2", "AVI Extractor");
     SaveImageAs2 = menuItem(PopupMenu1, "SaveImageAs2", "Save Image as");

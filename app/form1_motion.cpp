@@ -1,9 +1,13 @@
-// "Motion and transition…" for the selected pictures, and the list's marks of moving pictures.
+// "Motion and transition…" for the selected pictures, the list's marks of moving pictures, and
+// "Preview".
 #include "app/form1.h"
 
 #include "app/error_box.h"
+#include "app/show_preview.h"
 #include "compose/composition.h"
+#include "compose/run_counts.h"
 #include "dialogs/picture_motion_dialog.h"
+#include "imaging/error.h"
 
 #include <QListWidget>
 #include <QPainter>
@@ -65,4 +69,29 @@ void TForm1::showMovingMarks()
         item->setIcon(moves ? mark : QIcon());
         item->setToolTip(moves ? QStringLiteral("Moves while it is shown") : QString());
     }
+}
+
+void TForm1::PreviewClick()
+{
+    reportingErrors([&] {
+        compose::CompositionRun run = compose::prepareRun(
+            pictureList, compose::countsForRun(pictureList.RepetitionCounts(), proprietes_AVI),
+            proprietes_AVI);
+        compose::applyOwnShows(pictureList.OwnShows(), proprietes_AVI, run);
+        if (run.FrameList.empty())
+            throw pictoreel::Error("No bitmaps on the Bitmaps list");
+        if (run.FrameWidth <= 0 || run.FrameHeight <= 0) {
+            const QSize size = pictureList.picture(run.FrameList.front().picture).size();
+            run.FrameWidth = size.width();
+            run.FrameHeight = size.height();
+        }
+        // From the selected picture, or the first shown after it.
+        const int selected = std::max(currentEntry(), 0);
+        int first = 0;
+        while (first + 1 < int(run.FrameList.size())
+               && run.FrameList[size_t(first)].picture < selected)
+            ++first;
+        ShowPreview preview(run, first, this);
+        preview.exec();
+    });
 }

@@ -85,6 +85,10 @@ CompositionRun prepareRun(const PictureSource &pictures,
 // transition lasting their seconds at their frame rate, as a picture's seconds are counted.
 PictureShow settingsShow(const ProprietesAvi &settings);
 std::int32_t transitionFrames(double seconds, std::int32_t framesPerSecond);
+// Gives the pictures that have one their own show (one element per picture; nothing where it
+// follows the settings).
+void applyOwnShows(std::span<const std::optional<PictureShow>> ownShows,
+                   const ProprietesAvi &settings, CompositionRun &run);
 
 // "Create AVI": asks for the output name in the save dialog (".avi" is appended to the chosen
 // name, always) and composes the video. Gives what was written, or nothing when the dialog was

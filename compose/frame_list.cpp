@@ -66,6 +66,17 @@ CompositionRun prepareRun(const PictureSource &pictures,
     return run;
 }
 
+void applyOwnShows(std::span<const std::optional<PictureShow>> ownShows,
+                   const ProprietesAvi &settings, CompositionRun &run)
+{
+    const std::size_t pictures = std::size_t(run.pictures->pictureCount());
+    for (std::size_t i = 0; i < ownShows.size() && i < pictures; ++i)
+        if (ownShows[i]) {
+            run.Show.resize(pictures, settingsShow(settings));
+            run.Show[i] = *ownShows[i];
+        }
+}
+
 PictureShow settingsShow(const ProprietesAvi &settings)
 {
     PictureShow show;
@@ -97,11 +108,7 @@ std::optional<RunSummary> BuildFrameList(const PictureSource &pictures,
     const auto endOfRun = qScopeGuard([&] { host.setProgressPosition(0); });
 
     CompositionRun run = prepareRun(pictures, RepetitionCounts, settings);
-    for (std::size_t i = 0; i < ownShows.size() && i < RepetitionCounts.size(); ++i)
-        if (ownShows[i]) {
-            run.Show.resize(RepetitionCounts.size(), settingsShow(settings));
-            run.Show[i] = *ownShows[i];
-        }
+    applyOwnShows(ownShows, settings, run);
     videoFrameCount(run); // transitions that do not fit are refused before the dialog
 
     const std::optional<QString> chosen = host.chooseSaveFileName(

@@ -43,6 +43,8 @@ public:
     explicit ShowTimeline(const CompositionRun &run);
 
     int length() const { return totalFrames; }
+    // The frame where an entry is first shown.
+    int startOf(int entry) const { return entries[std::size_t(entry)].start; }
     ShowMoment at(int frame) const;
     // The frames in order as runs of equal frames: one per frame where something moves or
     // blends, one for all the frames of a picture that stands still between transitions.

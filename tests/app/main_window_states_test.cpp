@@ -68,8 +68,8 @@ TEST_F(EnabledStates, MenusCarryTheirItemsAndShortcuts)
     EXPECT_EQ(captions(form.About1), (QStringList {"Pictoreel", "Help"}));
     EXPECT_EQ(captions(form.PopupMenu1),
               (QStringList {"Add Images", "Remove Images", "Up", "Down", "Properties", "FX",
-                            "Motion and transition…", "-", "AVI Extractor", "Save Image as",
-                            "Create AVI"}));
+                            "Motion and transition…", "Preview", "-", "AVI Extractor",
+                            "Save Image as", "Create AVI"}));
     EXPECT_EQ(form.CreateAVI1->shortcut(), QKeySequence(Qt::Key_F9));
     EXPECT_EQ(form.SpecialEffects1->shortcut(), QKeySequence(Qt::Key_F5));
     EXPECT_EQ(form.Properties1->shortcut(), QKeySequence(Qt::Key_F6));
@@ -121,7 +121,7 @@ TEST_F(EnabledStates, PopupMenuOpensOnTheList)
     QApplication::sendEvent(form.ListBox1->viewport(), &event);
     readPopup();
     ASSERT_TRUE(shown);
-    EXPECT_EQ(enabled.size(), 10) << enabled.join(u',').toStdString();
+    EXPECT_EQ(enabled.size(), 11) << enabled.join(u',').toStdString();
 }
 
 } // namespace
