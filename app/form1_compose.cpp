@@ -118,7 +118,10 @@ void TForm1::Btn_CreateClick()
                 proprietes_AVI, host, pictureList.OwnShows());
             if (summary) {
                 RunStatus->setText(summaryText(*summary));
-                RunStatus->setToolTip(QDir::toNativeSeparators(summary->OutputFileName));
+                QString tip = QDir::toNativeSeparators(summary->OutputFileName);
+                for (const std::string &note : summary->soundNotes)
+                    tip += QStringLiteral("\nSound: ") + QString::fromStdString(note);
+                RunStatus->setToolTip(tip);
             }
         } catch (const compose::RunCancelled &cancelled) {
             RunStatus->setText(QString::fromStdString(cancelled.what()));

@@ -295,6 +295,9 @@ void composeVideo(const ComposeOptions &options)
     applyMotionOptions(options.motion, settings);
     if (!frameSize && avi)
         checkFrameSize(options, settings.AviWidth, settings.AviHeight);
+    const std::optional<std::string> sizeNote = frameSize
+        ? std::nullopt
+        : fitPictureSize(container, mediaCodec, settings.AviWidth, settings.AviHeight);
     counts = compose::countsForRun(counts, settings);
 
     vfw::AVIFileInit();
@@ -329,6 +332,8 @@ void composeVideo(const ComposeOptions &options)
                          .arg(written.size())
                          .toStdString()
                   << '\n';
+        if (sizeNote)
+            std::cout << "Frames: " << *sizeNote << '\n';
         for (const std::string &note : notes)
             std::cout << "Sound: " << note << '\n';
     }

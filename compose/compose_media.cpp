@@ -42,7 +42,9 @@ std::vector<std::string> ComposeMedia(const CompositionRun &run, ComposeHost &ho
     if (run.FrameList.empty())
         throw pictoreel::Error("No bitmaps on the Bitmaps list");
     checkRunSettings(run);
-    const media::VideoCodec &codec = videoCodecOf(run.media);
+    MediaChoice choice = run.media;
+    host.chooseMediaCompression(choice);
+    const media::VideoCodec &codec = videoCodecOf(choice);
     if (!codec.lossless && (run.FrameWidth % 2 || run.FrameHeight % 2))
         throw pictoreel::Error(QStringLiteral("%1 needs an even width and height: %2 x %3 cannot "
                                               "be used; %4 x %5 or %6 x %7 can.")
@@ -62,11 +64,11 @@ std::vector<std::string> ComposeMedia(const CompositionRun &run, ComposeHost &ho
     video.width = run.FrameWidth;
     video.height = run.FrameHeight;
     video.framesPerSecond = run.FramesPerSecond;
-    video.crf = run.media.crf;
-    video.preset = run.media.preset;
-    video.keyFrameEvery = run.media.keyFrameEvery;
-    video.quality = run.media.quality;
-    if (run.media.crf && codec.defaultCrf < 0)
+    video.crf = choice.crf;
+    video.preset = choice.preset;
+    video.keyFrameEvery = choice.keyFrameEvery;
+    video.quality = choice.quality;
+    if (choice.crf && codec.defaultCrf < 0)
         throw pictoreel::Error(std::string(codec.name)
                                + " has no CRF; its quality is set with "
                                  "a quality from 0 to 100");
@@ -92,7 +94,7 @@ std::vector<std::string> ComposeMedia(const CompositionRun &run, ComposeHost &ho
     std::unique_ptr<media::VideoMuxer> muxer;
     try {
         muxer = std::make_unique<media::VideoMuxer>(
-            temporary.path(), run.media.container, video,
+            temporary.path(), choice.container, video,
             sound ? std::optional(sound->audio) : std::nullopt,
             [&](float *out, int count) { return sound ? sound->fitted->read(out, count) : 0; });
         CompositionRun drawn = run;

@@ -32,6 +32,7 @@ struct RunSummary
     int frameCount = 0;
     double seconds = 0; // frames at the stream's real rate
     qint64 fileBytes = 0;
+    std::vector<std::string> soundNotes; // what was passed over or changed in the sound
 };
 
 // One entry of the picture list that gives frames: its picture and how many frames show it.

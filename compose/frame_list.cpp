@@ -111,18 +111,27 @@ std::optional<RunSummary> BuildFrameList(const PictureSource &pictures,
     applyOwnShows(ownShows, settings, run);
     videoFrameCount(run); // transitions that do not fit are refused before the dialog
 
+    // AVI first and chosen unless the user picks another type.
     const std::optional<QString> chosen = host.chooseSaveFileName(
-        QStringLiteral("Save AVI File"), QStringLiteral("AVI Files|*.avi"));
+        QStringLiteral("Save AVI File"),
+        QStringLiteral("AVI Files|*.avi|MP4 video|*.mp4|Matroska video|*.mkv|WebM video|*.webm"));
     if (!chosen)
         return std::nullopt;
-    // Appended even to a name that already ends in ".avi".
-    run.OutputFileName = *chosen + QStringLiteral(".avi");
-    ComposeVideo(run, host);
-
+    constexpr media::Container types[] = {media::Container::Avi, media::Container::Mp4,
+                                          media::Container::Mkv, media::Container::Webm};
+    const int type = host.chosenFilterIndex();
+    run.media.container = type >= 1 && type <= 4 ? types[type - 1] : media::Container::Avi;
+    // Appended even to a name that already ends in it, as ".avi" always is.
+    run.OutputFileName
+        = *chosen + QString::fromLatin1(media::containerExtension(run.media.container).data());
     RunSummary summary;
+    summary.soundNotes = ComposeVideo(run, host);
     summary.OutputFileName = run.OutputFileName;
     summary.frameCount = videoFrameCount(run);
-    summary.seconds = summary.frameCount * double(streamScale(run.FramesPerSecond)) / 1000.0;
+    // Beyond AVI the frames keep their exact rate; an AVI stores it in whole milliseconds.
+    summary.seconds = run.media.container == media::Container::Avi
+        ? summary.frameCount * double(streamScale(run.FramesPerSecond)) / 1000.0
+        : summary.frameCount / double(run.FramesPerSecond);
     summary.fileBytes = QFileInfo(run.OutputFileName).size();
     return summary;
 }

@@ -3,6 +3,7 @@
 #include "dialogs/custom_open_dialog.h"
 #include "dialogs/integer_text.h"
 #include "dialogs/motion_settings.h"
+#include "dialogs/sound_list_box.h"
 #include "imaging/error.h"
 
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -152,9 +154,12 @@ void TFrm_Prop::createControls()
     page->setContentsMargins(8, 8, 10, 12);
     page->setSpacing(15);
     page->addWidget(bevel, 1);
+    page->addWidget(Sounds = new SoundListBox);
     page->addWidget(Motion = new MotionSettings);
     page->addLayout(buttons);
 
+    // The sound list's and the motion group's controls come after the other settings, before
+    // the buttons.
     QWidget *tabOrder[] = {OKBtn,
                            FPs,
                            Wave,
@@ -167,12 +172,20 @@ void TFrm_Prop::createControls()
                            KeepProp,
                            GifTiming,
                            MatchSound,
-                           CancelBtn,
-                           Button1,
+                           Sounds->SoundList,
+                           Sounds->SoundAdd,
+                           Sounds->SoundRemove,
+                           Sounds->SoundUp,
+                           Sounds->SoundDown,
+                           Sounds->SoundEnd,
+                           Sounds->FadeIn,
+                           Sounds->FadeOut,
                            Motion->MotionChoice,
                            Motion->MotionStrength,
                            Motion->TransitionChoice,
-                           Motion->TransitionSeconds};
+                           Motion->TransitionSeconds,
+                           CancelBtn,
+                           Button1};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -219,6 +232,7 @@ void TFrm_Prop::LoadControls()
 
     GifTiming->setChecked(record.GifOwnTiming);
     MatchSound->setChecked(record.MatchSoundLength);
+    Sounds->load(record);
     Motion->load(record);
 
     const auto *choice
@@ -283,6 +297,7 @@ void TFrm_Prop::readFields()
         record.PixelBits = pixelBitsChoices[picked];
     record.GifOwnTiming = GifTiming->isChecked();
     record.MatchSoundLength = MatchSound->isChecked();
+    Sounds->store(record);
 }
 
 std::int32_t TFrm_Prop::readInteger(const QLineEdit *field) const

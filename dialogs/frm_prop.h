@@ -10,6 +10,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class MotionSettings;
+class SoundListBox;
 class TCustomOpenDialog;
 
 namespace dialogs {
@@ -52,6 +53,7 @@ public:
     QPushButton *OKBtn;
     QPushButton *CancelBtn;
     TCustomOpenDialog *Open; // the sound file chooser
+    SoundListBox *Sounds; // the files after the wave file, the sound's end and fades
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -31,21 +31,29 @@ SimdLevel detectLevel()
 
 SimdLevel chosenLevel()
 {
-    const SimdLevel machine = machineSimdLevel();
-    const char *asked = std::getenv("PICTOREEL_SIMD");
+    std::string complaint;
+    const SimdLevel level
+        = simdLevelFrom(std::getenv("PICTOREEL_SIMD"), machineSimdLevel(), &complaint);
+    if (!complaint.empty())
+        std::fprintf(stderr, "%s\n", complaint.c_str());
+    return level;
+}
+
+} // namespace
+
+SimdLevel simdLevelFrom(const char *asked, SimdLevel machine, std::string *complaint)
+{
     if (!asked || !*asked)
         return machine;
     const std::optional<SimdLevel> named = simdLevelNamed(asked);
     if (!named) {
-        std::fprintf(stderr,
-                     "PICTOREEL_SIMD=%s is not one of off, sse2, avx2, avx512; it is ignored.\n",
-                     asked);
+        *complaint = std::string("PICTOREEL_SIMD=") + asked
+            + " is not one of off, sse2, avx2, avx512; it is ignored.";
         return machine;
     }
+    // A level the processor lacks would run instructions it does not have.
     return std::min(*named, machine);
 }
-
-} // namespace
 
 SimdLevel machineSimdLevel()
 {

@@ -1,6 +1,7 @@
 #include "media/sound_source.h"
 
 #include "imaging/error.h"
+#include "media/ffmpeg_error.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -12,13 +13,6 @@ extern "C" {
 
 namespace media {
 namespace {
-
-std::string averrorText(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 struct OpenedStream
 {
@@ -33,7 +27,7 @@ OpenedStream openSoundStream(const std::string &path)
     AVFormatContext *opened = nullptr;
     if (const int result = avformat_open_input(&opened, path.c_str(), nullptr, nullptr); result < 0)
         throw pictoreel::Error("The sound file " + path
-                               + " cannot be read: " + averrorText(result));
+                               + " cannot be read: " + ffmpegErrorText(result));
     OpenedStream found;
     found.format.reset(opened);
     if (avformat_find_stream_info(opened, nullptr) < 0)

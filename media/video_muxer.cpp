@@ -1,6 +1,7 @@
 #include "media/video_muxer.h"
 
 #include "imaging/error.h"
+#include "media/ffmpeg_error.h"
 #include "media/yuv420_conversion.h"
 
 extern "C" {
@@ -10,17 +11,10 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <cstdlib>
 
 namespace media {
 namespace {
-
-std::string averrorText(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 const char *muxerName(Container container)
 {
@@ -137,7 +131,7 @@ void VideoMuxer::check(int result, const char *doing)
         return;
     if (result == AVERROR(ENOSPC) || result == AVERROR(EFBIG))
         noSpace = true;
-    throw pictoreel::Error(std::string(doing) + " failed: " + averrorText(result));
+    throw pictoreel::Error(std::string(doing) + " failed: " + ffmpegErrorText(result));
 }
 
 void VideoMuxer::openVideo(const VideoSettings &settings)
@@ -157,6 +151,8 @@ void VideoMuxer::openVideo(const VideoSettings &settings)
     context.thread_count = 0;
     if (settings.keyFrameEvery > 0)
         context.gop_size = settings.keyFrameEvery;
+    else if (codec.keyFramesOnly)
+        context.gop_size = 1;
     tagColours(context);
     if (format->oformat->flags & AVFMT_GLOBALHEADER)
         context.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -170,6 +166,9 @@ void VideoMuxer::openVideo(const VideoSettings &settings)
             context.bit_rate = 0; // constant quality
             av_opt_set_int(context.priv_data, "row-mt", 1, 0);
         }
+        // Their banners would fill the terminal; the user's own setting wins.
+        if (std::string_view(codec.encoder) == "libsvtav1")
+            setenv("SVT_LOG", "1", 0);
         if (std::string_view(codec.encoder) == "libx265")
             av_opt_set(context.priv_data, "x265-params", "log-level=error", 0);
     } else if (!codec.lossless) {
@@ -188,7 +187,7 @@ void VideoMuxer::openVideo(const VideoSettings &settings)
     if (const int opened = avcodec_open2(&context, encoder, nullptr); opened < 0)
         throw pictoreel::Error(std::string(codec.name) + " cannot encode these frames"
                                + (settings.preset.empty() ? "" : " with the preset " + preset)
-                               + ": " + averrorText(opened));
+                               + ": " + ffmpegErrorText(opened));
     video.stream = avformat_new_stream(format.get(), nullptr);
     check(avcodec_parameters_from_context(video.stream->codecpar, &context),
           "describing the video");
@@ -203,6 +202,9 @@ void VideoMuxer::openVideo(const VideoSettings &settings)
     video.frame->height = context.height;
     check(av_frame_get_buffer(video.frame.get(), 0), "making a picture");
     ownConverter = context.pix_fmt == AV_PIX_FMT_YUV420P || context.pix_fmt == AV_PIX_FMT_YUVJ420P;
+    // FFV1 carries its coder state from a key frame to the frames after it.
+    intraOnly = codec.keyFramesOnly && context.gop_size <= 1;
+    lastPacket.reset(av_packet_alloc());
 }
 
 void VideoMuxer::openAudio(const AudioSettings &settings)
@@ -213,8 +215,7 @@ void VideoMuxer::openAudio(const AudioSettings &settings)
     if (sampleFormat == AV_SAMPLE_FMT_NONE)
         throw pictoreel::Error(std::string("the sound encoder ") + settings.codec->id
                                + " is missing");
-    // Built and moved in: clang (the fuzzers) sees no default constructor for emplace().
-    Encoder &made = audio.emplace(Encoder {});
+    Encoder &made = audio.emplace();
     made.context.reset(avcodec_alloc_context3(encoder));
     AVCodecContext &context = *made.context;
     context.sample_fmt = sampleFormat;
@@ -227,7 +228,7 @@ void VideoMuxer::openAudio(const AudioSettings &settings)
     if (const int opened = avcodec_open2(&context, encoder, nullptr); opened < 0)
         throw pictoreel::Error(std::string("the sound cannot be encoded as ") + settings.codec->id
                                + " at " + std::to_string(settings.layout.sampleRate)
-                               + " Hz: " + averrorText(opened));
+                               + " Hz: " + ffmpegErrorText(opened));
     made.stream = avformat_new_stream(format.get(), nullptr);
     check(avcodec_parameters_from_context(made.stream->codecpar, &context), "describing the sound");
     made.stream->time_base = context.time_base;
@@ -270,7 +271,18 @@ void VideoMuxer::writeFrame(const std::uint8_t *topRow, std::ptrdiff_t stride, i
 
 void VideoMuxer::repeatFrame()
 {
-    sendVideo();
+    if (!intraOnly) {
+        sendVideo();
+        return;
+    }
+    // Every packet of an intra-only codec stands alone: the frame's own packet is written
+    // again, at once when it is out of the encoder, else when it comes.
+    const std::int64_t at = videoFrames++;
+    if (!awaiting.empty() && awaiting.back().pts == lastSentPts)
+        ++awaiting.back().repeats;
+    else
+        writeVideoPacket(*lastPacket, at);
+    writeSoundUntil(videoFrames);
 }
 
 void VideoMuxer::sendVideo()
@@ -280,6 +292,9 @@ void VideoMuxer::sendVideo()
     if (quantiser)
         picture.quality = quantiser;
     check(avcodec_send_frame(video.context.get(), &picture), "encoding a frame");
+    lastSentPts = videoFrames;
+    if (intraOnly)
+        awaiting.push_back({videoFrames, 0});
     ++videoFrames;
     drain(video);
     writeSoundUntil(videoFrames);
@@ -320,6 +335,15 @@ bool VideoMuxer::sendSoundFrame()
     return got == wanted;
 }
 
+void VideoMuxer::writeVideoPacket(const AVPacket &source, std::int64_t pts)
+{
+    check(av_packet_ref(packet.get(), &source), "copying a frame");
+    packet->pts = packet->dts = pts;
+    av_packet_rescale_ts(packet.get(), video.context->time_base, video.stream->time_base);
+    packet->stream_index = video.stream->index;
+    check(av_interleaved_write_frame(format.get(), packet.get()), "writing");
+}
+
 void VideoMuxer::drain(Encoder &encoder)
 {
     for (;;) {
@@ -329,6 +353,17 @@ void VideoMuxer::drain(Encoder &encoder)
         check(received, "encoding");
         if (&encoder == &video && packet->duration == 0)
             packet->duration = 1;
+        if (&encoder == &video && intraOnly && !awaiting.empty()) {
+            // The packets of an intra-only codec come in the order of their frames.
+            const Awaited frame = awaiting.front();
+            awaiting.pop_front();
+            av_packet_unref(lastPacket.get());
+            check(av_packet_ref(lastPacket.get(), packet.get()), "copying a frame");
+            av_packet_unref(packet.get());
+            for (int copy = 0; copy <= frame.repeats; ++copy)
+                writeVideoPacket(*lastPacket, frame.pts + copy);
+            continue;
+        }
         av_packet_rescale_ts(packet.get(), encoder.context->time_base, encoder.stream->time_base);
         packet->stream_index = encoder.stream->index;
         check(av_interleaved_write_frame(format.get(), packet.get()), "writing");
@@ -337,7 +372,9 @@ void VideoMuxer::drain(Encoder &encoder)
 
 void VideoMuxer::finish()
 {
-    writeSoundUntil(std::numeric_limits<std::int64_t>::max() / (framesPerSecond + 1));
+    // A sound kept whole may last longer than the frames.
+    while (audio && !soundEnded)
+        soundEnded = !sendSoundFrame();
     check(avcodec_send_frame(video.context.get(), nullptr), "encoding the last frames");
     drain(video);
     if (audio) {

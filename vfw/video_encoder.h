@@ -57,6 +57,8 @@ private:
     VideoEncoder() = default;
     HRESULT drain(const PacketSink &sink);
     bool writablePicture();
+    // AVIERR_COMPRESSOR, with FFmpeg's words for the code kept as the failure's detail.
+    HRESULT encoderFailed(int code) const;
     // Hands the converted picture to the encoder as the next frame.
     HRESULT send(const PacketSink &sink);
 

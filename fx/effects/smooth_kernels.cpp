@@ -38,12 +38,16 @@ void addRowSumsPlain(void *window, const std::uint16_t *sums, int n, bool narrow
         addRows(static_cast<std::int32_t *>(window), sums, n);
 }
 
-std::uint8_t roundedMean(std::uint32_t sum, std::uint32_t count)
+// sum / count rounded to nearest with halves to even, in floats, which a whole-number
+// division would make ten times slower: both operands are exact (below 2^24), the division
+// is correctly rounded, and a quotient that is not a half lies at least 1 / (2 count) away
+// from one, far more than the float spacing near 255, so the rounded quotient is a half
+// exactly when the true one is. Adding 2^23 rounds it to a whole number, halves to even, in
+// the low bits.
+std::uint8_t roundedMean(std::uint32_t sum, float count)
 {
-    const std::uint32_t floor = sum / count;
-    const std::uint32_t twiceRest = 2 * (sum % count);
-    return static_cast<std::uint8_t>(
-        floor + (twiceRest > count || (twiceRest == count && floor % 2 == 1)));
+    const float shifted = static_cast<float>(sum) / count + 0x1p23f;
+    return static_cast<std::uint8_t>(std::bit_cast<std::uint32_t>(shifted));
 }
 
 template <typename Sum>

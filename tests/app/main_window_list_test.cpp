@@ -121,6 +121,24 @@ TEST_F(ListCommands, UnreadablePictureStopsTheAddKeepingWhatWasRead)
     EXPECT_EQ(form.proprietes_AVI.AviWidth, 0);
 }
 
+// A file whose header claims far more pixels than it holds, found by the fuzzer: the error
+// box gives its size and the limit, and nothing is added.
+TEST_F(ListCommands, PictureBeyondThePixelLimitIsRefusedInTheErrorBox)
+{
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(PICTOREEL_SOURCE_DIR
+                                   "/tests/imaging/fuzz-regressions/jpeg-arithmetic-bomb.jpg"),
+                    folder.file("bomb.jpg")));
+    expectAddImages({"bomb.jpg"});
+    const QString message
+        = errorBoxDuring([&] { QTest::mouseClick(form.Btn_Add, Qt::LeftButton); });
+    EXPECT_TRUE(message.contains(QStringLiteral("bomb.jpg\": the JPEG picture of 10752x18761 "
+                                                "pixels is too large: the limit is 178956970 "
+                                                "pixels.")))
+        << message.toStdString();
+    EXPECT_TRUE(entryNames().isEmpty());
+}
+
 class FiveEntries : public MainWindowTest
 {
 protected:

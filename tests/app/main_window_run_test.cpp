@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -154,15 +153,17 @@ TEST_F(CreateAvi, CancelledRunLeavesNothingAndSaysSo)
         form.show();
         expectCreateAvi(folder.file(QStringLiteral("cancelled")), QStringLiteral("Motion JPEG"));
         bool cancelled = false;
-        QTimer user;
-        QObject::connect(&user, &QTimer::timeout, [&] {
-            if (!cancelled && form.Btn_Cancel->isVisible() && form.ProgressBar1->value() > 0) {
-                cancelled = true;
-                way.cancel(form);
-            }
-        });
-        user.start(5);
+        // Cancelled once the first frames are written, however fast the run goes: a timer
+        // could fire only after the run had ended.
+        const auto user
+            = QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, [&](int written) {
+                  if (!cancelled && written > 0 && form.Btn_Cancel->isVisible()) {
+                      cancelled = true;
+                      way.cancel(form);
+                  }
+              });
         QTest::mouseClick(form.Btn_Create, Qt::LeftButton);
+        QObject::disconnect(user);
         EXPECT_TRUE(answers.answered());
         ASSERT_TRUE(cancelled);
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), pictures);

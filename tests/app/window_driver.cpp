@@ -90,6 +90,8 @@ void MainWindowTest::pressExpecting(QWidget *focus, const QKeySequence &keys,
     QApplication::setActiveWindow(&form);
     focus->setFocus();
     QTest::keySequence(&form, keys);
+    // Whatever the command left queued runs too, so that a window opened twice is seen.
+    QCoreApplication::processEvents();
     EXPECT_TRUE(answers.answered()) << keys.toString().toStdString();
 }
 

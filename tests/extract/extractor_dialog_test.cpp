@@ -2,6 +2,7 @@
 #include "extract/ok_bottom_dlg.h"
 #include "extract_fixtures.h"
 #include "imaging/error.h"
+#include "imaging/gif_reader.h"
 #include "player/dcaviplayer.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/support/temp_folder.h"
@@ -9,6 +10,7 @@
 #include "tests/player/player_fixtures.h"
 #include "tests/vfw/media_tools.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -137,7 +139,9 @@ TEST_F(ExtractorTest, StartsWithTheControlsOfTheDialog)
     EXPECT_EQ(dialog->SaveImages->windowTitle(), "Save Images as");
     EXPECT_EQ(dialog->SaveImages->nameFilters(),
               QStringList({"CompuServe GIF Image (*.gif)", "Fichier image JPEG (*.jpg)",
-                           "Bitmaps (*.bmp)"}));
+                           "Bitmaps (*.bmp)", "PNG Image (*.png)", "Animated GIF (*.gif)"}));
+    EXPECT_EQ(dialog->Edit_Every->text(), "1");
+    EXPECT_FALSE(dialog->CheckBox_Scenes->isChecked());
 }
 
 TEST_F(ExtractorTest, CancelledOpenLeavesTheCaptureWindowHiddenAndTheTrackAtItsStart)
@@ -345,7 +349,7 @@ TEST_F(ExtractorTest, EachSaveFilterWritesTheRangeInItsFormat)
     const QString avi = mediaFile(FixturePattern::Gradients);
     const auto dialog = showExtractor(avi);
     // Neighbouring frames differ at 20 to 30 dB.
-    const FilterCase cases[] = {{1, "gif", 30}, {2, "jpg", 40}, {3, "bmp", 100}};
+    const FilterCase cases[] = {{1, "gif", 30}, {2, "jpg", 40}, {3, "bmp", 100}, {4, "png", 100}};
     for (const FilterCase &row : cases) {
         const QString base = folder.file(QStringLiteral("out/walk_%1").arg(row.extension));
         extract(*dialog, "10", "13", base, row.filterIndex);
@@ -359,7 +363,76 @@ TEST_F(ExtractorTest, EachSaveFilterWritesTheRangeInItsFormat)
                 << written.toStdString();
         }
     }
-    EXPECT_EQ(filesOut().size(), 9) << filesOut().join(' ').toStdString();
+    EXPECT_EQ(filesOut().size(), 12) << filesOut().join(' ').toStdString();
+}
+
+TEST_F(ExtractorTest, OpensAndExtractsAVideoOfAnotherContainer)
+{
+    const QString mp4 = folder.file("media/phone.mp4");
+    ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=15", "-frames:v", "30",
+                           "-c:v", "libx264", "-bf", "3", "-g", "10", mp4}));
+    const auto dialog = showExtractor(mp4);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(dialog->Track->maximum(), 30);
+    extract(*dialog, "17", "20", folder.file("out/phone"), 4);
+    EXPECT_EQ(filesOut(), QStringList({"phone_1.png", "phone_2.png", "phone_3.png"}));
+    for (int place = 1; place <= 3; ++place)
+        EXPECT_EQ(bgrBytes(QImage(folder.file(QStringLiteral("out/phone_%1.png").arg(place)))),
+                  ffmpegFrame(mp4, 16 + place))
+            << place;
+}
+
+TEST_F(ExtractorTest, SaveEveryTakesEveryNthFrameOfTheRange)
+{
+    const QString avi = mediaFile();
+    const auto dialog = showExtractor(avi);
+    dialog->Edit_Every->setText("4");
+    extract(*dialog, "3", "15", folder.file("out/step"), 4);
+    EXPECT_EQ(filesHere(), QStringList({"Test0.bmp", "Test1.bmp", "Test2.bmp"}));
+    EXPECT_EQ(filesOut(), QStringList({"step_1.png", "step_2.png", "step_3.png"}));
+    for (int place = 1; place <= 3; ++place)
+        EXPECT_EQ(bgrBytes(QImage(folder.file(QStringLiteral("out/step_%1.png").arg(place)))),
+                  ffmpegFrame(avi, 3 + 4 * (place - 1)))
+            << place;
+
+    QString message;
+    answers.expectMessageBox(&message);
+    dialog->Edit_Every->setText("0");
+    clickExtract(*dialog, "3", "15");
+    EXPECT_EQ(message, "Save every must be 1 frame or more.");
+}
+
+TEST_F(ExtractorTest, SceneChoiceKeepsTheFirstFrameOfEachShot)
+{
+    const QString shots = folder.file("media/shots.avi");
+    ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=15", "-f", "lavfi", "-i",
+                           "mandelbrot=size=64x48:rate=15", "-filter_complex",
+                           "[0]trim=end_frame=8[a];[1]trim=end_frame=8[b];[a][b]concat=n=2", "-c:v",
+                           "rawvideo", "-pix_fmt", "bgr24", shots}));
+    const auto dialog = showExtractor(shots);
+    dialog->CheckBox_Scenes->setChecked(true);
+    extract(*dialog, "0", "16", folder.file("out/shot"), 3);
+    EXPECT_EQ(filesOut(), QStringList({"shot_1.bmp", "shot_2.bmp"}));
+    EXPECT_EQ(bgrBytes(QImage(folder.file("out/shot_2.bmp"))), ffmpegFrame(shots, 8));
+}
+
+TEST_F(ExtractorTest, AnimatedGifHoldsTheRangeInOneFile)
+{
+    const QString avi = mediaFile();
+    const auto dialog = showExtractor(avi);
+    dialog->Edit_Every->setText("2");
+    extract(*dialog, "0", "12", folder.file("out/moving"), 5);
+    EXPECT_EQ(filesOut(), QStringList({"moving.gif"}));
+    QFile gif(folder.file("out/moving.gif"));
+    ASSERT_TRUE(gif.open(QIODevice::ReadOnly));
+    std::vector<int> delays;
+    const std::vector<QImage> frames = imaging::decodeGifFrames(gif.readAll(), &delays);
+    ASSERT_EQ(frames.size(), 6u);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_GE(vfwtest::psnr(bgrBytes(frames[i]), ffmpegFrame(avi, 2 * int(i))), 28) << i;
+        // Two frames of a 15 frames a second video.
+        EXPECT_NEAR(delays[i], 133, 10) << i;
+    }
 }
 
 TEST_F(ExtractorTest, TestPictureThatCannotBeCreatedEndsTheExtraction)

@@ -6,11 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// Both ways the fractals paint are checked against the escape rule worked out one point at a
+// The fractals at every level are checked against the escape rule worked out one point at a
 // time, on widths around the 16-point steps, with the row padding watched for stray writes.
 namespace {
 
@@ -99,5 +100,37 @@ TEST_P(FractalPaths, EveryPathPaintsTheEscapeRule)
 }
 
 INSTANTIATE_TEST_SUITE_P(OneAndTwoThreads, FractalPaths, testing::Values(1, 2));
+
+// Escapes worked out by hand, z from 0 with the point as c (the test at each step looks at
+// the squares of the step before): c = 2 goes 0, 2, 6 and stops at step 1; c = 1 goes 0, 1,
+// 2, 5 and stops at 2; c = 0.5 goes 0, 0.5, 0.75, 1.0625, 1.6289, 3.1533 and stops at 5;
+// c = 3i goes 0, 3i, -9 + 3i and stops at 1; 0, -1 and i stay bounded (black).
+TEST(FractalKernels, HandWorkedEscapesAtEveryLevel)
+{
+    const struct
+    {
+        double cx;
+        double cy;
+        std::uint8_t colour[3]; // blue, green, red
+    } points[] = {
+        {2, 0, {128, 0, 0}}, {-2, 0, {128, 0, 0}}, {1, 0, {0, 128, 0}}, {0.5, 0, {128, 0, 128}},
+        {0, 3, {128, 0, 0}}, {0, 0, {0, 0, 0}},    {-1, 0, {0, 0, 0}},  {0, 1, {0, 0, 0}},
+    };
+    double zeros[fx::kFractalPoints] = {};
+    double cx[fx::kFractalPoints];
+    double cy[fx::kFractalPoints];
+    for (int i = 0; i < fx::kFractalPoints; ++i) {
+        cx[i] = points[i % 8].cx;
+        cy[i] = points[i % 8].cy;
+    }
+    for (const imaging::SimdLevel level : simdtest::runnableLevels()) {
+        std::uint8_t out[3 * fx::kFractalPoints];
+        fx::fractalKernelsFor(level).paintPoints({zeros, zeros, cx, cy}, 16, fx::kFractalPoints,
+                                                 out);
+        for (int i = 0; i < fx::kFractalPoints; ++i)
+            EXPECT_TRUE(std::equal(out + 3 * i, out + 3 * i + 3, points[i % 8].colour))
+                << "c = " << cx[i] << " + " << cy[i] << "i at " << imaging::simdLevelName(level);
+    }
+}
 
 } // namespace

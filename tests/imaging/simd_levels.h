@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,14 @@ inline std::string levelTestName(const testing::TestParamInfo<imaging::SimdLevel
 }
 
 } // namespace simdtest
+
+namespace imaging {
+// What test reports show for a level.
+inline void PrintTo(SimdLevel level, std::ostream *out)
+{
+    *out << simdLevelName(level);
+}
+} // namespace imaging
 
 // For tests run once per level: a level the processor lacks is reported as skipped.
 #define SKIP_UNLESS_RUNNABLE(level)                                                                \

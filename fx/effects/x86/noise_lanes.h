@@ -7,8 +7,10 @@
 
 // What the vector draws of noise_draws_*.cpp share: the seeds of lanes 1 .. kDrawBlock steps
 // on from a row's seed, and the jump of one block. Plain arrays: this header serves files
-// built with vector flags only.
-namespace fx::noise_lanes {
+// built with vector flags only, each with its own copy.
+namespace fx {
+namespace {
+namespace noise_lanes {
 
 struct LaneJumps
 {
@@ -37,4 +39,6 @@ constexpr std::uint32_t scaleOf(int spread)
     return static_cast<std::uint32_t>(spread > 0 ? spread : 0);
 }
 
-} // namespace fx::noise_lanes
+} // namespace noise_lanes
+} // namespace
+} // namespace fx

@@ -7,7 +7,10 @@
 // AVX-512 VBMI building blocks for the per-pixel kernels, for files built with its flags: a
 // 256-entry byte table held in registers, and 64 pixels of blue, green, red bytes taken
 // apart into one register per channel and put back.
-namespace fx::planes {
+// Each file gets its own copy (an unnamed namespace): none may be shared with other code.
+namespace fx {
+namespace {
+namespace planes {
 
 struct ByteTable
 {
@@ -100,8 +103,8 @@ inline constexpr std::uint64_t kRedBytes[3]
 
 // Bytes picked from three registers: from the first two by `indices` (bit 6 choosing the
 // second), from the third by the low six bits where `fromThird` is set.
-inline __m512i pickFromThree(const __m512i (&from)[3],
-                                            const detail::Indices &indices, std::uint64_t fromThird)
+inline __m512i pickFromThree(const __m512i (&from)[3], const detail::Indices &indices,
+                             std::uint64_t fromThird)
 {
     const __m512i picks = _mm512_loadu_si512(indices.at);
     return _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(from[0], picks, from[1]),
@@ -147,4 +150,6 @@ inline void storePixels(std::uint8_t *to, const Pixels &pixels)
         _mm512_storeu_si512(to + 64 * k, pixels.bytes[k]);
 }
 
-} // namespace fx::planes
+} // namespace planes
+} // namespace
+} // namespace fx
