@@ -115,7 +115,7 @@ void TForm1::Btn_CreateClick()
         try {
             const std::optional<compose::RunSummary> summary = compose::BuildFrameList(
                 pictureList, compose::countsForRun(pictureList.RepetitionCounts(), proprietes_AVI),
-                proprietes_AVI, host);
+                proprietes_AVI, host, pictureList.OwnShows());
             if (summary) {
                 RunStatus->setText(summaryText(*summary));
                 QString tip = QDir::toNativeSeparators(summary->OutputFileName);

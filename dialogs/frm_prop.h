@@ -9,6 +9,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class MotionSettings;
 class SoundListBox;
 class TCustomOpenDialog;
 
@@ -48,6 +49,7 @@ public:
     QComboBox *KeepProp; // "Keep proportions", while Stretch is checked
     QCheckBox *GifTiming; // "GIF frames keep their own timing"
     QCheckBox *MatchSound; // "Match the sound's length", while a sound file is named
+    MotionSettings *Motion; // how every picture moves and passes to the next
     QPushButton *OKBtn;
     QPushButton *CancelBtn;
     TCustomOpenDialog *Open; // the sound file chooser
