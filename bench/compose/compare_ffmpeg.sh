@@ -5,10 +5,13 @@
 #   (c) the 240 pictures uncompressed (ffmpeg: rawvideo bgr24)
 #   (d) 20 photos of 4000x3000, 75 frames each, at 1920x1080 to Motion JPEG (ffmpeg: concat
 #       and scale), with our peak memory and the temporary disk we used beside the output
+#   (f) the 240 pictures to MP4, H.264 at CRF 20, preset fast, with a 10-second MP3 as the
+#       sound (AAC 192 kb/s), and the two files' sizes
+#   (g) the photos of (d) to MP4 (H.264, CRF 20, preset medium), with our peak memory
 # ffmpeg gets the quantiser of our default quality (7500: q 10) and its own default threads.
 # Usage: bench/compose/compare_ffmpeg.sh [BUILD_DIR] [WORK_DIR]
 # Environment: PICTURES (default 240), SLIDES (20), SLIDE_FRAMES (48), PHOTOS (20),
-# PHOTO_FRAMES (75).
+# PHOTO_FRAMES (75), CASES (the letters to run, default "a b c d f g").
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -19,6 +22,7 @@ slides=${SLIDES:-20}
 slideFrames=${SLIDE_FRAMES:-48}
 photos=${PHOTOS:-20}
 photoFrames=${PHOTO_FRAMES:-75}
+cases=${CASES:-a b c d f g}
 quantiser=10
 
 [ -x "$cli" ] || { echo "build pictoreel-cli first: $cli" >&2; exit 1; }
@@ -34,6 +38,11 @@ mkdir -p photos
 if [ ! -f photos/$(printf '%02d' "$photos").jpg ]; then
   ffmpeg -v error -y -f lavfi -i testsrc2=size=4000x3000:rate=1 -frames:v "$photos" -q:v 3 \
     -start_number 1 photos/%02d.jpg
+fi
+if [ ! -f song.mp3 ]; then
+  ffmpeg -v error -y -f lavfi -i "sine=frequency=440:duration=10" -f lavfi \
+    -i "anoisesrc=duration=10:amplitude=0.05" -filter_complex amix=inputs=2 -ac 2 -ar 44100 \
+    -b:a 192k song.mp3
 fi
 all=(in/*.jpg)
 slideArgs=()
@@ -72,21 +81,30 @@ compare() {
     'BEGIN { printf "%s: pictoreel %.2f s, %.2f s; ffmpeg %.2f s, %.2f s; wall ratio %.2fx (goal <= %sx); cpu ratio %.2fx; load %s\n", n, a, a2, b, b2, (a + a2) / (b + b2), g, c, l }'
 }
 
+wanted() { [[ " $cases " == *" $1 "* ]]; }
+
+if wanted a; then
 ours_cmd=("$cli" compose --quiet --codec mjpeg -o ours_a.avi "${all[@]}")
 theirs_cmd=(ffmpeg -v error -y -framerate 24 -i in/%03d.jpg -c:v mjpeg -q:v $quantiser theirs_a.avi)
 compare "(a) $pictures pictures to Motion JPEG" 1.2
+fi
 
+if wanted b; then
 ours_cmd=("$cli" compose --quiet --codec mjpeg -o ours_b.avi "${slideArgs[@]}")
 theirs_cmd=(ffmpeg -v error -y -f concat -safe 0 -i slides.txt -r 24 -fps_mode cfr -c:v mjpeg
   -q:v $quantiser theirs_b.avi)
 compare "(b) slideshow $slides x $slideFrames to Motion JPEG" 0.3
+fi
 
+if wanted c; then
 ours_cmd=("$cli" compose --quiet --codec raw -o ours_c.avi "${all[@]}")
 theirs_cmd=(ffmpeg -v error -y -framerate 24 -i in/%03d.jpg -c:v rawvideo -pix_fmt bgr24
   theirs_c.avi)
 compare "(c) $pictures pictures uncompressed" 1.5
+fi
 rm -f ours_*.avi theirs_*.avi
 
+if wanted d; then
 # (d) with the temporary folder of our own, to see that nothing but the output is written.
 mkdir -p out_d tmp_d
 ours_cmd=(env TMPDIR="$work/tmp_d" "$cli" compose --quiet --codec mjpeg --size 1920x1080
@@ -99,3 +117,24 @@ others=$(find out_d tmp_d -type f ! -name ours_d.avi | wc -l)
 awk -v p="$peak" -v o="$others" \
   'BEGIN { printf "(d) peak memory %.0f MB (goal < 250 MB); files beside the output: %d (goal 0)\n", p / 1024, o }'
 rm -rf out_d tmp_d theirs_d.avi
+fi
+
+if wanted f; then
+ours_cmd=("$cli" compose --quiet --crf 20 --preset fast --sound song.mp3 -o ours_f.mp4 "${all[@]}")
+theirs_cmd=(ffmpeg -v error -y -framerate 24 -i in/%03d.jpg -i song.mp3 -c:v libx264 -crf 20
+  -preset fast -pix_fmt yuv420p -c:a aac -b:a 192k -shortest theirs_f.mp4)
+compare "(f) $pictures pictures and an MP3 to MP4 (H.264 CRF 20 fast, AAC)" 0.8
+awk -v a="$(stat -c %s ours_f.mp4)" -v b="$(stat -c %s theirs_f.mp4)" \
+  'BEGIN { printf "(f) size: pictoreel %d bytes, ffmpeg %d bytes, %+.1f%% (goal within 3%%)\n", a, b, (a - b) * 100 / b }'
+rm -f ours_f.mp4 theirs_f.mp4
+fi
+
+if wanted g; then
+ours_cmd=("$cli" compose --quiet --size 1920x1080 -o ours_g.mp4 "${photoArgs[@]}")
+theirs_cmd=(ffmpeg -v error -y -f concat -safe 0 -i photos.txt -vf scale=1920:1080 -r 24
+  -fps_mode cfr -c:v libx264 -crf 20 -preset medium -pix_fmt yuv420p theirs_g.mp4)
+compare "(g) $photos photos 4000x3000 x $photoFrames at 1920x1080 to MP4 (H.264 CRF 20)" 0.7
+read -r _ _ peak < <(measure "${ours_cmd[@]}")
+awk -v p="$peak" 'BEGIN { printf "(g) peak memory %.0f MB (goal < 250 MB)\n", p / 1024 }'
+rm -f ours_g.mp4 theirs_g.mp4
+fi
