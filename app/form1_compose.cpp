@@ -108,7 +108,7 @@ void TForm1::Btn_CreateClick()
                 pictureList,
                 compose::countsForRun(pictureList.RepetitionCounts(), proprietes_AVI, false,
                                       pictureList.animationGroups()),
-                proprietes_AVI, host);
+                proprietes_AVI, host, pictureList.OwnShows());
             if (summary) {
                 RunStatus->setText(summaryText(*summary));
                 QString tip = QDir::toNativeSeparators(summary->OutputFileName);

@@ -57,6 +57,7 @@ void TForm1::Btn_PropClick()
     if (proprietes_AVI.AllSame)
         pictureList.setAllCounts(proprietes_AVI.SameCount);
     updateListStatus();
+    showMovingMarks();
 }
 
 void TForm1::Btn_FxClick()

@@ -91,6 +91,14 @@ void PictureList::append(const QString &name, const QImage &picture)
     cache.insert({origin->id(), 0}, picture);
 }
 
+std::optional<std::pair<QString, int>> PictureList::fileOf(int index) const
+{
+    const Entry entry = entryAt(index);
+    if (const std::optional<QString> path = entry.origin->filePath())
+        return std::pair(*path, entry.picture);
+    return std::nullopt;
+}
+
 void PictureList::remove(int index)
 {
     checkIndex(index);
@@ -99,6 +107,7 @@ void PictureList::remove(int index)
     cache.erase({gone.origin->id(), gone.picture});
     entries.erase(entries.begin() + index);
     counts.erase(counts.begin() + index);
+    shows.erase(shows.begin() + index);
 }
 
 void PictureList::moveUp(int index)
@@ -139,6 +148,12 @@ void PictureList::setCount(int index, std::int32_t count)
     counts[size_t(index)] = count;
 }
 
+void PictureList::setOwnShow(int index, const std::optional<compose::PictureShow> &show)
+{
+    checkIndex(index);
+    shows[size_t(index)] = show;
+}
+
 void PictureList::setAllCounts(std::int32_t count)
 {
     counts.assign(counts.size(), count);
@@ -163,6 +178,7 @@ void PictureList::clear()
     const std::lock_guard lock(mutex);
     entries.clear();
     counts.clear();
+    shows.clear();
     cache.clear();
 }
 
@@ -184,6 +200,7 @@ void PictureList::appendEntry(Entry entry)
     const std::lock_guard lock(mutex);
     entries.push_back(std::move(entry));
     counts.push_back(1);
+    shows.emplace_back();
 }
 
 void PictureList::swapEntries(int a, int b)
@@ -191,6 +208,7 @@ void PictureList::swapEntries(int a, int b)
     const std::lock_guard lock(mutex);
     std::swap(entries[size_t(a)], entries[size_t(b)]);
     std::swap(counts[size_t(a)], counts[size_t(b)]);
+    std::swap(shows[size_t(a)], shows[size_t(b)]);
 }
 
 void PictureList::keepRead(const Entry &asked, const std::vector<QImage> &pictures) const

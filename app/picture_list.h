@@ -3,6 +3,7 @@
 #include "app/picture_cache.h"
 #include "app/picture_origin.h"
 #include "compose/picture_source.h"
+#include "compose/show.h"
 
 #include <QImage>
 #include <QString>
@@ -32,6 +33,9 @@ public:
     bool isEmpty() const { return size() == 0; }
 
     QString name(int index) const;
+    // The picture file of an entry and which of its pictures the entry shows; nothing for a
+    // picture the list keeps itself (an effect's result).
+    std::optional<std::pair<QString, int>> fileOf(int index) const;
     std::int32_t count(int index) const;
     // How long an animated file shows the entry's frame; none for a still picture or an
     // effect's result added as a new entry.
@@ -67,6 +71,10 @@ public:
     // that was at `before` (size() for the end), as a list view moves dragged rows.
     void moveRows(int first, int last, int before);
     void setCount(int index, std::int32_t count);
+    // How an entry moves and passes to the next when it does not follow the settings; each
+    // entry's choice stays with it when entries move or go.
+    const std::vector<std::optional<compose::PictureShow>> &OwnShows() const { return shows; }
+    void setOwnShow(int index, const std::optional<compose::PictureShow> &show);
     // Gives every entry the same count.
     void setAllCounts(std::int32_t count);
     // Replaces the picture of an entry (the effects dialog's result); the list keeps it.
@@ -97,5 +105,6 @@ private:
     mutable std::mutex mutex;
     std::vector<Entry> entries;
     std::vector<std::int32_t> counts;
+    std::vector<std::optional<compose::PictureShow>> shows; // one per entry, like counts
     mutable PictureCache cache;
 };

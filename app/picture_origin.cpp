@@ -77,3 +77,10 @@ std::vector<QImage> PictureOrigin::read(int wanted) const
         pictures.push_back(std::move(picture.picture));
     return pictures;
 }
+
+std::optional<QString> PictureOrigin::filePath() const
+{
+    if (const File *file = std::get_if<File>(&source))
+        return file->path;
+    return std::nullopt;
+}

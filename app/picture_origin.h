@@ -33,6 +33,9 @@ public:
     PictureOrigin(const QString &path, const FileState &state);
     explicit PictureOrigin(const QImage &kept);
 
+    // The picture file, or nothing for a picture the list keeps itself.
+    std::optional<QString> filePath() const;
+
     // Unique in the process, so pictures can be cached by origin.
     std::uint64_t id() const { return originId; }
 

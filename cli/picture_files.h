@@ -19,6 +19,10 @@ public:
 
     int pictureCount() const override { return int(entries.size()); }
     QImage picture(int index) const override;
+    QString pictureName(int index) const override
+    {
+        return files[entries[std::size_t(index)].file].path;
+    }
     // The entries of the i-th file given.
     int entriesOfFile(std::size_t file) const { return files[file].entries; }
     // The size of the last picture, read now.

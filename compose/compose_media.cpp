@@ -2,6 +2,7 @@
 
 #include "compose/frame_pipeline.h"
 #include "compose/run_checks.h"
+#include "compose/show_pipeline.h"
 #include "compose/sound_plan.h"
 #include "imaging/error.h"
 #include "media/video_muxer.h"
@@ -56,7 +57,8 @@ std::vector<std::string> ComposeMedia(const CompositionRun &run, ComposeHost &ho
                                    .arg((run.FrameHeight + 1) / 2 * 2)
                                    .toStdString());
 
-    const int frames = frameCount(run.FrameList);
+    // Transitions that do not fit are refused before anything is written.
+    const int frames = videoFrameCount(run);
     media::VideoSettings video;
     video.codec = &codec;
     video.width = run.FrameWidth;
@@ -97,10 +99,10 @@ std::vector<std::string> ComposeMedia(const CompositionRun &run, ComposeHost &ho
             [&](float *out, int count) { return sound ? sound->fitted->read(out, count) : 0; });
         CompositionRun drawn = run;
         drawn.PixelBits = 24; // the encoders take whole colours
-        FramePipeline pipeline(drawn);
+        const std::unique_ptr<FrameSupply> pipeline = makeFrameSupply(drawn);
         PackedFrame frame;
         int written = 0;
-        while (pipeline.next(frame)) {
+        while (pipeline->next(frame)) {
             const auto &header = frame.dib.header();
             const std::ptrdiff_t stride = std::ptrdiff_t((header.biWidth * 24 + 31) / 32 * 4);
             const std::uint8_t *top = frame.dib.pixels() + stride * (run.FrameHeight - 1);

@@ -1,6 +1,7 @@
 #include "compose/frame_drawing.h"
 
 #include "compose/placement.h"
+#include "imaging/depth.h"
 #include "imaging/stretch.h"
 
 #include <QColor>
@@ -21,6 +22,16 @@ void drawFrame(const QImage &frame, QImage &framePicture, bool stretchFrames,
         return;
     }
     imaging::stretchDraw(frame, framePicture, 0, 0, framePicture.width(), framePicture.height());
+}
+
+QImage drawStillFrame(const QImage &picture, int pixelBits, bool stretchFrames,
+                      KeepProportions proportions, QImage &framePicture)
+{
+    const QImage frame = imaging::convertToDepth(picture, pixelBits);
+    if (frame.format() == QImage::Format_BGR888 && frame.size() == framePicture.size())
+        return frame;
+    drawFrame(frame, framePicture, stretchFrames, proportions);
+    return framePicture;
 }
 
 } // namespace compose

@@ -14,4 +14,10 @@ namespace compose {
 void drawFrame(const QImage &frame, QImage &framePicture, bool stretchFrames,
                KeepProportions proportions);
 
+// A picture as the still frame of a run: converted to the run's depth, then drawn onto the
+// frame picture as above. A 24-bit picture of the frame size would be drawn pixel for pixel,
+// stretched or not, so it is given back itself; otherwise the frame picture is.
+QImage drawStillFrame(const QImage &picture, int pixelBits, bool stretchFrames,
+                      KeepProportions proportions, QImage &framePicture);
+
 } // namespace compose

@@ -1,11 +1,14 @@
 #include "compose/composition.h"
 
 #include "compose/output_name.h"
+#include "compose/show_pipeline.h"
 #include "compose/stream_timing.h"
+#include "compose/timing.h"
 #include "imaging/error.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <cmath>
 #include <limits>
 
 namespace compose {
@@ -58,17 +61,56 @@ CompositionRun prepareRun(const PictureSource &pictures,
     run.media.fadeInSeconds = settings.FadeInSeconds;
     run.media.fadeOutSeconds = settings.FadeOutSeconds;
     run.FrameList = makeFrameList(RepetitionCounts);
+    const PictureShow show = settingsShow(settings);
+    if (show != PictureShow {})
+        run.Show.assign(RepetitionCounts.size(), show);
     return run;
+}
+
+void applyOwnShows(std::span<const std::optional<PictureShow>> ownShows,
+                   const ProprietesAvi &settings, CompositionRun &run)
+{
+    const std::size_t pictures = std::size_t(run.pictures->pictureCount());
+    for (std::size_t i = 0; i < ownShows.size() && i < pictures; ++i)
+        if (ownShows[i]) {
+            run.Show.resize(pictures, settingsShow(settings));
+            run.Show[i] = *ownShows[i];
+        }
+}
+
+PictureShow settingsShow(const ProprietesAvi &settings)
+{
+    PictureShow show;
+    show.motion.kind = settings.Motion;
+    show.motion.strength = settings.MotionStrength;
+    if (settings.Transition != TransitionKind::Cut)
+        show.transition = {settings.Transition,
+                           transitionFrames(settings.TransitionSeconds, settings.FramesPerSecond)};
+    return show;
+}
+
+std::int32_t transitionFrames(double seconds, std::int32_t framesPerSecond)
+{
+    if (!(seconds > 0) || framesPerSecond < minimumFramesPerSecond
+        || framesPerSecond > maximumFramesPerSecond)
+        return 0;
+    const double microseconds = std::min(seconds * 1e6, 1e15);
+    return std::int32_t(std::min<std::int64_t>(
+        framesForDuration(std::int64_t(std::nearbyint(microseconds)), streamScale(framesPerSecond)),
+        std::numeric_limits<std::int32_t>::max()));
 }
 
 std::optional<RunSummary> BuildFrameList(const PictureSource &pictures,
                                          std::span<const std::int32_t> RepetitionCounts,
-                                         const ProprietesAvi &settings, ComposeHost &host)
+                                         const ProprietesAvi &settings, ComposeHost &host,
+                                         std::span<const std::optional<PictureShow>> ownShows)
 {
     // Every run ends with an empty progress bar, whatever happened.
     const auto endOfRun = qScopeGuard([&] { host.setProgressPosition(0); });
 
     CompositionRun run = prepareRun(pictures, RepetitionCounts, settings);
+    applyOwnShows(ownShows, settings, run);
+    videoFrameCount(run); // transitions that do not fit are refused before the dialog
 
     // AVI first and chosen unless the user picks another type.
     const std::optional<QString> chosen = host.chooseSaveFileName(
@@ -85,7 +127,7 @@ std::optional<RunSummary> BuildFrameList(const PictureSource &pictures,
     RunSummary summary;
     summary.soundNotes = ComposeVideo(run, host);
     summary.OutputFileName = run.OutputFileName;
-    summary.frameCount = frameCount(run.FrameList);
+    summary.frameCount = videoFrameCount(run);
     // Beyond AVI the frames keep their exact rate; an AVI stores it in whole milliseconds.
     summary.seconds = run.media.container == media::Container::Avi
         ? summary.frameCount * double(streamScale(run.FramesPerSecond)) / 1000.0

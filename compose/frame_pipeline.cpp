@@ -81,25 +81,24 @@ void FramePipeline::work()
 void FramePipeline::pack(const FrameEntry &entry, int firstFrame, QImage &framePicture,
                          PackedFrame &out) const
 {
-    const QImage frame
-        = imaging::convertToDepth(run.pictures->picture(entry.picture), run.PixelBits);
-    // A 24-bit frame of the frame size would be drawn pixel for pixel, stretched or not.
-    const bool drawnAlready
-        = frame.format() == QImage::Format_BGR888 && frame.size() == framePicture.size();
-    if (!drawnAlready)
-        drawFrame(frame, framePicture, run.StretchFrames, run.Proportions);
-    const QImage &drawn = drawnAlready ? frame : framePicture;
-    const imaging::FrameSizes sizes = imaging::GetFrameSizes(drawn, run.PixelBits);
+    const QImage drawn = drawStillFrame(run.pictures->picture(entry.picture), run.PixelBits,
+                                        run.StretchFrames, run.Proportions, framePicture);
+    packFrame(drawn, run.PixelBits, firstFrame, entry.count, out);
+}
+
+void packFrame(const QImage &drawn, int pixelBits, int firstFrame, int count, PackedFrame &out)
+{
+    const imaging::FrameSizes sizes = imaging::GetFrameSizes(drawn, pixelBits);
     out.dib.pixelOffset = std::size_t(sizes.headerBlockSize);
     out.dib.bytes.resize(std::size_t(sizes.headerBlockSize) + std::size_t(sizes.imageSize));
-    if (!imaging::GetFrameBits(drawn, run.PixelBits, out.dib.bytes.data(), out.dib.pixels()))
+    if (!imaging::GetFrameBits(drawn, pixelBits, out.dib.bytes.data(), out.dib.pixels()))
         throw pictoreel::Error(
             QStringLiteral("Unable to get the pixels of frame %1 at %2 bits per pixel")
                 .arg(firstFrame)
-                .arg(run.PixelBits)
+                .arg(pixelBits)
                 .toStdString());
     out.firstFrame = firstFrame;
-    out.count = entry.count;
+    out.count = count;
 }
 
 } // namespace compose

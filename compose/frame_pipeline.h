@@ -19,20 +19,32 @@ struct PackedFrame
     int count = 0; // frames showing it
 };
 
+// Packs a drawn frame at the given depth as the frames firstFrame .. firstFrame + count - 1.
+// Throws pictoreel::Error when the pixels cannot be packed.
+void packFrame(const QImage &drawn, int pixelBits, int firstFrame, int count, PackedFrame &out);
+
+// Where the writer takes its packed frames from, in order.
+class FrameSupply
+{
+public:
+    virtual ~FrameSupply() = default;
+    // Replaces `frame` with the next packed frame, waiting for it; false after the last.
+    // The buffers `frame` held go back to the supply. Rethrows the error that stopped it.
+    virtual bool next(PackedFrame &frame) = 0;
+};
+
 // Reads, converts, draws and packs the entries of a run on a worker thread, a few entries
 // ahead of the frame being written, so that both happen at once. Holds only the pictures in
 // flight: the one being drawn and the packed frames waiting in the queue.
-class FramePipeline
+class FramePipeline : public FrameSupply
 {
 public:
     explicit FramePipeline(const CompositionRun &run);
-    ~FramePipeline();
+    ~FramePipeline() override;
     FramePipeline(const FramePipeline &) = delete;
     FramePipeline &operator=(const FramePipeline &) = delete;
 
-    // Replaces `frame` with the next entry's frame, waiting for it; false after the last.
-    // The buffers `frame` held go back to the worker. Rethrows the error that stopped the worker.
-    bool next(PackedFrame &frame);
+    bool next(PackedFrame &frame) override;
 
 private:
     void work();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
 #include <vector>
 
 namespace compose {
@@ -15,6 +16,11 @@ public:
     virtual ~PictureSource() = default;
     virtual int pictureCount() const = 0;
     virtual QImage picture(int index) const = 0;
+    // How messages name the picture: its file name where it has one.
+    virtual QString pictureName(int index) const
+    {
+        return QStringLiteral("picture %1").arg(index + 1);
+    }
 };
 
 // Pictures already held in memory.

@@ -2,6 +2,7 @@
 
 #include "dialogs/custom_open_dialog.h"
 #include "dialogs/integer_text.h"
+#include "dialogs/motion_settings.h"
 #include "dialogs/sound_list_box.h"
 #include "imaging/error.h"
 
@@ -156,9 +157,11 @@ void TFrm_Prop::createControls()
     page->setSpacing(15);
     page->addWidget(bevel, 1);
     page->addWidget(Sounds = new SoundListBox);
+    page->addWidget(Motion = new MotionSettings);
     page->addLayout(buttons);
 
-    // The sound list's controls come after the other settings, before the buttons.
+    // The sound list's and the motion group's controls come after the other settings, before
+    // the buttons.
     QWidget *tabOrder[] = {OKBtn,
                            FPs,
                            Wave,
@@ -180,6 +183,10 @@ void TFrm_Prop::createControls()
                            Sounds->SoundEnd,
                            Sounds->FadeIn,
                            Sounds->FadeOut,
+                           Motion->MotionChoice,
+                           Motion->MotionStrength,
+                           Motion->TransitionChoice,
+                           Motion->TransitionSeconds,
                            CancelBtn,
                            Button1};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
@@ -230,6 +237,7 @@ void TFrm_Prop::LoadControls()
     MatchSound->setChecked(record.MatchSoundLength);
     KeepSize->setChecked(record.KeepFrameSize);
     Sounds->load(record);
+    Motion->load(record);
 
     const auto *choice
         = std::find(std::begin(pixelBitsChoices), std::end(pixelBitsChoices), record.PixelBits);
@@ -277,6 +285,7 @@ void TFrm_Prop::OKBtnClick()
 
 void TFrm_Prop::readFields()
 {
+    Motion->store(record); // its boxes always hold a value
     record.FramesPerSecond = readInteger(FPs);
     record.AviWidth = readInteger(Wid);
     record.AviHeight = readInteger(Heig);

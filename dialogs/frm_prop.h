@@ -9,6 +9,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class MotionSettings;
 class SoundListBox;
 class TCustomOpenDialog;
 
@@ -49,6 +50,7 @@ public:
     QCheckBox *GifTiming; // "GIF frames keep their own timing"
     QCheckBox *MatchSound; // "Match the sound's length", while a sound file is named
     QCheckBox *KeepSize; // "Keep this frame size": Width and Height stay as typed
+    MotionSettings *Motion; // how every picture moves and passes to the next
     QPushButton *OKBtn;
     QPushButton *CancelBtn;
     TCustomOpenDialog *Open; // the sound file chooser

@@ -2,6 +2,7 @@
 #include "tests/app/window_driver.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -61,6 +62,21 @@ TEST_F(GifFrameTiming, FramesOfOneGifStandingTogetherFormAGroup)
     // A frame moved away from its GIF leaves it in two groups.
     form.pictureList.moveRows(2, 2, 6);
     EXPECT_EQ(form.pictureList.animationGroups(), (std::vector<int> {-1, 1, 1, 3, 3, 5}));
+}
+
+// Pictures of a show file timed in seconds end on the frame nearest to their running total, as
+// the command line makes them: 1.5 s at 25 fps ends at 37.5 (38), then at 75.
+TEST_F(GifFrameTiming, ShowFileSecondsEndOnTheirRunningTotal)
+{
+    writePicture(QStringLiteral("red.bmp"), {8, 6}, Qt::red);
+    writePicture(QStringLiteral("blue.bmp"), {8, 6}, Qt::blue);
+    QFile show(folder.file(QStringLiteral("show.json")));
+    ASSERT_TRUE(show.open(QIODevice::WriteOnly));
+    show.write(R"({"fps": 25, "pictures": [{"file": "red.bmp", "seconds": 1.5},
+                  {"file": "blue.bmp", "seconds": 1.5}, {"file": "red.bmp", "frames": 4}]})");
+    show.close();
+    form.openShow(show.fileName());
+    EXPECT_EQ(form.pictureList.RepetitionCounts(), (std::vector<std::int32_t> {38, 37, 4}));
 }
 
 } // namespace

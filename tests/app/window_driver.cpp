@@ -1,8 +1,7 @@
 #include "tests/app/window_driver.h"
 
-#include "dialogs/frm_prop.h"
-
 #include "dialogs/compression_dialog.h"
+#include "dialogs/frm_prop.h"
 #include "dialogs/picture_file_dialog.h"
 
 #include <QComboBox>

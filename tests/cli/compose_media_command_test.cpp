@@ -114,6 +114,24 @@ TEST_F(ComposeMediaCommandTest, MatchingTheSoundTakesTheWholeList)
     EXPECT_EQ(vfwtest::probe(file("matched.mp4").toStdString(), "v:0", "nb_read_frames"), "60");
 }
 
+// Names with a colon are files, never protocols that libavformat would follow.
+TEST_F(ComposeMediaCommandTest, NamesWithAColonAreFiles)
+{
+    const QString take = makeTone(file("take:2.wav"), 0.5, 8000, 1);
+    const CliResult result = runCli({"compose", "--quiet", "--sound", take, "-o",
+                                     file("http:out.mp4"), file("blue.png") + ":5"});
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    EXPECT_EQ(vfwtest::probe(file("http:out.mp4").toStdString(), "a:0", "codec_name"), "aac");
+    const CliResult refused = runCli({"compose", "--quiet", "--sound", "tcp://127.0.0.1:9/song.mp3",
+                                      "-o", file("none.mp4"), file("blue.png")});
+    EXPECT_EQ(refused.exitCode, 1);
+    // Looked for on disk, not connected to.
+    EXPECT_TRUE(refused.standardError.contains(
+        "tcp://127.0.0.1:9/song.mp3 cannot be read: No such file or directory"))
+        << refused.standardError.toStdString();
+    EXPECT_FALSE(QFile::exists(file("none.mp4")));
+}
+
 TEST_F(ComposeMediaCommandTest, CodecsListsWhatEachContainerHolds)
 {
     const CliResult webm = runCli({"codecs", "--container", "webm"});
