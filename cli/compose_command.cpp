@@ -241,6 +241,9 @@ void composeVideo(const ComposeOptions &options)
     // of being mapped and faulted in afresh for every picture.
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    // One heap for every worker: a picture freed by one is reused by the next, instead of
+    // each worker's own arena keeping the largest picture it ever held.
+    mallopt(M_ARENA_MAX, 1);
 
     // Pictures are read at their turn; every GIF frame is its own entry, as "Add Images" makes.
     std::vector<QString> paths;

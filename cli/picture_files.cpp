@@ -57,7 +57,24 @@ void PictureFiles::checkUnchanged(const ListedFile &file) const
 
 QImage PictureFiles::picture(int index) const
 {
+    return pictureToDraw(index, {}).picture;
+}
+
+compose::SourcePicture PictureFiles::pictureToDraw(int index, const imaging::DecodeHint &hint) const
+{
     const Entry &entry = entries[std::size_t(index)];
+    const ListedFile &listed = files[entry.file];
+    // A file of one picture is read by whichever worker asks, at once with the others.
+    if (listed.entries == 1) {
+        checkUnchanged(listed);
+        std::vector<imaging::NamedPicture> read = imaging::readPictureFile(listed.path, hint);
+        if (read.size() != 1)
+            throw pictoreel::Error(
+                QStringLiteral("The picture file %1 was changed after the run started")
+                    .arg(listed.path)
+                    .toStdString());
+        return {std::move(read.front().picture), read.front().fullSize};
+    }
     const std::lock_guard lock(mutex);
     if (heldFile != entry.file) {
         const ListedFile &file = files[entry.file];
@@ -73,7 +90,8 @@ QImage PictureFiles::picture(int index) const
                     .toStdString());
         heldFile = entry.file;
     }
-    return held[std::size_t(entry.frame)];
+    const QImage &picture = held[std::size_t(entry.frame)];
+    return {picture, picture.size()};
 }
 
 QSize PictureFiles::lastPictureSize() const

@@ -7,7 +7,7 @@
 
 namespace compose {
 
-void drawFrame(const QImage &frame, QImage &framePicture, bool stretchFrames,
+void drawFrame(const QImage &frame, QSize fullSize, QImage &framePicture, bool stretchFrames,
                KeepProportions proportions)
 {
     if (!stretchFrames && !frame.isNull()) {
@@ -17,10 +17,20 @@ void drawFrame(const QImage &frame, QImage &framePicture, bool stretchFrames,
         return;
     }
     if (proportions != KeepProportions::No && !frame.isNull()) {
-        drawKeepingProportions(frame, framePicture, proportions);
+        drawKeepingProportions(frame, fullSize, framePicture, proportions);
         return;
     }
     imaging::stretchDraw(frame, framePicture, 0, 0, framePicture.width(), framePicture.height());
+}
+
+imaging::DecodeHint decodeHintFor(QSize frame, bool stretchFrames, KeepProportions proportions,
+                                  int pixelBits)
+{
+    if (!stretchFrames || proportions == KeepProportions::No || pixelBits != 24)
+        return {};
+    return {[frame, proportions](QSize fullSize) {
+        return keptProportionsRect(fullSize, frame, proportions).size();
+    }};
 }
 
 } // namespace compose

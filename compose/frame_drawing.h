@@ -2,6 +2,8 @@
 
 #include "compose/avi_settings.h"
 
+#include "imaging/decode_hint.h"
+
 #include <QImage>
 
 namespace compose {
@@ -11,7 +13,15 @@ namespace compose {
 // it keeping its proportions (see drawKeepingProportions). Not stretched: the picture is
 // filled with the colour of the frame's top-left pixel and the frame drawn unscaled at the
 // top-left corner, so a larger frame is cut at the right and bottom.
-void drawFrame(const QImage &frame, QImage &framePicture, bool stretchFrames,
+// `fullSize` is the picture's size at full scale (it may have been decoded smaller): modes
+// that keep proportions place it by that size.
+void drawFrame(const QImage &frame, QSize fullSize, QImage &framePicture, bool stretchFrames,
                KeepProportions proportions);
+
+// What the reader may leave out for drawing a run's pictures: DCT scaling only where the
+// picture is averaged down anyway, at 24 bits (other depths are converted at full size),
+// never for stretch or top-left, which take exact pixels.
+imaging::DecodeHint decodeHintFor(QSize frame, bool stretchFrames, KeepProportions proportions,
+                                  int pixelBits);
 
 } // namespace compose

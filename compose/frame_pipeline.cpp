@@ -5,89 +5,87 @@
 #include "imaging/dib.h"
 #include "imaging/error.h"
 
-namespace compose {
+#include <algorithm>
 
-FramePipeline::FramePipeline(const CompositionRun &run)
+namespace compose {
+namespace {
+
+// Enough for several large photos in flight at once, and for a few frames of any size.
+std::size_t budgetFor(const CompositionRun &run)
+{
+    constexpr std::size_t least = std::size_t(112) << 20;
+    const std::size_t frameBytes = std::size_t(run.FrameWidth) * std::size_t(run.FrameHeight) * 3;
+    return std::max(least, 16 * frameBytes);
+}
+
+std::vector<int> firstFramesOf(const Frames &frames)
+{
+    std::vector<int> first;
+    first.reserve(frames.size());
+    int frame = 0;
+    for (const FrameEntry &entry : frames) {
+        first.push_back(frame);
+        frame += entry.count;
+    }
+    return first;
+}
+
+} // namespace
+
+FramePipeline::FramePipeline(const CompositionRun &run, int workerCount)
     : run(run)
-    , worker([this] { work(); })
+    , firstFrames(firstFramesOf(run.FrameList))
+    , hint(decodeHintFor(QSize(run.FrameWidth, run.FrameHeight), run.StretchFrames, run.Proportions,
+                         run.PixelBits))
+    , pool(
+          int(run.FrameList.size()), workerCount, budgetFor(run),
+          [this](int index, PackedFrame &out, const OrderedPool<PackedFrame>::Holding &holding) {
+              pack(index, out, holding);
+          },
+          [](const PackedFrame &frame) { return frame.dib.bytes.capacity(); })
 { }
 
-FramePipeline::~FramePipeline()
+QImage FramePipeline::takeFramePicture()
 {
     {
-        const std::lock_guard lock(mutex);
-        stopping = true;
-    }
-    changed.notify_all();
-    worker.join();
-}
-
-bool FramePipeline::next(PackedFrame &frame)
-{
-    std::unique_lock lock(mutex);
-    if (!frame.dib.bytes.empty())
-        spare.push_back(std::move(frame.dib));
-    changed.notify_all();
-    changed.wait(lock, [&] { return !ready.empty() || finished; });
-    if (ready.empty()) {
-        if (failure)
-            std::rethrow_exception(failure);
-        return false;
-    }
-    frame = std::move(ready.front());
-    ready.pop_front();
-    changed.notify_all();
-    return true;
-}
-
-void FramePipeline::work()
-{
-    try {
-        QImage framePicture(run.FrameWidth, run.FrameHeight, QImage::Format_BGR888);
-        if (framePicture.isNull())
-            throw pictoreel::Error("Out of memory");
-        int firstFrame = 0;
-        for (const FrameEntry &entry : run.FrameList) {
-            PackedFrame packed;
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stopping || ready.size() < queueLength; });
-                if (stopping)
-                    return;
-                if (!spare.empty()) {
-                    packed.dib = std::move(spare.back());
-                    spare.pop_back();
-                }
-            }
-            pack(entry, firstFrame, framePicture, packed);
-            firstFrame += entry.count;
-            {
-                const std::lock_guard lock(mutex);
-                ready.push_back(std::move(packed));
-            }
-            changed.notify_all();
+        const std::lock_guard lock(framePicturesMutex);
+        if (!framePictures.empty()) {
+            QImage picture = std::move(framePictures.back());
+            framePictures.pop_back();
+            return picture;
         }
-    } catch (...) {
-        const std::lock_guard lock(mutex);
-        failure = std::current_exception();
     }
-    {
-        const std::lock_guard lock(mutex);
-        finished = true;
-    }
-    changed.notify_all();
+    QImage picture(run.FrameWidth, run.FrameHeight, QImage::Format_BGR888);
+    if (picture.isNull())
+        throw pictoreel::Error("Out of memory");
+    return picture;
 }
 
-void FramePipeline::pack(const FrameEntry &entry, int firstFrame, QImage &framePicture,
-                         PackedFrame &out) const
+void FramePipeline::giveBack(QImage framePicture)
 {
-    const QImage frame
-        = imaging::convertToDepth(run.pictures->picture(entry.picture), run.PixelBits);
+    const std::lock_guard lock(framePicturesMutex);
+    framePictures.push_back(std::move(framePicture));
+}
+
+void FramePipeline::pack(int entryIndex, PackedFrame &out,
+                         const OrderedPool<PackedFrame>::Holding &holding)
+{
+    const FrameEntry &entry = run.FrameList[std::size_t(entryIndex)];
+    const int firstFrame = firstFrames[std::size_t(entryIndex)];
+    QImage framePicture = takeFramePicture();
+    const SourcePicture source = run.pictures->pictureToDraw(entry.picture, hint);
+    const QImage frame = imaging::convertToDepth(source.picture, run.PixelBits);
+    // The picture, its converted copy when there is one, the drawing surface, the packed
+    // frame, and the scaled parts of a placement that keeps proportions.
+    const bool copied = frame.constBits() != source.picture.constBits();
+    const int surfaces = run.StretchFrames && run.Proportions != KeepProportions::No ? 4 : 2;
+    holding(std::size_t(source.picture.sizeInBytes() + (copied ? frame.sizeInBytes() : 0)
+                        + surfaces * framePicture.sizeInBytes()));
     // A 24-bit frame of the frame size would be drawn pixel for pixel, stretched or not.
     const bool drawnAlready
         = frame.format() == QImage::Format_BGR888 && frame.size() == framePicture.size();
     if (!drawnAlready)
-        drawFrame(frame, framePicture, run.StretchFrames, run.Proportions);
+        drawFrame(frame, source.fullSize, framePicture, run.StretchFrames, run.Proportions);
     const QImage &drawn = drawnAlready ? frame : framePicture;
     const imaging::FrameSizes sizes = imaging::GetFrameSizes(drawn, run.PixelBits);
     out.dib.pixelOffset = std::size_t(sizes.headerBlockSize);
@@ -100,6 +98,7 @@ void FramePipeline::pack(const FrameEntry &entry, int firstFrame, QImage &frameP
                 .toStdString());
     out.firstFrame = firstFrame;
     out.count = entry.count;
+    giveBack(std::move(framePicture));
 }
 
 } // namespace compose

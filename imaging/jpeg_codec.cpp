@@ -103,6 +103,7 @@ struct DecodeJob
     unsigned long size;
     DecodeMode mode;
     int maxColours;
+    int scaleDenominator; // 1, 2, 4 or 8: libjpeg's DCT scaling
     QImage *picture;
     // Filled by the quantised decode.
     int colourCount;
@@ -166,6 +167,8 @@ bool runDecode(DecodeJob *job, ErrorManager *errors)
     } else {
         info.out_color_space = JCS_EXT_BGR;
     }
+    info.scale_num = 1;
+    info.scale_denom = static_cast<unsigned>(job->scaleDenominator);
     jpeg_start_decompress(&info);
 
     std::uint8_t *bits = makePicture(job->picture, static_cast<int>(info.output_width),
@@ -191,6 +194,31 @@ bool runDecode(DecodeJob *job, ErrorManager *errors)
     return true;
 }
 
+struct SizeJob
+{
+    const unsigned char *data;
+    unsigned long size;
+    int width;
+    int height;
+};
+
+bool runReadSize(SizeJob *job, ErrorManager *errors)
+{
+    jpeg_decompress_struct info;
+    info.err = &errors->pub;
+    if (setjmp(errors->jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, job->data, job->size);
+    jpeg_read_header(&info, TRUE);
+    job->width = static_cast<int>(info.image_width);
+    job->height = static_cast<int>(info.image_height);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
 // Adobe writes CMYK inverted: each stored byte is 255 minus the ink.
 QImage cmykToBgr(const QImage &cmyk)
 {
@@ -210,7 +238,7 @@ QImage cmykToBgr(const QImage &cmyk)
     return picture;
 }
 
-QImage decode(const QByteArray &data, DecodeMode mode, int maxColours)
+QImage decode(const QByteArray &data, DecodeMode mode, int maxColours, int scaleDenominator)
 {
     QImage picture;
     ErrorManager errors;
@@ -219,6 +247,7 @@ QImage decode(const QByteArray &data, DecodeMode mode, int maxColours)
                    static_cast<unsigned long>(data.size()),
                    mode,
                    maxColours,
+                   scaleDenominator,
                    &picture,
                    0,
                    {}};
@@ -262,14 +291,28 @@ QByteArray encodeJpeg(const QImage &picture, int quality)
     return bytes;
 }
 
-QImage decodeJpeg(const QByteArray &data)
+QImage decodeJpeg(const QByteArray &data, int scaleDenominator)
 {
-    return decode(data, DecodeMode::Colour, 0);
+    if (scaleDenominator != 1 && scaleDenominator != 2 && scaleDenominator != 4
+        && scaleDenominator != 8)
+        throw pictoreel::Error("The JPEG scale must be 1/1, 1/2, 1/4 or 1/8");
+    return decode(data, DecodeMode::Colour, 0, scaleDenominator);
 }
 
 QImage decodeJpegQuantized(const QByteArray &data, int maxColours)
 {
-    return decode(data, DecodeMode::Quantized, maxColours);
+    return decode(data, DecodeMode::Quantized, maxColours, 1);
+}
+
+QSize jpegPictureSize(const QByteArray &data)
+{
+    ErrorManager errors;
+    prepareErrors(errors);
+    SizeJob job {reinterpret_cast<const unsigned char *>(data.constData()),
+                 static_cast<unsigned long>(data.size()), 0, 0};
+    if (!runReadSize(&job, &errors))
+        throw pictoreel::Error(errors.message);
+    return QSize(job.width, job.height);
 }
 
 } // namespace imaging
