@@ -357,9 +357,10 @@ void addComposeCommand(CLI::App &cli)
     command->add_option("-o,--output", options->output, "The AVI file to write, exactly this name")
         ->required();
     command
-        ->add_option("PICTURE[:COUNT|@SECONDS]", options->pictures,
-                     "BMP, JPEG, GIF, PNG, WebP or TIFF pictures, each with an optional "
-                     "repetition count or a time in seconds (a.jpg@2.5)")
+        ->add_option(
+            "PICTURE[:COUNT|@SECONDS]", options->pictures,
+            "BMP, JPEG, GIF, PNG, WebP, TIFF, HEIC or AVIF pictures, each with an optional "
+            "repetition count or a time in seconds (a.jpg@2.5)")
         ->required();
     command->footer(
         "Pictures are read one at a time, when their turn comes; a picture file that changes or "

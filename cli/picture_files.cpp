@@ -7,11 +7,13 @@
 
 namespace {
 
-// GIF and WebP files may hold several frames, each an entry of its own.
+// GIF, WebP and HEIF files may hold several pictures, each an entry of its own.
 bool mayHoldFrames(const QString &path)
 {
-    return path.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive)
-        || path.endsWith(QStringLiteral(".webp"), Qt::CaseInsensitive);
+    for (const char *extension : {".gif", ".webp", ".heic", ".heif", ".avif"})
+        if (path.endsWith(QLatin1String(extension), Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 std::filesystem::path nativePath(const QString &path)

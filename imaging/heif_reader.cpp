@@ -70,16 +70,22 @@ std::vector<Handle> topLevelPictures(heif_context *context)
     return handles;
 }
 
-QImage decodePicture(const heif_image_handle *handle)
+// Its pixels, refused before anything is decoded when there are too many.
+std::int64_t checkedPixels(const heif_image_handle *handle)
 {
-    const std::int64_t pixels
-        = std::int64_t(heif_image_handle_get_width(handle)) * heif_image_handle_get_height(handle);
-    if (pixels <= 0)
+    const int width = heif_image_handle_get_width(handle);
+    const int height = heif_image_handle_get_height(handle);
+    const std::int64_t pixels = std::int64_t(width) * height;
+    if (width <= 0 || height <= 0)
         throw pictoreel::Error("the picture size is invalid");
     if (pixels > maxPixels)
-        throw pictoreel::Error(
-            "the HEIF picture of " + std::to_string(heif_image_handle_get_width(handle)) + "x"
-            + std::to_string(heif_image_handle_get_height(handle)) + " pixels is too large");
+        throw pictoreel::Error("the HEIF picture of " + std::to_string(width) + "x"
+                               + std::to_string(height) + " pixels is too large");
+    return pixels;
+}
+
+QImage decodePicture(const heif_image_handle *handle)
+{
     const bool alpha = heif_image_handle_has_alpha_channel(handle);
     heif_image *decoded = nullptr;
     check(heif_decode_image(handle, &decoded, heif_colorspace_RGB,
@@ -149,10 +155,9 @@ std::vector<QImage> decodeHeifPictures(const QByteArray &data)
     const std::vector<Handle> handles = topLevelPictures(context.get());
     std::int64_t filePixels = 0;
     for (const Handle &handle : handles)
-        filePixels += std::int64_t(heif_image_handle_get_width(handle.get()))
-            * heif_image_handle_get_height(handle.get());
+        filePixels += checkedPixels(handle.get());
     if (filePixels > maxFilePixels)
-        throw pictoreel::Error("the HEIF file holds too many pixels");
+        throw pictoreel::Error("the pictures of the HEIF file are too large together");
     std::vector<QImage> pictures;
     for (const Handle &handle : handles)
         pictures.push_back(decodePicture(handle.get()));
