@@ -7,6 +7,7 @@
 #include "compose/run_counts.h"
 #include "compose/stream_timing.h"
 #include "compose/timing.h"
+#include "imaging/capture_time.h"
 #include "imaging/error.h"
 #include "imaging/error_text.h"
 #include "imaging/natural_order.h"
@@ -219,6 +220,21 @@ std::int32_t countOf(const PictureArgument &argument, const imaging::NamedPictur
     return 1;
 }
 
+// Oldest photo first by its EXIF capture time; those without one after, in natural order.
+std::vector<PictureArgument> inCaptureOrder(const std::vector<PictureArgument> &arguments)
+{
+    std::vector<std::optional<imaging::CaptureTime>> times;
+    QStringList names;
+    for (const PictureArgument &argument : arguments) {
+        times.push_back(imaging::pictureCaptureTime(argument.path));
+        names.append(argument.path);
+    }
+    std::vector<PictureArgument> sorted;
+    for (const std::size_t k : imaging::captureOrder(times, names))
+        sorted.push_back(arguments[k]);
+    return sorted;
+}
+
 void composeVideo(const ComposeOptions &options)
 {
     compose::ProprietesAvi settings;
@@ -236,6 +252,8 @@ void composeVideo(const ComposeOptions &options)
         std::stable_sort(arguments.begin(), arguments.end(), [](const auto &a, const auto &b) {
             return imaging::naturalLess(a.path, b.path);
         });
+    else if (options.sort == "taken")
+        arguments = inCaptureOrder(arguments);
 
     // Every frame needs a few buffers of megabytes; kept in the heap they are reused instead
     // of being mapped and faulted in afresh for every picture.
@@ -351,8 +369,10 @@ void addComposeCommand(CLI::App &cli)
         ->needs(wave);
     command
         ->add_option("--sort", options->sort,
-                     "Order of the pictures: given (default) or natural (img2 before img10)")
-        ->check(CLI::IsMember({"given", "natural"}));
+                     "Order of the pictures: given (default), natural (img2 before img10) or "
+                     "taken (by the EXIF time the photo was taken, to the sub-second and with "
+                     "its time zone; photos without one after, in natural order)")
+        ->check(CLI::IsMember({"given", "natural", "taken"}));
     command->add_flag("--quiet", options->quiet, "No progress line and no summary");
     command->add_option("-o,--output", options->output, "The AVI file to write, exactly this name")
         ->required();

@@ -46,8 +46,11 @@ void encodeOne(heif_context *context, heif_encoder *encoder, const HeifPictureTo
 
 QByteArray u16(unsigned value, bool bigEndian)
 {
-    const char a = char(value & 0xFF), b = char(value >> 8 & 0xFF);
-    return bigEndian ? QByteArray {b, a} : QByteArray {a, b};
+    const char low = char(value & 0xFF), high = char(value >> 8 & 0xFF);
+    QByteArray bytes;
+    bytes.append(bigEndian ? high : low);
+    bytes.append(bigEndian ? low : high);
+    return bytes;
 }
 
 QByteArray u32(std::uint32_t value, bool bigEndian)
