@@ -1,5 +1,6 @@
 #include "cli/compose_command.h"
 
+#include "cli/compose_photo_options.h"
 #include "cli/picture_arguments.h"
 #include "cli/picture_files.h"
 #include "cli/progress_bar.h"
@@ -48,6 +49,7 @@ struct ComposeOptions
     bool quiet = false;
     std::string output;
     std::vector<std::string> pictures;
+    PhotoOptions photo;
 };
 
 // --fit (and --no-stretch, which means topleft) -> how pictures are placed in the frame.
@@ -239,6 +241,7 @@ void composeVideo(const ComposeOptions &options)
 {
     compose::ProprietesAvi settings;
     applyFit(options, settings);
+    applyPhotoOptions(options.photo, settings);
     checkCodec(options.codec);
     std::optional<std::pair<std::int32_t, std::int32_t>> frameSize;
     if (!options.size.empty()) {
@@ -373,6 +376,7 @@ void addComposeCommand(CLI::App &cli)
                      "taken (by the EXIF time the photo was taken, to the sub-second and with "
                      "its time zone; photos without one after, in natural order)")
         ->check(CLI::IsMember({"given", "natural", "taken"}));
+    addPhotoOptions(*command, options->photo);
     command->add_flag("--quiet", options->quiet, "No progress line and no summary");
     command->add_option("-o,--output", options->output, "The AVI file to write, exactly this name")
         ->required();

@@ -26,6 +26,9 @@ struct ProprietesAvi
     bool GifOwnTiming = false; // "GIF frames keep their own timing", for GIFs added while on
     bool MatchSoundLength = false; // "Match the sound's length"
 
+    // Photo sequences.
+    double Deflicker = 0; // exposure evened out between frames: 0 off, up to 1 in full
+
     bool operator==(const ProprietesAvi &) const = default;
 };
 

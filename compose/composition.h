@@ -56,6 +56,7 @@ struct CompositionRun
     KeepProportions Proportions = KeepProportions::No; // how a stretched picture is placed
     std::int32_t FramesPerSecond = 24;
     std::int32_t PixelBits = 24;
+    double Deflicker = 0; // strength, 0 for none
 };
 
 // The frames of a picture list: entry i gives RepetitionCounts[i] frames of its picture (none

@@ -52,6 +52,7 @@ CompositionRun prepareRun(const PictureSource &pictures,
     run.Proportions = settings.Proportions;
     run.FramesPerSecond = settings.FramesPerSecond;
     run.PixelBits = settings.PixelBits;
+    run.Deflicker = settings.Deflicker;
     run.FrameList = makeFrameList(RepetitionCounts);
     return run;
 }

@@ -1,5 +1,6 @@
 #include "compose/frame_pipeline.h"
 
+#include "compose/deflicker.h"
 #include "compose/frame_drawing.h"
 #include "imaging/depth.h"
 #include "imaging/dib.h"
@@ -30,6 +31,35 @@ std::vector<int> firstFramesOf(const Frames &frames)
     return first;
 }
 
+// Enough to tell a photo's brightness: JPEGs are decoded at an eighth of their size.
+QSize brightnessSampleSize(QSize)
+{
+    return QSize(1, 1);
+}
+
+// The deflicker gain of every entry, from the brightness of its picture, measured by the
+// workers ahead of the drawing; empty when the run does not deflicker.
+std::vector<double> deflickerGainsOf(const CompositionRun &run, int workerCount)
+{
+    if (run.Deflicker <= 0)
+        return {};
+    const imaging::DecodeHint small {brightnessSampleSize};
+    OrderedPool<double> measuring(
+        int(run.FrameList.size()), workerCount, budgetFor(run),
+        [&run, &small](int index, double &luma, const OrderedPool<double>::Holding &holding) {
+            const SourcePicture read
+                = run.pictures->pictureToDraw(run.FrameList[std::size_t(index)].picture, small);
+            holding(std::size_t(read.picture.sizeInBytes()));
+            luma = meanLuma(read.picture);
+        },
+        [](const double &) { return sizeof(double); });
+    std::vector<double> lumas;
+    double luma = 0;
+    while (measuring.next(luma))
+        lumas.push_back(luma);
+    return deflickerGains(lumas, run.Deflicker);
+}
+
 } // namespace
 
 FramePipeline::FramePipeline(const CompositionRun &run, int workerCount)
@@ -37,6 +67,7 @@ FramePipeline::FramePipeline(const CompositionRun &run, int workerCount)
     , firstFrames(firstFramesOf(run.FrameList))
     , hint(decodeHintFor(QSize(run.FrameWidth, run.FrameHeight), run.StretchFrames, run.Proportions,
                          run.PixelBits))
+    , gains(deflickerGainsOf(run, workerCount))
     , pool(
           int(run.FrameList.size()), workerCount, budgetFor(run),
           [this](int index, PackedFrame &out, const OrderedPool<PackedFrame>::Holding &holding) {
@@ -86,7 +117,13 @@ void FramePipeline::pack(int entryIndex, PackedFrame &out,
         = frame.format() == QImage::Format_BGR888 && frame.size() == framePicture.size();
     if (!drawnAlready)
         drawFrame(frame, source.fullSize, framePicture, run.StretchFrames, run.Proportions);
-    const QImage &drawn = drawnAlready ? frame : framePicture;
+    const double gain = gains.empty() ? 1.0 : gains[std::size_t(entryIndex)];
+    if (gain != 1.0) {
+        if (drawnAlready)
+            framePicture = frame.copy();
+        applyGain(framePicture, gain);
+    }
+    const QImage &drawn = drawnAlready && gain == 1.0 ? frame : framePicture;
     const imaging::FrameSizes sizes = imaging::GetFrameSizes(drawn, run.PixelBits);
     out.dib.pixelOffset = std::size_t(sizes.headerBlockSize);
     out.dib.bytes.resize(std::size_t(sizes.headerBlockSize) + std::size_t(sizes.imageSize));

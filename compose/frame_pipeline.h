@@ -21,7 +21,8 @@ struct PackedFrame
 // Reads, converts, draws and packs the entries of a run on a pool of worker threads, ahead of
 // the frame being written, and hands the frames back in list order. Memory stays bounded by
 // bytes: the pictures being drawn and the packed frames waiting are kept within a budget
-// that grows with the frame size only, never with the number of entries.
+// that grows with the frame size only, never with the number of entries. A run that
+// deflickers first measures the brightness of every entry's picture, decoded small.
 class FramePipeline
 {
 public:
@@ -39,6 +40,7 @@ private:
     const CompositionRun &run;
     std::vector<int> firstFrames; // of each entry
     const imaging::DecodeHint hint;
+    const std::vector<double> gains; // deflicker gain of each entry; empty for none
     std::mutex framePicturesMutex;
     std::vector<QImage> framePictures; // drawing surfaces of finished jobs, for reuse
     OrderedPool<PackedFrame> pool; // last: its workers use the members above

@@ -1,6 +1,7 @@
 #include "dialogs/frm_prop.h"
 
 #include "dialogs/custom_open_dialog.h"
+#include "dialogs/deflicker_box.h"
 #include "dialogs/integer_text.h"
 #include "imaging/error.h"
 
@@ -138,7 +139,8 @@ void TFrm_Prop::createControls()
     timingRow->addWidget(GifTiming);
     timingRow->addWidget(MatchSound, 1);
     rows->addLayout(timingRow, 7, 0, 1, 2);
-    rows->setRowStretch(8, 1);
+    rows->addWidget(Deflicker = new DeflickerBox, 8, 0, 1, 2);
+    rows->setRowStretch(9, 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(5);
@@ -152,8 +154,9 @@ void TFrm_Prop::createControls()
     page->addWidget(bevel, 1);
     page->addLayout(buttons);
 
-    QWidget *tabOrder[] = {OKBtn, FPs,   Wave,     Wid,       Heig,       Choix,     AllF,
-                           Edit1, Stret, KeepProp, GifTiming, MatchSound, CancelBtn, Button1};
+    QWidget *tabOrder[]
+        = {OKBtn, FPs,      Wave,      Wid,        Heig,      Choix,     AllF,   Edit1,
+           Stret, KeepProp, GifTiming, MatchSound, Deflicker, CancelBtn, Button1};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -200,6 +203,7 @@ void TFrm_Prop::LoadControls()
 
     GifTiming->setChecked(record.GifOwnTiming);
     MatchSound->setChecked(record.MatchSoundLength);
+    Deflicker->load(record);
 
     const auto *choice
         = std::find(std::begin(pixelBitsChoices), std::end(pixelBitsChoices), record.PixelBits);
@@ -262,6 +266,7 @@ void TFrm_Prop::readFields()
         record.PixelBits = pixelBitsChoices[picked];
     record.GifOwnTiming = GifTiming->isChecked();
     record.MatchSoundLength = MatchSound->isChecked();
+    Deflicker->store(record);
 }
 
 std::int32_t TFrm_Prop::readInteger(const QLineEdit *field) const

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <functional>
 
+class DeflickerBox;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -47,6 +48,7 @@ public:
     QComboBox *KeepProp; // "Keep proportions", while Stretch is checked
     QCheckBox *GifTiming; // "GIF frames keep their own timing"
     QCheckBox *MatchSound; // "Match the sound's length", while a sound file is named
+    DeflickerBox *Deflicker;
     QPushButton *OKBtn;
     QPushButton *CancelBtn;
     TCustomOpenDialog *Open; // the sound file chooser

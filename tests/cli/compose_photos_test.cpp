@@ -5,6 +5,7 @@
 #include "tests/support/temp_folder.h"
 
 #include <QFile>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -112,4 +113,52 @@ TEST_F(ComposePhotosTest, ACutHeicStopsTheRunWithItsName)
     EXPECT_TRUE(result.standardError.contains(file("cut.heic")))
         << result.standardError.toStdString();
     EXPECT_FALSE(QFile::exists(file("cut.avi")));
+}
+
+TEST_F(ComposePhotosTest, DeflickerEvensOutExposureStepsBetweenPhotos)
+{
+    // Grey photos whose exposure jumps by up to a third of a step either way.
+    QStringList photos;
+    std::uint32_t seed = 99;
+    for (int k = 0; k < 30; ++k) {
+        seed = seed * 1664525u + 1013904223u;
+        const double ev = -0.3 + 0.6 * (seed >> 8) / double(1u << 24);
+        const int grey = int(std::lrint(90 * std::pow(2.0, ev / 2.2)));
+        const QString name = file(QStringLiteral("p%1.jpg").arg(k, 2, 10, QChar('0')));
+        writeBytes(name, imaging::encodeJpeg(solid(qRgb(grey, grey, grey)), 95));
+        photos << name;
+    }
+    auto flicker = [&](const QStringList &options) {
+        const QString output = file("flicker.avi");
+        const CliResult result
+            = runCli(QStringList {"compose", "--quiet", "-o", output} + options + photos);
+        EXPECT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+        std::vector<double> steps;
+        int previous = -1;
+        for (const QImage &frame : decodeFrames(output, 16, 12)) {
+            const int grey = qGreen(frame.pixel(8, 6));
+            if (previous >= 0)
+                steps.push_back(grey - previous);
+            previous = grey;
+        }
+        double sum = 0;
+        for (const double step : steps)
+            sum += step * step;
+        return std::sqrt(sum / double(std::max<std::size_t>(1, steps.size())));
+    };
+    const double plain = flicker({});
+    ASSERT_GT(plain, 3.0);
+    EXPECT_LT(flicker({"--deflicker"}), 0.3 * plain);
+    const double half = flicker({"--deflicker=0.5"});
+    EXPECT_LT(half, 0.8 * plain);
+    EXPECT_GT(half, flicker({"--deflicker=1"}));
+
+    for (const char *strength : {"--deflicker=2", "--deflicker=bright", "--deflicker=-0.1"}) {
+        SCOPED_TRACE(strength);
+        const CliResult refused = runCli(QStringList {"compose", "-o", file("no.avi"), strength}
+                                         + photos);
+        EXPECT_EQ(refused.exitCode, 2);
+        EXPECT_TRUE(refused.standardError.contains("--deflicker"))
+            << refused.standardError.toStdString();
+    }
 }
