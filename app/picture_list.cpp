@@ -97,6 +97,32 @@ void PictureList::moveDown(int index)
         swapEntries(index, index + 1);
 }
 
+void PictureList::reorder(const std::vector<std::size_t> &order)
+{
+    std::vector<bool> named(entries.size());
+    for (const std::size_t k : order) {
+        if (k >= named.size() || named[k])
+            throw pictoreel::Error("The new order does not name every entry once");
+        named[k] = true;
+    }
+    if (order.size() != entries.size())
+        throw pictoreel::Error("The new order does not name every entry once");
+    std::vector<Entry> newEntries;
+    std::vector<std::int32_t> newCounts;
+    for (const std::size_t k : order) {
+        newEntries.push_back(entries[k]);
+        newCounts.push_back(counts[k]);
+    }
+    const std::lock_guard lock(mutex);
+    entries = std::move(newEntries);
+    counts = std::move(newCounts);
+}
+
+QString PictureList::filePath(int index) const
+{
+    return entryAt(index).origin->filePath();
+}
+
 void PictureList::setCount(int index, std::int32_t count)
 {
     checkIndex(index);

@@ -59,6 +59,11 @@ public:
     // nothing happens at the first (moveUp) or last (moveDown) entry.
     void moveUp(int index);
     void moveDown(int index);
+    // Puts the entries, with their counts, in the order given: entry i becomes the one that
+    // was at order[i]. The order must name every entry once.
+    void reorder(const std::vector<std::size_t> &order);
+    // The file an entry's picture comes from; empty for a picture the list keeps.
+    QString filePath(int index) const;
     void setCount(int index, std::int32_t count);
     // Gives every entry the same count.
     void setAllCounts(std::int32_t count);

@@ -60,6 +60,12 @@ void PictureOrigin::checkUnchanged() const
         failFile(file->path, "was changed");
 }
 
+QString PictureOrigin::filePath() const
+{
+    const File *file = std::get_if<File>(&source);
+    return file ? file->path : QString();
+}
+
 std::vector<QImage> PictureOrigin::read(int wanted) const
 {
     if (const auto *kept = std::get_if<KeptPicture>(&source))

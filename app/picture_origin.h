@@ -39,6 +39,8 @@ public:
     // Throws pictoreel::Error naming the file when the file was changed, moved or deleted
     // since it was added.
     void checkUnchanged() const;
+    // The picture file; empty for a picture the list keeps.
+    QString filePath() const;
     // Every picture of the origin, among them picture `wanted`: the file read anew through
     // the picture readers, or the kept picture. Throws as checkUnchanged does, and when the
     // file cannot be read.

@@ -19,7 +19,7 @@ constexpr unsigned offsetTimeOriginalTag = 0x9011;
 constexpr unsigned subSecTimeOriginalTag = 0x9291;
 
 // The EXIF block of a JPEG sits in its first markers; the rest of the file is not needed.
-constexpr qint64 jpegHeadBytes = qint64(1) << 20;
+constexpr qint64 jpegHeadBytes = qint64(256) << 10;
 constexpr qint64 maxMetadataFileBytes = qint64(1) << 30;
 
 std::optional<int> digits(const QByteArray &text, qsizetype at, qsizetype count)
