@@ -1,5 +1,6 @@
 #include "cli/codecs_command.h"
 
+#include "media/containers.h"
 #include "vfw/codecs.h"
 
 #include <iostream>
@@ -34,6 +35,41 @@ nlohmann::json codecJson(const vfw::CodecInfo &codec)
               {"needs", vfw::ruleText(rule)}}}};
 }
 
+nlohmann::json mediaCodecJson(const media::VideoCodec &codec, bool isDefault)
+{
+    nlohmann::json entry = {{"id", codec.id},
+                            {"name", codec.name},
+                            {"lossless", codec.lossless},
+                            {"default", isDefault},
+                            {"crf", nullptr},
+                            {"preset", codec.defaultPreset ? codec.defaultPreset : ""}};
+    if (codec.defaultCrf >= 0)
+        entry["crf"] = {{"default", codec.defaultCrf}, {"max", codec.maxCrf}};
+    return entry;
+}
+
+// The codecs that a container beyond AVI holds, its default first.
+void listMediaCodecs(media::Container container, bool asJson)
+{
+    const std::vector<const media::VideoCodec *> codecs = media::videoCodecsFor(container);
+    if (asJson) {
+        nlohmann::json list = nlohmann::json::array();
+        for (const media::VideoCodec *codec : codecs)
+            list.push_back(mediaCodecJson(*codec, codec == codecs.front()));
+        std::cout << list.dump(2) << '\n';
+        return;
+    }
+    for (const media::VideoCodec *codec : codecs) {
+        std::cout << codec->id << '\t' << codec->name << '\t'
+                  << (codec->lossless ? "lossless" : "lossy");
+        if (codec->defaultCrf >= 0)
+            std::cout << "\tcrf " << codec->defaultCrf;
+        if (codec == codecs.front())
+            std::cout << "\tdefault";
+        std::cout << '\n';
+    }
+}
+
 } // namespace
 
 void addCodecsCommand(CLI::App &cli)
@@ -44,7 +80,17 @@ void addCodecsCommand(CLI::App &cli)
     auto asJson = std::make_shared<bool>(false);
     command->add_flag("--json", *asJson,
                       "A JSON array instead, with each compressor's frame size rules");
-    command->callback([asJson] {
+    auto container = std::make_shared<std::string>("avi");
+    command
+        ->add_option("--container", *container,
+                     "The codecs that this container holds: avi (default), mp4, mov, mkv or webm; "
+                     "beyond AVI one per line: id, name, lossless or lossy, default CRF")
+        ->check(CLI::IsMember({"avi", "mp4", "mov", "mkv", "webm"}));
+    command->callback([asJson, container] {
+        if (*container != "avi") {
+            listMediaCodecs(*media::containerNamed(*container), *asJson);
+            return;
+        }
         if (*asJson) {
             nlohmann::json list = nlohmann::json::array();
             for (const vfw::CodecInfo &codec : vfw::availableCompressors())

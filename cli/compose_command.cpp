@@ -1,5 +1,6 @@
 #include "cli/compose_command.h"
 
+#include "cli/compose_media_options.h"
 #include "cli/compose_photo_options.h"
 #include "cli/picture_arguments.h"
 #include "cli/picture_files.h"
@@ -49,6 +50,8 @@ struct ComposeOptions
     bool quiet = false;
     std::string output;
     std::vector<std::string> pictures;
+    MediaOptions media;
+    bool codecGiven = false;
     PhotoOptions photo;
 };
 
@@ -242,11 +245,18 @@ void composeVideo(const ComposeOptions &options)
     compose::ProprietesAvi settings;
     applyFit(options, settings);
     applyPhotoOptions(options.photo, settings);
-    checkCodec(options.codec);
+    const media::Container container = containerOf(options.media, options.output);
+    const bool avi = container == media::Container::Avi;
+    const std::optional<std::string> mediaCodec
+        = options.codecGiven ? std::optional(options.codec) : std::nullopt;
+    checkMediaOptions(options.media, container, mediaCodec);
+    if (avi)
+        checkCodec(options.codec);
     std::optional<std::pair<std::int32_t, std::int32_t>> frameSize;
     if (!options.size.empty()) {
         frameSize = parseFrameSize(options.size);
-        checkFrameSize(options, frameSize->first, frameSize->second);
+        if (avi)
+            checkFrameSize(options, frameSize->first, frameSize->second);
     }
     std::vector<PictureArgument> arguments;
     for (const std::string &argument : options.pictures)
@@ -293,13 +303,15 @@ void composeVideo(const ComposeOptions &options)
         = frameSize ? QSize(frameSize->first, frameSize->second) : pictures.lastPictureSize();
     settings.AviWidth = size.width();
     settings.AviHeight = size.height();
-    settings.WaveFile = QString::fromStdString(options.waveFile);
+    applySoundOptions(options.media, options.waveFile, settings);
+    if (options.matchSound && settings.WaveFile.isEmpty())
+        throw CLI::ValidationError("--match-sound", "needs a sound: --wave or --sound");
     settings.PixelBits = options.pixelBits;
     settings.AllSame = options.repeat.has_value();
     settings.SameCount = options.repeat.value_or(1);
     settings.GifOwnTiming = options.gifTiming;
     settings.MatchSoundLength = options.matchSound;
-    if (!frameSize)
+    if (!frameSize && avi)
         checkFrameSize(options, settings.AviWidth, settings.AviHeight);
     counts = compose::countsForRun(counts, settings);
 
@@ -311,22 +323,29 @@ void composeVideo(const ComposeOptions &options)
 
     compose::CompositionRun run = compose::prepareRun(pictures, counts, settings);
     run.OutputFileName = QString::fromStdString(options.output);
+    applyMediaOptions(options.media, container, mediaCodec, options.quality, options.keyFrames,
+                      run);
 
     const StopSignals stopSignals;
     TerminalHost host(!options.quiet);
-    compose::ComposeAvi(run, host);
+    const std::vector<std::string> notes = compose::ComposeVideo(run, host);
     host.endProgress();
     if (!options.quiet) {
         const QFileInfo written(run.OutputFileName);
         const int frames = compose::frameCount(run.FrameList);
+        // Beyond AVI the frames keep their exact rate; an AVI stores it in whole milliseconds.
+        const double seconds = avi
+            ? frames * double(compose::streamScale(run.FramesPerSecond)) / 1000.0
+            : frames / double(run.FramesPerSecond);
         std::cout << QStringLiteral("Wrote %1: %2 frames, %3 seconds, %4 bytes")
                          .arg(run.OutputFileName)
                          .arg(frames)
-                         .arg(frames * double(compose::streamScale(run.FramesPerSecond)) / 1000.0,
-                              0, 'f', 2)
+                         .arg(seconds, 0, 'f', 2)
                          .arg(written.size())
                          .toStdString()
                   << '\n';
+        for (const std::string &note : notes)
+            std::cout << "Sound: " << note << '\n';
     }
 }
 
@@ -336,7 +355,9 @@ void addComposeCommand(CLI::App &cli)
 {
     auto options = std::make_shared<ComposeOptions>();
     CLI::App *command = cli.add_subcommand(
-        "compose", "Make an AVI video from pictures, each shown COUNT frames (default 1).");
+        "compose",
+        "Make a video (AVI, MP4, MOV, MKV or WebM) from pictures, each shown COUNT frames "
+        "(default 1).");
     command->add_option("--fps", options->framesPerSecond, "Frames per second (default 24)");
     command->add_option("--size", options->size,
                         "Frame size WIDTHxHEIGHT (default: the size of the last picture read)");
@@ -353,11 +374,12 @@ void addComposeCommand(CLI::App &cli)
         ->check(CLI::IsMember({"stretch", "topleft", "pad", "pad-blur", "crop"}));
     command->add_option("--repeat", options->repeat,
                         "Every picture appears N times, whatever its own count");
-    auto *wave = command->add_option("--wave", options->waveFile,
-                                     "Sound file whose first stream is added");
-    command->add_option("--codec", options->codec,
-                        "Compressor id of `pictoreel-cli codecs` (default raw); none saves "
-                        "without compression options");
+    command->add_option("--wave", options->waveFile,
+                        "Sound file whose first stream is added (the first of the sound list)");
+    auto *codec = command->add_option(
+        "--codec", options->codec,
+        "Compressor id of `pictoreel-cli codecs` (default raw for AVI, h264 for MP4/MOV/MKV, "
+        "vp9 for WebM); none saves an AVI without compression options");
     command->add_option("--quality", options->quality, "Quality 0-100")->check(CLI::Range(0, 100));
     command->add_option("--keyframes", options->keyFrames, "A key frame every N frames")
         ->check(CLI::NonNegativeNumber);
@@ -366,19 +388,21 @@ void addComposeCommand(CLI::App &cli)
     command->add_flag("--gif-timing", options->gifTiming,
                       "GIF frames keep their own timing: each shows as long as its delay "
                       "(0 counts as 0.1 s), unless a count or seconds are given");
-    command
-        ->add_flag("--match-sound", options->matchSound,
-                   "Share the frames out so that the video lasts as long as the sound")
-        ->needs(wave);
+    command->add_flag("--match-sound", options->matchSound,
+                      "Share the frames out so that the video lasts as long as the sound list");
     command
         ->add_option("--sort", options->sort,
                      "Order of the pictures: given (default), natural (img2 before img10) or "
                      "taken (by the EXIF time the photo was taken, to the sub-second and with "
                      "its time zone; photos without one after, in natural order)")
         ->check(CLI::IsMember({"given", "natural", "taken"}));
+    addMediaOptions(*command, options->media);
     addPhotoOptions(*command, options->photo);
     command->add_flag("--quiet", options->quiet, "No progress line and no summary");
-    command->add_option("-o,--output", options->output, "The AVI file to write, exactly this name")
+    command
+        ->add_option("-o,--output", options->output,
+                     "The video file to write, exactly this name; .mp4, .m4v, .mov, .mkv and "
+                     ".webm choose their container, any other name is an AVI file")
         ->required();
     command
         ->add_option(
@@ -392,7 +416,8 @@ void addComposeCommand(CLI::App &cli)
         "the output and renamed at the end. Ctrl+C or SIGTERM stops the run between frames: "
         "nothing is written, and the exit code is 130 or 143. A run killed outright leaves only "
         "that .partial file behind, which may be deleted.");
-    command->callback([options] {
+    command->callback([options, codec] {
+        options->codecGiven = codec->count() > 0;
         // Failures go on to main's one error form; a cancelled run ends as the signal asked.
         try {
             composeVideo(*options);

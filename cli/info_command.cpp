@@ -3,6 +3,7 @@
 #include "imaging/error.h"
 #include "vfw/avifile.h"
 #include "vfw/handle_ptr.h"
+#include "vfw/media_file.h"
 #include "vfw/result_text.h"
 
 #include <nlohmann/json.hpp>
@@ -76,10 +77,32 @@ json formatJson(vfw::PAVISTREAM stream, const vfw::AVISTREAMINFO &info)
     return json::object();
 }
 
+// A video read through libavformat: what its own container says.
+json mediaJson(const media::VideoIndex &video)
+{
+    return {{"container", video.container},
+            {"codec", video.codec},
+            {"frames", video.frameCount()},
+            {"rate", video.meanRate()},
+            {"duration", video.duration},
+            {"width", video.width()},
+            {"height", video.height()},
+            {"rotation", video.rotation},
+            {"colour",
+             {{"space", video.colourSpace},
+              {"primaries", video.colourPrimaries},
+              {"transfer", video.colourTransfer},
+              {"range", video.colourRange}}},
+            {"sound", video.soundCodec.empty() ? json(nullptr) : json(video.soundCodec)}};
+}
+
 void printInfo(const std::string &fileName, bool asJson)
 {
     vfw::PAVIFILE opened = nullptr;
     const vfw::HRESULT result = vfw::AVIFileOpen(&opened, fileName.c_str(), vfw::OF_READ, nullptr);
+    // For other containers, libavformat's reading says why.
+    if (result == vfw::REGDB_E_CLASSNOTREG)
+        media::indexVideo(fileName);
     if (result != vfw::AVIERR_OK)
         throw pictoreel::Error("cannot read " + fileName + ": "
                                + vfw::resultText(result, vfw::FailedStep::OpenForReading));
@@ -101,6 +124,8 @@ void printInfo(const std::string &fileName, bool asJson)
                            {"samplesize", info.dwSampleSize},
                            {"frame", {frame.left, frame.top, frame.right, frame.bottom}},
                            {"format", formatJson(stream.get(), info)}});
+        if (const media::VideoIndex *video = vfw::mediaVideoIndex(stream.get()))
+            streams.back()["video"] = mediaJson(*video);
     }
     const json document = {{"streams", streams}};
     std::cout << (asJson ? document.dump() : document.dump(2)) << '\n';
@@ -110,7 +135,7 @@ void printInfo(const std::string &fileName, bool asJson)
 
 void addInfoCommand(CLI::App &cli)
 {
-    auto *command = cli.add_subcommand("info", "Describe the streams of an AVI or WAV file");
+    auto *command = cli.add_subcommand("info", "Describe the streams of a video or WAV file");
     auto fileName = std::make_shared<std::string>();
     auto asJson = std::make_shared<bool>(false);
     command->add_flag("--json", *asJson, "One JSON object on one line");

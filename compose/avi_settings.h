@@ -1,7 +1,11 @@
 #pragma once
 
+#include "media/fitted_sound.h"
+
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <optional>
 
 namespace compose {
 
@@ -25,6 +29,12 @@ struct ProprietesAvi
     KeepProportions Proportions = KeepProportions::No; // used while StretchToFrame is on
     bool GifOwnTiming = false; // "GIF frames keep their own timing", for GIFs added while on
     bool MatchSoundLength = false; // "Match the sound's length"
+
+    // The sound list: files played after WaveFile, and how the whole fits the video.
+    QStringList SoundFiles;
+    std::optional<media::SoundEnd> SoundEnd; // unset: the container's default
+    double FadeInSeconds = 0;
+    double FadeOutSeconds = 0;
 
     // Photo sequences.
     double Deflicker = 0; // exposure evened out between frames: 0 off, up to 1 in full

@@ -4,6 +4,7 @@
 #include "compose/disk_space.h"
 #include "compose/frame_pipeline.h"
 #include "compose/output_file.h"
+#include "compose/run_checks.h"
 #include "compose/sound_track.h"
 #include "compose/stream_timing.h"
 #include "imaging/error.h"
@@ -12,28 +13,6 @@
 
 namespace compose {
 namespace {
-
-// Settings that can give no usable file are refused before anything is written. A rate of
-// 0 stops with the division error where the stream timing is computed.
-void checkRunSettings(const CompositionRun &run)
-{
-    if (run.FrameWidth <= 0 || run.FrameHeight <= 0)
-        throw pictoreel::Error(QStringLiteral("The frame size %1 x %2 cannot be used: width and "
-                                              "height must be at least 1 pixel")
-                                   .arg(run.FrameWidth)
-                                   .arg(run.FrameHeight)
-                                   .toStdString());
-    if (run.FramesPerSecond == 0)
-        throw pictoreel::Error("Floating point division by zero");
-    if (run.FramesPerSecond < minimumFramesPerSecond
-        || run.FramesPerSecond > maximumFramesPerSecond)
-        throw pictoreel::Error(QStringLiteral("A frame rate of %1 frames per second cannot be "
-                                              "used: it must be from %2 to %3")
-                                   .arg(run.FramesPerSecond)
-                                   .arg(minimumFramesPerSecond)
-                                   .arg(maximumFramesPerSecond)
-                                   .toStdString());
-}
 
 vfw::AVISTREAMINFO videoStreamHeader(const CompositionRun &run)
 {

@@ -2,6 +2,7 @@
 
 #include "compose/avi_settings.h"
 #include "compose/compose_host.h"
+#include "compose/media_output.h"
 #include "compose/picture_source.h"
 
 #include "imaging/error.h"
@@ -56,6 +57,12 @@ struct CompositionRun
     KeepProportions Proportions = KeepProportions::No; // how a stretched picture is placed
     std::int32_t FramesPerSecond = 24;
     std::int32_t PixelBits = 24;
+
+    // Beyond AVI: the container and its codecs, the sound files played after WaveFileName.
+    MediaChoice media;
+    QStringList SoundFiles;
+
+    // Photo sequences.
     double Deflicker = 0; // strength, 0 for none
 };
 
@@ -87,5 +94,16 @@ std::optional<RunSummary> BuildFrameList(const PictureSource &pictures,
 // Calls the host's methods on the calling thread; cancelRequested() is asked between frames.
 // Throws pictoreel::Error, or RunCancelled; nothing is left on disk then.
 void ComposeAvi(const CompositionRun &run, ComposeHost &host);
+
+// The same for MP4, MOV, Matroska and WebM through libavformat: frames at exactly
+// FramesPerSecond, the sound list decoded, fitted and encoded beside them. Gives what was
+// passed over or changed in the sound, one line each, for the summary.
+std::vector<std::string> ComposeMedia(const CompositionRun &run, ComposeHost &host);
+
+// ComposeAvi or ComposeMedia, as run.media.container says.
+std::vector<std::string> ComposeVideo(const CompositionRun &run, ComposeHost &host);
+
+// The sound files of a run in playing order: WaveFileName, then SoundFiles.
+std::vector<std::string> soundFilesOf(const CompositionRun &run);
 
 } // namespace compose

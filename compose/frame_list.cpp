@@ -52,6 +52,10 @@ CompositionRun prepareRun(const PictureSource &pictures,
     run.Proportions = settings.Proportions;
     run.FramesPerSecond = settings.FramesPerSecond;
     run.PixelBits = settings.PixelBits;
+    run.SoundFiles = settings.SoundFiles;
+    run.media.soundEnd = settings.SoundEnd;
+    run.media.fadeInSeconds = settings.FadeInSeconds;
+    run.media.fadeOutSeconds = settings.FadeOutSeconds;
     run.Deflicker = settings.Deflicker;
     run.FrameList = makeFrameList(RepetitionCounts);
     return run;
@@ -72,7 +76,7 @@ std::optional<RunSummary> BuildFrameList(const PictureSource &pictures,
         return std::nullopt;
     // Appended even to a name that already ends in ".avi".
     run.OutputFileName = *chosen + QStringLiteral(".avi");
-    ComposeAvi(run, host);
+    ComposeVideo(run, host);
 
     RunSummary summary;
     summary.OutputFileName = run.OutputFileName;

@@ -21,6 +21,7 @@ public:
 
 private:
     [[noreturn]] void fail(vfw::HRESULT result) const;
+    [[noreturn]] void failBecause(const QString &reason) const;
 
     QString OutputFileName;
     std::unique_ptr<vfw::StreamingSave> save;

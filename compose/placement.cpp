@@ -2,7 +2,7 @@
 
 #include "compose/timing.h"
 #include "imaging/error.h"
-#include "vfw/area_scaler.h"
+#include "media/area_scaler.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,27 +10,27 @@
 namespace compose {
 namespace {
 
-vfw::BgrRows rowsOf(QImage &picture)
+media::BgrRows rowsOf(QImage &picture)
 {
     return {picture.bits(), picture.width(), picture.height(), picture.bytesPerLine()};
 }
 
-vfw::BgrRows rowsOf(const QImage &picture)
+media::BgrRows rowsOf(const QImage &picture)
 {
     return {const_cast<std::uint8_t *>(picture.constBits()), picture.width(), picture.height(),
             picture.bytesPerLine()};
 }
 
 // Frame pixels of the rectangle, clipped to the frame.
-vfw::BgrRows rowsOf(QImage &frame, const QRect &rect)
+media::BgrRows rowsOf(QImage &frame, const QRect &rect)
 {
     return {frame.bits() + qsizetype(rect.top()) * frame.bytesPerLine() + rect.left() * 3,
             rect.width(), rect.height(), frame.bytesPerLine()};
 }
 
-void scale(const vfw::BgrRows &from, const vfw::BgrRows &to, vfw::ScaleFilter filter)
+void scale(const media::BgrRows &from, const media::BgrRows &to, media::ScaleFilter filter)
 {
-    if (!vfw::scaleBgr(from, to, filter))
+    if (!media::scaleBgr(from, to, filter))
         throw pictoreel::Error("The picture could not be scaled to the frame");
 }
 
@@ -49,7 +49,7 @@ void drawCovering(const QImage &source, QImage &frame, const QRect &rect)
 {
     const QRect visible = rect.intersected(frame.rect());
     if (visible == rect) {
-        scale(rowsOf(source), rowsOf(frame, rect), vfw::ScaleFilter::Area);
+        scale(rowsOf(source), rowsOf(frame, rect), media::ScaleFilter::Area);
         return;
     }
     // Source pixels under the visible part, widened to whole pixels: first column
@@ -76,7 +76,7 @@ void drawCovering(const QImage &source, QImage &frame, const QRect &rect)
         = int(roundHalfEven(std::int64_t(bottom) * rect.height(), source.height()));
     QImage part = newPicture(partRight - partLeft, partBottom - partTop);
     const QImage sourcePart = source.copy(left, top, right - left, bottom - top);
-    scale(rowsOf(sourcePart), rowsOf(part), vfw::ScaleFilter::Area);
+    scale(rowsOf(sourcePart), rowsOf(part), media::ScaleFilter::Area);
     const QPoint offset(rect.left() + partLeft, rect.top() + partTop);
     const QRect shown = visible.intersected(QRect(offset, part.size()));
     for (int y = shown.top(); y <= shown.bottom(); ++y)
@@ -93,7 +93,7 @@ void drawBlurredBackground(const QImage &source, QSize fullSize, QImage &frame)
     const QSize small(std::max(1, frame.width() / shrink), std::max(1, frame.height() / shrink));
     QImage blurred = newPicture(small.width(), small.height());
     drawCovering(source, blurred, keptProportionsRect(fullSize, small, KeepProportions::Crop));
-    scale(rowsOf(blurred), rowsOf(frame), vfw::ScaleFilter::Bilinear);
+    scale(rowsOf(blurred), rowsOf(frame), media::ScaleFilter::Bilinear);
     for (int y = 0; y < frame.height(); ++y) {
         std::uint8_t *row = frame.scanLine(y);
         for (int x = 0; x < frame.width() * 3; ++x)
@@ -139,7 +139,7 @@ void drawKeepingProportions(const QImage &picture, QSize fullSize, QImage &frame
         drawBlurredBackground(source, fullSize, frame);
         break;
     }
-    scale(rowsOf(source), rowsOf(frame, rect), vfw::ScaleFilter::Area);
+    scale(rowsOf(source), rowsOf(frame, rect), media::ScaleFilter::Area);
 }
 
 } // namespace compose

@@ -1,9 +1,14 @@
 #include "compose/run_counts.h"
 
+#include "compose/sound_plan.h"
 #include "compose/sound_track.h"
 #include "compose/stream_timing.h"
 #include "compose/timing.h"
 #include "imaging/error.h"
+#include "media/sound_source.h"
+
+#include <QFile>
+#include <algorithm>
 
 namespace compose {
 
@@ -15,6 +20,19 @@ std::vector<std::int32_t> countsForRun(std::span<const std::int32_t> RepetitionC
     if (settings.FramesPerSecond < minimumFramesPerSecond
         || settings.FramesPerSecond > maximumFramesPerSecond)
         throw pictoreel::Error("The frame rate must be 1 to 1999 to match the sound's length");
+    if (!settings.SoundFiles.isEmpty() || !aviServicesTake(settings.WaveFile)) {
+        // The whole list, decoded at the first file's rate.
+        std::vector<std::string> files {QFile::encodeName(settings.WaveFile).toStdString()};
+        for (const QString &file : settings.SoundFiles)
+            files.push_back(QFile::encodeName(file).toStdString());
+        const media::SoundLayout layout = media::storedSoundLayout(files.front());
+        const media::SoundSource list(files, layout);
+        return shareFrames(
+            RepetitionCounts,
+            framesForSound(std::uint32_t(std::min<std::int64_t>(list.length(), UINT32_MAX)), 1,
+                           std::uint32_t(layout.sampleRate),
+                           streamScale(settings.FramesPerSecond)));
+    }
     vfw::AVISTREAMINFO sound;
     const StreamHandle track = OpenSoundTrack(settings.WaveFile);
     if (vfw::AVIStreamInfo(track.get(), &sound, sizeof sound) != vfw::AVIERR_OK)

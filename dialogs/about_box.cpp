@@ -80,6 +80,16 @@ TAboutBox::TAboutBox(QWidget *owner, std::function<bool()> networkPresent)
     Label2->adjustSize();
     Label2->installEventFilter(this);
 
+    // The program as a whole is GPL: Debian's FFmpeg libraries are built with GPL parts (x264).
+    licenceLabel = textLabel(this, "licenceLabel",
+                             QStringLiteral("Free software under the GNU General Public\n"
+                                            "License, version 3 or later; no warranty."),
+                             {317, 158});
+    creditsLabel = textLabel(this, "creditsLabel",
+                             QStringLiteral("Built on Qt, FFmpeg, x264, libjpeg-turbo, giflib "
+                                            "and SDL2."),
+                             {8, 212});
+
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setGeometry(489, 207, 75, 25);

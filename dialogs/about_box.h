@@ -7,7 +7,8 @@
 class QLabel;
 class QPushButton;
 
-// The About window: product name and version, and a link to the publisher's web page.
+// The About window: product name and version, a link to the publisher's web page, the
+// licence and the libraries the program is built on.
 class TAboutBox : public QDialog
 {
     Q_OBJECT
@@ -27,6 +28,8 @@ public:
     QLabel *ProductName;
     QLabel *Label5; // "Version 3.0"
     QLabel *Label2; // the publisher's link
+    QLabel *licenceLabel;
+    QLabel *creditsLabel;
     QPushButton *OKButton;
 
 protected:

@@ -1,5 +1,6 @@
 #include "extract/frame_files.h"
 
+#include "extract/frame_choice.h"
 #include "imaging/error.h"
 #include "imaging/picture_writer.h"
 
@@ -26,6 +27,8 @@ QString frameFileExtension(FrameFileFormat format)
         return QStringLiteral(".gif");
     case FrameFileFormat::Jpeg:
         return QStringLiteral(".jpg");
+    case FrameFileFormat::Png:
+        return QStringLiteral(".png");
     case FrameFileFormat::Bmp:
         break;
     }
@@ -37,7 +40,26 @@ QString frameFileName(const QString &chosenName, int place, FrameFileFormat form
     return chosenName + u'_' + QString::number(place) + frameFileExtension(format);
 }
 
-void saveFrameFile(const QImage &picture, const QString &fileName, FrameFileFormat format)
+QString frameFileName(const QString &chosenName, const FrameNameRule &rule, int place, int frame,
+                      double seconds, FrameFileFormat format)
+{
+    QString distinct;
+    switch (rule.naming) {
+    case FrameNaming::Counter:
+        distinct = QStringLiteral("%1").arg(place, rule.digits, 10, QLatin1Char('0'));
+        break;
+    case FrameNaming::FrameNumber:
+        distinct = QStringLiteral("%1").arg(frame, 6, 10, QLatin1Char('0'));
+        break;
+    case FrameNaming::Time:
+        distinct = fileNameTime(seconds);
+        break;
+    }
+    return chosenName + u'_' + distinct + frameFileExtension(format);
+}
+
+void saveFrameFile(const QImage &picture, const QString &fileName, FrameFileFormat format,
+                   int jpegQuality)
 {
     checkCreatable(fileName);
     switch (format) {
@@ -45,10 +67,13 @@ void saveFrameFile(const QImage &picture, const QString &fileName, FrameFileForm
         imaging::saveAsGif(picture, fileName);
         return;
     case FrameFileFormat::Jpeg:
-        imaging::saveAsJpeg(picture, fileName);
+        imaging::saveAsJpeg(picture, fileName, jpegQuality);
         return;
     case FrameFileFormat::Bmp:
         imaging::saveAsBmp(picture, fileName);
+        return;
+    case FrameFileFormat::Png:
+        imaging::saveAsPng(picture, fileName);
         return;
     }
 }

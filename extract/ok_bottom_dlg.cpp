@@ -6,6 +6,7 @@
 #include "player/dcaviplayer.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -86,6 +87,13 @@ void TOKBottomDlg::createControls()
     Edit1 = frameEdit(ToolBar1, "Edit1");
     Label1 = toolLabel(ToolBar1, "Label1", QStringLiteral("   To   "));
     Edit2 = frameEdit(ToolBar1, "Edit2");
+    Label_Every = toolLabel(ToolBar1, "Label_Every", QStringLiteral("   Save every   "));
+    Edit_Every = frameEdit(ToolBar1, "Edit_Every");
+    Edit_Every->setText(QStringLiteral("1"));
+    Edit_Every->setToolTip(QStringLiteral("Save every Nth frame of the range"));
+    CheckBox_Scenes = named<QCheckBox>("CheckBox_Scenes", QStringLiteral("Scene changes"));
+    CheckBox_Scenes->setToolTip(QStringLiteral("Save only the first frame of each scene"));
+    ToolBar1->addWidget(CheckBox_Scenes);
     Label2 = toolLabel(ToolBar1, "Label2", QStringLiteral("   "));
     Btn_First = toolButton(ToolBar1, "Btn_First", QStringLiteral("<<"), false);
     Btn_prev = toolButton(ToolBar1, "Btn_prev", QStringLiteral("<"), false);
@@ -126,15 +134,18 @@ void TOKBottomDlg::createControls()
     openAVI->setOption(QFileDialog::DontUseNativeDialog);
     openAVI->setAcceptMode(QFileDialog::AcceptOpen);
     openAVI->setFileMode(QFileDialog::ExistingFile);
-    openAVI->setNameFilter(QStringLiteral("AVI Files (*.avi)"));
+    openAVI->setNameFilters(
+        {QStringLiteral("Videos (*.avi *.mp4 *.m4v *.mov *.mkv *.webm *.ts *.mts *.m2ts)"),
+         QStringLiteral("AVI Files (*.avi)"), QStringLiteral("All Files (*)")});
 
     SaveImages = named<QFileDialog>("SaveImages", this, QStringLiteral("Save Images as"));
     SaveImages->setOption(QFileDialog::DontUseNativeDialog);
     SaveImages->setAcceptMode(QFileDialog::AcceptSave);
     SaveImages->setFileMode(QFileDialog::AnyFile);
-    SaveImages->setNameFilters({QStringLiteral("CompuServe GIF Image (*.gif)"),
-                                QStringLiteral("Fichier image JPEG (*.jpg)"),
-                                QStringLiteral("Bitmaps (*.bmp)")});
+    SaveImages->setNameFilters(
+        {QStringLiteral("CompuServe GIF Image (*.gif)"),
+         QStringLiteral("Fichier image JPEG (*.jpg)"), QStringLiteral("Bitmaps (*.bmp)"),
+         QStringLiteral("PNG Image (*.png)"), QStringLiteral("Animated GIF (*.gif)")});
 }
 
 void TOKBottomDlg::connectControls()

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class QCheckBox;
 class QFileDialog;
 class QLabel;
 class QLineEdit;
@@ -34,6 +35,9 @@ public:
     QLineEdit *Edit1; // first frame of the range
     QLabel *Label1; // "To"
     QLineEdit *Edit2; // end of the range: the first frame not extracted
+    QLabel *Label_Every; // "Save every"
+    QLineEdit *Edit_Every; // every Nth frame of the range, 1 for all
+    QCheckBox *CheckBox_Scenes; // only the first frame of each scene
     QLabel *Label2; // blank spacer
     QPushButton *Btn_First;
     QPushButton *Btn_prev;
@@ -75,14 +79,19 @@ private:
     // While the dialog's own playback runs, the track follows the frame shown.
     void followPlayback(int frame);
     void PlaybackStopped();
-    void grabFrames(int first, int end);
+    // The frames of the range the choice names: every Nth, or the first of each scene.
+    bool grabChosenFrames(int first, int end);
+    void keepGrabbed(int frame, const QImage &picture);
     void saveFrames(FrameFileFormat format);
     void SaveFramesAsGif() { saveFrames(FrameFileFormat::Gif); }
     void SaveFramesAsJpeg() { saveFrames(FrameFileFormat::Jpeg); }
     void SaveFramesAsBmp() { saveFrames(FrameFileFormat::Bmp); }
+    void SaveFramesAsPng() { saveFrames(FrameFileFormat::Png); }
+    void SaveFramesAsAnimatedGif();
 
     TForm5 *captureWindow;
     TDCAVIPlayer *player;
     std::vector<QImage> grabbedPictures;
+    std::vector<int> grabbedFrames; // the frame number of each grabbed picture
     bool following = false; // a playback started with "Play" is running
 };

@@ -2,18 +2,18 @@
 
 #include "imaging/dib_layout.h"
 #include "imaging/error.h"
+#include "imaging/picture_limit.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace imaging {
 namespace {
 
 constexpr std::uint32_t biRgb = 0, biRle8 = 1, biRle4 = 2, biBitFields = 3, biAlphaBitFields = 6;
-// Larger pictures are refused before any memory is taken for them.
-constexpr std::int64_t maxPixels = std::int64_t(1) << 28;
 
 [[noreturn]] void fail(const char *reason)
 {
@@ -129,8 +129,7 @@ Header readHeader(const Bytes &in)
     h.height = static_cast<int>(height < 0 ? -height : height);
     if (h.topDown && (h.compression == biRle8 || h.compression == biRle4))
         fail("a compressed bitmap cannot be top-down");
-    if (std::int64_t(h.width) * h.height > maxPixels)
-        fail("the bitmap is too large");
+    checkPictureSize("the bitmap", h.width, h.height);
     if (h.bits <= 8) {
         const int full = 1 << h.bits;
         h.paletteEntries = coloursUsed == 0 || coloursUsed > std::uint32_t(full)
@@ -235,19 +234,24 @@ QImage decodeRows(const Bytes &in, const Header &h)
     return picture;
 }
 
-// RLE4 and RLE8. Pixels that the commands skip keep index 0.
+// RLE4 and RLE8. The rows are kept from the bottom up and grow as the commands reach them, so
+// a header that claims many rows takes memory only for the rows its data fills; the picture
+// is made when the data has ended as it should. Pixels that the commands skip keep index 0.
 QImage decodeRle(const Bytes &in, const Header &h)
 {
-    QImage picture = makePicture(h, QImage::Format_Indexed8);
-    picture.setColorTable(readPalette(in, h));
-    picture.fill(0);
     const bool four = h.compression == biRle4;
+    const auto width = std::size_t(h.width);
+    std::vector<std::uint8_t> rows;
     qint64 at = h.pixelOffset;
     qint64 x = 0;
     qint64 line = 0; // counted from the bottom
     const auto put = [&](std::uint8_t index) {
-        if (x < h.width && line < h.height)
-            picture.scanLine(h.height - 1 - line)[x] = index;
+        if (x < h.width && line < h.height) {
+            const std::size_t place = std::size_t(line) * width + std::size_t(x);
+            if (place >= rows.size())
+                rows.resize(std::size_t(line + 1) * width);
+            rows[place] = index;
+        }
         ++x;
     };
     while (line < h.height) {
@@ -275,6 +279,17 @@ QImage decodeRle(const Bytes &in, const Header &h)
                 put(four ? (i % 2 ? data[i / 2] & 0x0f : data[i / 2] >> 4) : data[i]);
             at += (length + 1) / 2 * 2;
         }
+    }
+
+    QImage picture = makePicture(h, QImage::Format_Indexed8);
+    picture.setColorTable(readPalette(in, h));
+    const std::size_t filled = rows.size() / width;
+    for (int y = 0; y < h.height; ++y) {
+        const std::size_t fromBottom = std::size_t(h.height - 1 - y);
+        if (fromBottom < filled)
+            std::memcpy(picture.scanLine(y), rows.data() + fromBottom * width, width);
+        else
+            std::memset(picture.scanLine(y), 0, width);
     }
     return picture;
 }

@@ -1,12 +1,12 @@
 #include "imaging/gif_reader.h"
 
 #include "imaging/error.h"
+#include "imaging/picture_limit.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <string>
 #include <utility>
 
 extern "C" {
@@ -16,9 +16,9 @@ extern "C" {
 namespace imaging {
 namespace {
 
-// Bounds checked before any memory is taken: the screen and each frame (a 256 MiB picture),
-// and everything one file decodes to, the frames' pixels and the composited pictures.
-constexpr std::int64_t maxPixels = std::int64_t(1) << 26;
+// Bounds checked before any memory is taken: the screen and each frame (the pixel limit of
+// every picture), and everything one file decodes to, the frames' pixels and the composited
+// pictures.
 constexpr std::int64_t maxDecodedBytes = std::int64_t(1) << 30;
 
 struct Source
@@ -51,12 +51,6 @@ using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
 {
     const char *text = GifErrorString(error);
     throw pictoreel::Error(text ? text : "malformed GIF file");
-}
-
-[[noreturn]] void failSize(const char *what, int width, int height)
-{
-    throw pictoreel::Error(std::string(what) + " of " + std::to_string(width) + "x"
-                           + std::to_string(height) + " pixels is too large");
 }
 
 // Reads one frame's pixels, interlaced or not, into memory of our own.
@@ -117,8 +111,7 @@ void readAllFrames(GifFileType *gif, std::int64_t screenBytes)
         const std::int64_t pixels = std::int64_t(desc.Width) * desc.Height;
         if (desc.Width <= 0 || desc.Height <= 0)
             throw pictoreel::Error("a GIF frame has no pixels");
-        if (pixels > maxPixels)
-            failSize("a GIF frame", desc.Width, desc.Height);
+        checkPictureSize("a GIF frame", desc.Width, desc.Height);
         decodedBytes += pixels + screenBytes;
         if (decodedBytes > maxDecodedBytes)
             throw pictoreel::Error("the GIF file's frames need more than 1 GiB of memory");
@@ -189,8 +182,7 @@ std::vector<QImage> decodeGifFrames(const QByteArray &data, std::vector<int> *de
     if (gif->SWidth <= 0 || gif->SHeight <= 0)
         throw pictoreel::Error("invalid GIF screen size");
     const std::int64_t screenPixels = std::int64_t(gif->SWidth) * gif->SHeight;
-    if (screenPixels > maxPixels)
-        failSize("the GIF screen", gif->SWidth, gif->SHeight);
+    checkPictureSize("the GIF screen", gif->SWidth, gif->SHeight);
     readAllFrames(gif.get(), screenPixels * 4);
     if (gif->ImageCount <= 0)
         throw pictoreel::Error("the GIF file holds no picture");

@@ -1,6 +1,7 @@
 #include "imaging/jpeg_codec.h"
 
 #include "imaging/error.h"
+#include "imaging/picture_limit.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -22,8 +23,7 @@ extern "C" {
 namespace imaging {
 namespace {
 
-// Larger pictures are refused before any memory is taken for them.
-constexpr std::uint64_t maxPixels = std::uint64_t(1) << 28;
+constexpr char cutShort[] = "the JPEG data is cut short";
 
 struct ErrorManager
 {
@@ -41,9 +41,14 @@ struct ErrorManager
 
 void onJpegMessage(j_common_ptr info, int level)
 {
-    // A file that ends early would otherwise come back padded with grey.
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
-        failJpeg(info);
+    // Data that ends early, at the end of the file or at a marker, would otherwise come back
+    // padded with grey. (An arithmetic-coded scan may end at a marker by design.)
+    const int code = info->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) {
+        auto *errors = reinterpret_cast<ErrorManager *>(info->err);
+        std::strcpy(errors->message, cutShort);
+        std::longjmp(errors->jump, 1);
+    }
 }
 
 void prepareErrors(ErrorManager &errors)
@@ -105,6 +110,9 @@ struct DecodeJob
     int maxColours;
     int scaleDenominator; // 1, 2, 4 or 8: libjpeg's DCT scaling
     QImage *picture;
+    // The size the header claims, when it is beyond the limit.
+    unsigned tooLargeWidth;
+    unsigned tooLargeHeight;
     // Filled by the quantised decode.
     int colourCount;
     std::uint8_t colourMap[256][3];
@@ -129,10 +137,9 @@ bool runDecode(DecodeJob *job, ErrorManager *errors)
     jpeg_mem_src(&info, job->data, job->size);
     jpeg_read_header(&info, TRUE);
     // The header alone would otherwise size the picture: up to 65500 x 65500 from a few bytes.
-    if (std::uint64_t(info.image_width) * info.image_height > maxPixels) {
-        std::snprintf(errors->message, sizeof errors->message,
-                      "the JPEG picture of %ux%u pixels is too large", info.image_width,
-                      info.image_height);
+    if (exceedsPictureLimit(info.image_width, info.image_height)) {
+        job->tooLargeWidth = info.image_width;
+        job->tooLargeHeight = info.image_height;
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -146,7 +153,7 @@ bool runDecode(DecodeJob *job, ErrorManager *errors)
                                     std::uint64_t(info.comp_info[c].width_in_blocks)
                                         * info.comp_info[c].height_in_blocks);
         if (info.src->bytes_in_buffer < fewestBlocks * 2 / 8) {
-            std::strcpy(errors->message, "the JPEG data is cut short");
+            std::strcpy(errors->message, cutShort);
             jpeg_destroy_decompress(&info);
             return false;
         }
@@ -250,9 +257,13 @@ QImage decode(const QByteArray &data, DecodeMode mode, int maxColours, int scale
                    scaleDenominator,
                    &picture,
                    0,
+                   0,
+                   0,
                    {}};
-    if (!runDecode(&job, &errors))
+    if (!runDecode(&job, &errors)) {
+        checkPictureSize("the JPEG picture", job.tooLargeWidth, job.tooLargeHeight);
         throw pictoreel::Error(errors.message);
+    }
     if (mode == DecodeMode::Quantized) {
         QList<QRgb> table(job.colourCount);
         for (int i = 0; i < job.colourCount; ++i)

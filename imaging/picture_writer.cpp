@@ -6,6 +6,7 @@
 #include "imaging/jpeg_codec.h"
 #include "imaging/little_endian.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <atomic>
 #include <cerrno>
@@ -150,7 +151,29 @@ void saveAsBmp(const QImage &picture, const QString &fileName)
 
 void saveAsJpeg(const QImage &picture, const QString &fileName)
 {
-    save(picture, fileName, [](const QImage &p) { return encodeJpeg(p, 90); });
+    saveAsJpeg(picture, fileName, 90);
+}
+
+void saveAsJpeg(const QImage &picture, const QString &fileName, int quality)
+{
+    save(picture, fileName, [quality](const QImage &p) { return encodeJpeg(p, quality); });
+}
+
+void saveAsPng(const QImage &picture, const QString &fileName)
+{
+    save(picture, fileName, [](const QImage &p) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        if (!p.convertToFormat(QImage::Format_RGB888).save(&buffer, "PNG"))
+            failSaving();
+        return bytes;
+    });
+}
+
+void saveBytes(const QByteArray &bytes, const QString &fileName)
+{
+    writeWholeFile(fileName, bytes);
 }
 
 void saveAsGif(const QImage &picture, const QString &fileName)

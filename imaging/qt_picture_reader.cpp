@@ -1,18 +1,21 @@
 #include "imaging/qt_picture_reader.h"
 
 #include "imaging/error.h"
+#include "imaging/picture_limit.h"
 #include "imaging/tiff_tags.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <cstdint>
+#include <string>
 
 namespace imaging {
 namespace {
 
-constexpr std::int64_t maxPixels = std::int64_t(1) << 26; // per frame
 constexpr std::int64_t maxAnimationPixels = std::int64_t(1) << 28; // all frames together
-constexpr int allocationLimitMegabytes = 512;
+// Qt's own check, for a frame whose data disagrees with the size its header gave: the pixel
+// limit at 8 bytes a pixel (16-bit channels), in MiB.
+constexpr int allocationLimitMegabytes = int((maxPicturePixels * 8 >> 20) + 1);
 
 constexpr unsigned bitsPerSampleTag = 258;
 constexpr unsigned photometricTag = 262;
@@ -37,16 +40,41 @@ void refuseCutPng(const QByteArray &data)
         throw pictoreel::Error("the PNG file is cut short");
 }
 
-// A WebP file is a RIFF chunk whose size field counts the bytes after it.
-void refuseCutWebp(const QByteArray &data)
+// A little-endian field of a WebP file; bytes past the end read as 0.
+std::uint32_t webpField(const QByteArray &data, qsizetype at, int bytes)
+{
+    std::uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = value << 8 | (at + i < data.size() ? std::uint8_t(data[at + i]) : 0u);
+    return value;
+}
+
+// The picture size that the first chunk of a WebP file gives (the canvas of an extended
+// file); empty for another chunk.
+QSize webpSize(const QByteArray &data)
+{
+    const QByteArray chunk = data.mid(12, 4);
+    if (chunk == "VP8X") // 24-bit sizes less one
+        return {int(webpField(data, 24, 3)) + 1, int(webpField(data, 27, 3)) + 1};
+    if (chunk == "VP8L") { // 14-bit sizes less one, after the signature byte
+        const std::uint32_t bits = webpField(data, 21, 4);
+        return {int(bits & 0x3fff) + 1, int(bits >> 14 & 0x3fff) + 1};
+    }
+    if (chunk == "VP8 ") // 14-bit sizes after the frame tag and the start code
+        return {int(webpField(data, 26, 2) & 0x3fff), int(webpField(data, 28, 2) & 0x3fff)};
+    return {};
+}
+
+// A WebP file is a RIFF chunk whose size field counts the bytes after it. Qt's reader makes
+// an animation's canvas as soon as it is asked for the size, so the size is checked first.
+void checkWebpHeader(const QByteArray &data)
 {
     if (data.size() < 12 || !data.startsWith("RIFF") || data.mid(8, 4) != "WEBP")
         throw pictoreel::Error("not a WebP file");
-    const auto *size = reinterpret_cast<const std::uint8_t *>(data.constData() + 4);
-    const std::int64_t riffSize
-        = std::int64_t(size[0]) | size[1] << 8 | size[2] << 16 | std::int64_t(size[3]) << 24;
-    if (riffSize + 8 > data.size())
+    if (std::int64_t(webpField(data, 4, 4)) + 8 > data.size())
         throw pictoreel::Error("the WebP file is cut short");
+    const QSize size = webpSize(data);
+    checkPictureSize("the WebP picture", size.width(), size.height());
 }
 
 // Premultiplied colour is the colour over black; the alpha byte is then dropped.
@@ -68,6 +96,24 @@ QImage overBlack(const QImage &frame)
     throw pictoreel::Error(reader.errorString().toStdString());
 }
 
+std::string pictureKind(const QByteArray &format)
+{
+    if (format == "webp")
+        return "the WebP picture";
+    return "the " + format.toUpper().toStdString() + " picture";
+}
+
+// The size of the frame that the reader reads next, from its header; refused when it is
+// beyond the limit, before the frame takes any memory.
+QSize checkedNextSize(const QImageReader &reader, const QByteArray &format)
+{
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        throw pictoreel::Error("the picture size is invalid");
+    checkPictureSize(pictureKind(format), size.width(), size.height());
+    return size;
+}
+
 } // namespace
 
 std::vector<DecodedFrame> decodeWithQtReader(const QByteArray &data, const QByteArray &format)
@@ -77,7 +123,7 @@ std::vector<DecodedFrame> decodeWithQtReader(const QByteArray &data, const QByte
     else if (format == "png")
         refuseCutPng(data);
     else if (format == "webp")
-        refuseCutWebp(data);
+        checkWebpHeader(data);
 
     QBuffer buffer;
     buffer.setData(data);
@@ -87,18 +133,17 @@ std::vector<DecodedFrame> decodeWithQtReader(const QByteArray &data, const QByte
     reader.setAllocationLimit(allocationLimitMegabytes);
     if (!reader.canRead())
         failReader(reader);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
-        throw pictoreel::Error("the picture size is invalid");
-    const std::int64_t pixels = std::int64_t(size.width()) * size.height();
-    if (pixels > maxPixels)
-        throw pictoreel::Error("the picture is too large");
-
+    const QSize size = checkedNextSize(reader, format);
     const int count = std::max(1, reader.imageCount());
-    if (pixels * count > maxAnimationPixels)
-        throw pictoreel::Error("the animation is too large");
+    if (std::int64_t(size.width()) * size.height() * count > maxAnimationPixels)
+        throw pictoreel::Error("the animation's " + std::to_string(count) + " frames of "
+                               + std::to_string(size.width()) + "x" + std::to_string(size.height())
+                               + " pixels are too many: the limit is "
+                               + std::to_string(maxAnimationPixels) + " pixels in all");
     std::vector<DecodedFrame> frames;
     for (int k = 0; k < count; ++k) {
+        if (k > 0)
+            checkedNextSize(reader, format);
         QImage frame;
         if (!reader.read(&frame))
             failReader(reader);

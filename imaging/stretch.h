@@ -4,8 +4,6 @@
 
 #include <QImage>
 
-#include <vector>
-
 namespace imaging {
 
 // Nearest-neighbour stretch-draw of the whole source into the rectangle (left, top, right,
@@ -23,15 +21,5 @@ void stretchDraw(const RowView &source, const RowView &target, int left, int top
 // The same on pictures, drawn at 24 bits: a target or source in another format is
 // converted to Format_BGR888 first.
 void stretchDraw(const QImage &source, QImage &target, int left, int top, int right, int bottom);
-
-namespace detail {
-
-// Three times the source column of destination columns first .. first + count - 1 of a
-// rectangle `length` wide, as the sampling above: stepped along, or 8 at a time on AVX-512
-// (`wide`, where the processor has it).
-std::vector<int> stretchColumnOffsets(int sourceWidth, qint64 length, bool mirrored, qint64 first,
-                                      qint64 count, bool wide);
-
-} // namespace detail
 
 } // namespace imaging

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vfw/ffmpeg_ptr.h"
+#include "media/ffmpeg_ptr.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,10 +30,10 @@ private:
     void decodePacket(const std::uint8_t *data, std::size_t size, std::vector<std::uint8_t> &out);
     void appendFrame(std::vector<std::uint8_t> &out);
 
-    vfw::CodecContextPtr context;
-    vfw::ParserPtr parser;
-    vfw::FramePtr frame;
-    vfw::PacketPtr packet;
+    media::CodecContextPtr context;
+    media::ParserPtr parser;
+    media::FramePtr frame;
+    media::PacketPtr packet;
     std::size_t packetSize = 0; // block size of a stream that no parser splits
     bool isPlainPcm = false;
     std::vector<std::uint8_t> pending; // bytes of an unfinished fixed-size packet

@@ -2,6 +2,7 @@
 
 #include "vfw/avi_reader.h"
 #include "vfw/handles.h"
+#include "vfw/media_file.h"
 #include "vfw/riff_reader.h"
 #include "vfw/wave_reader.h"
 
@@ -60,7 +61,7 @@ HRESULT openForReading(AviFile &file, const char *fileName)
     case Handler::None:
         break;
     }
-    return REGDB_E_CLASSNOTREG;
+    return readMediaFile(fileName, file.streams);
 }
 
 HRESULT openForWriting(AviFile &file, const char *fileName, unsigned mode)

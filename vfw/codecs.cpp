@@ -1,5 +1,6 @@
 #include "vfw/codecs.h"
 
+#include "vfw/dib.h"
 #include "vfw/handles.h"
 #include "vfw/video_encoder.h"
 
@@ -119,6 +120,10 @@ std::string ruleText(const FrameSizeRule &rule)
 std::optional<std::string> frameSizeProblem(const CodecInfo &codec, int width, int height,
                                             int pixelBits)
 {
+    if (auto tooLarge = frameLimitProblem(width, height)) {
+        (*tooLarge)[0] = 'A';
+        return *tooLarge + ".";
+    }
     const FrameSizeRule &rule = codec.sizeRule;
     const std::string name = shortName(codec.name);
     if (std::find(rule.pixelBits.begin(), rule.pixelBits.end(), pixelBits) == rule.pixelBits.end())

@@ -14,8 +14,6 @@ namespace {
 
 // Frames larger than this are not believed, whatever the header says.
 constexpr std::size_t maxImageBytes = std::size_t(1) << 30;
-constexpr int maxSide = 1 << 16;
-constexpr std::int64_t maxPixels = 8192 * 4608;
 
 struct Channel
 {
@@ -51,6 +49,16 @@ bool DibFormat::isPlainRgb() const
     return false;
 }
 
+std::optional<std::string> frameLimitProblem(int width, int height)
+{
+    if (width <= maxFrameSide && height <= maxFrameSide
+        && std::int64_t(width) * height <= maxFramePixels)
+        return std::nullopt;
+    return "a frame of " + std::to_string(width) + " x " + std::to_string(height)
+        + " pixels is larger than a video frame can be: at most " + std::to_string(maxFramePixels)
+        + " pixels (as 8192 x 4608) and " + std::to_string(maxFrameSide) + " on a side";
+}
+
 std::optional<DibFormat> parseDibFormat(const std::vector<std::uint8_t> &format)
 {
     if (format.size() < sizeof(BITMAPINFOHEADER))
@@ -58,9 +66,9 @@ std::optional<DibFormat> parseDibFormat(const std::vector<std::uint8_t> &format)
     DibFormat dib;
     std::memcpy(&dib.header, format.data(), sizeof dib.header);
     const BITMAPINFOHEADER &h = dib.header;
-    if (h.biWidth <= 0 || h.biWidth > maxSide || h.biHeight == 0 || h.biHeight > maxSide
-        || h.biHeight < -maxSide || h.biBitCount > 64
-        || std::int64_t(h.biWidth) * std::abs(h.biHeight) > maxPixels)
+    if (h.biWidth <= 0 || h.biWidth > maxFrameSide || h.biHeight == 0 || h.biHeight > maxFrameSide
+        || h.biHeight < -maxFrameSide || h.biBitCount > 64
+        || std::int64_t(h.biWidth) * std::abs(h.biHeight) > maxFramePixels)
         return std::nullopt;
     if (dib.isPlainRgb() && dib.imageSize() > maxImageBytes)
         return std::nullopt;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace vfw {
@@ -25,6 +26,15 @@ struct DibFormat
     // Uncompressed pixels this program unpacks itself.
     bool isPlainRgb() const;
 };
+
+// The largest frames read or written: at most maxFrameSide pixels on a side and
+// maxFramePixels in all (8192 x 4608), whatever a header says.
+constexpr int maxFrameSide = 1 << 16;
+constexpr std::int64_t maxFramePixels = 8192 * 4608;
+
+// Empty when a frame may have this size; otherwise why not, with the limit, as a reason that
+// follows a colon: "a frame of 10752 x 16000 pixels is larger than a video frame can be: ...".
+std::optional<std::string> frameLimitProblem(int width, int height);
 
 // Reads a format block; null when it is too short or its sizes are out of range.
 std::optional<DibFormat> parseDibFormat(const std::vector<std::uint8_t> &format);

@@ -2,6 +2,8 @@
 
 #include "vfw/handles.h"
 
+#include "imaging/error.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
@@ -11,7 +13,6 @@ extern "C" {
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <mutex>
 
 namespace vfw {
 namespace {
@@ -41,12 +42,6 @@ void makeOpaque(std::uint8_t *pixels, std::size_t size)
 
 } // namespace
 
-void quietFfmpegLogging()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
-}
-
 std::unique_ptr<GetFrame> GetFrame::open(std::shared_ptr<const StreamData> stream,
                                          const BITMAPINFOHEADER *wanted)
 {
@@ -60,6 +55,14 @@ std::unique_ptr<GetFrame> GetFrame::open(std::shared_ptr<const StreamData> strea
     std::unique_ptr<GetFrame> getFrame(new GetFrame(std::move(stream), std::move(*format)));
     if (wanted && !getFrame->setWanted(*wanted))
         return nullptr;
+    if (getFrame->stream->mediaIndex) {
+        try {
+            getFrame->reader = std::make_unique<media::VideoReader>(getFrame->stream->mediaIndex);
+        } catch (const pictoreel::Error &) {
+            return nullptr;
+        }
+        return getFrame;
+    }
     if (!getFrame->format.isPlainRgb() && !getFrame->openDecoder())
         return nullptr;
     return getFrame;
@@ -84,7 +87,7 @@ bool GetFrame::setWanted(const BITMAPINFOHEADER &wanted)
 
 bool GetFrame::openDecoder()
 {
-    quietFfmpegLogging();
+    media::quietFfmpegLogging();
     const AVCodec *codec = avcodec_find_decoder(codecFor(format.header, stream->info.fccHandler));
     if (!codec)
         return false;
@@ -308,8 +311,69 @@ GetFrame::Outcome GetFrame::decodeUntil(std::int64_t shown)
     }
 }
 
+const PackedDib *GetFrame::decodeThroughReader(std::int64_t shown)
+{
+    outputShown = -1;
+    const AVFrame *picture = reader->frame(shown);
+    if (!picture
+        || !convert(picture->data, picture->linesize, AVPixelFormat(picture->format),
+                    picture->width, picture->height))
+        return nullptr;
+    if (const int degrees = reader->index().rotation)
+        rotateOutput(degrees);
+    outputShown = shown;
+    return output.get();
+}
+
+void GetFrame::rotateOutput(int degrees)
+{
+    std::swap(unrotated.bytes, output->bytes);
+    unrotated.pixelOffset = output->pixelOffset;
+    const BITMAPINFOHEADER &from = unrotated.header();
+    const int width = from.biWidth;
+    const int height = from.biHeight < 0 ? -from.biHeight : from.biHeight;
+    const bool topDown = from.biHeight < 0;
+    const int bytesPerPixel = from.biBitCount / 8;
+    BITMAPINFOHEADER header = from;
+    if (degrees != 180) {
+        header.biWidth = height;
+        header.biHeight = topDown ? -width : width;
+    }
+    const int toWidth = header.biWidth;
+    const int toHeight = degrees == 180 ? height : width;
+    header.biSizeImage = std::uint32_t(dibStride(toWidth, from.biBitCount) * std::size_t(toHeight));
+    output->reset(header, {});
+    const std::size_t fromStride = dibStride(width, from.biBitCount);
+    const std::size_t toStride = dibStride(toWidth, from.biBitCount);
+    // Rows counted from the top whichever way the frame stores them.
+    const auto fromRow = [&](int y) {
+        return unrotated.pixels() + std::size_t(topDown ? y : height - 1 - y) * fromStride;
+    };
+    for (int y = 0; y < toHeight; ++y) {
+        std::uint8_t *to
+            = output->pixels() + std::size_t(topDown ? y : toHeight - 1 - y) * toStride;
+        for (int x = 0; x < toWidth; ++x, to += bytesPerPixel) {
+            int sourceX = 0, sourceY = 0;
+            if (degrees == 90) {
+                sourceX = y;
+                sourceY = height - 1 - x;
+            } else if (degrees == 180) {
+                sourceX = width - 1 - x;
+                sourceY = height - 1 - y;
+            } else {
+                sourceX = width - 1 - y;
+                sourceY = x;
+            }
+            std::memcpy(to, fromRow(sourceY) + std::size_t(sourceX) * std::size_t(bytesPerPixel),
+                        std::size_t(bytesPerPixel));
+        }
+    }
+}
+
 const PackedDib *GetFrame::decodeCompressed(std::int64_t shown)
 {
+    if (reader)
+        return decodeThroughReader(shown);
     outputShown = -1;
     const std::int64_t key = stream->keyChunkAtOrBefore(shown);
     // Going on is never slower than restarting, unless the key frame is still to be sent.

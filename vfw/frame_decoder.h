@@ -1,7 +1,8 @@
 #pragma once
 
+#include "media/ffmpeg_ptr.h"
+#include "media/video_reader.h"
 #include "vfw/dib.h"
-#include "vfw/ffmpeg_ptr.h"
 #include "vfw/stream_data.h"
 
 #include <memory>
@@ -37,6 +38,9 @@ private:
     const PackedDib *decodePlain(std::int64_t chunk);
     bool convertPlain();
     const PackedDib *decodeCompressed(std::int64_t shown);
+    const PackedDib *decodeThroughReader(std::int64_t shown);
+    // Turns the output a quarter, half or three quarters clockwise.
+    void rotateOutput(int degrees);
     Outcome decodeUntil(std::int64_t shown);
     bool sendChunk(std::int64_t chunk);
     bool feedDecoder();
@@ -60,10 +64,10 @@ private:
     std::vector<std::uint8_t> scratch; // converted rows on their way to a narrow frame
     std::vector<std::uint8_t> chunkBytes;
 
-    CodecContextPtr decoder;
-    FramePtr decoded;
-    PacketPtr packet;
-    SwsPtr converter;
+    media::CodecContextPtr decoder;
+    media::FramePtr decoded;
+    media::PacketPtr packet;
+    media::SwsPtr converter;
     bool running = false; // the decoder has been restarted and not run dry since
     bool draining = false;
     std::int64_t drainedPictures = 0; // pictures out since the end of the stream was sent
@@ -71,6 +75,9 @@ private:
     std::int64_t nextChunk = 0; // next chunk to send to the decoder
     std::int64_t lastShown = -1; // frame number of the last picture out of the decoder
     bool paletteSent = false;
+    // Videos read through libavformat: their own reader, and the turn the display asks for.
+    std::unique_ptr<media::VideoReader> reader;
+    PackedDib unrotated;
 };
 
 // A frame decoder giving top-down rows of 24 or 32 bits at the stream's own size; one giving

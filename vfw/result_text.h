@@ -14,8 +14,9 @@ enum class FailedStep {
     OpenForReading, // a file opened to be described
 };
 
-// The message for a failed call's result; a code the step has no words for gets the step's
-// own fallback, or the code itself in hex.
+// The message for a failed call's result, in words: a code the step has no words for gets
+// the step's own fallback, never the code itself. What the library beneath said about the
+// failure (takeFailureDetail) follows.
 std::string resultText(HRESULT result, FailedStep step);
 
 } // namespace vfw

@@ -36,6 +36,8 @@ HRESULT StreamData::read(std::int64_t start, std::int64_t count, std::uint8_t *b
     samples = 0;
     if (start < 0 || count < 0)
         return AVIERR_BADPARAM;
+    if (!storage)
+        return AVIERR_UNSUPPORTED;
     // Written so that a huge count cannot overflow.
     const std::int64_t end
         = start + std::min(count, std::max<std::int64_t>(sampleCount() - start, 0));

@@ -3,6 +3,8 @@
 #include "vfw/avifile.h"
 #include "vfw/storage.h"
 
+#include "media/video_index.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -27,6 +29,9 @@ struct StreamData
     // First sample of each chunk, plus one entry for the end.
     std::vector<std::int64_t> chunkStart {0};
     std::shared_ptr<Storage> storage;
+    // Set for a video read through libavformat: its frames come from media/'s reader, and
+    // its chunks (one per frame) hold no bytes of their own.
+    std::shared_ptr<const media::VideoIndex> mediaIndex;
 
     bool isVideo() const { return info.fccType == streamtypeVIDEO; }
     // Samples of whole size: audio with a fixed sample size; video is one frame per chunk.

@@ -1,5 +1,6 @@
 #include "vfw/streaming_save.h"
 
+#include "vfw/failure_detail.h"
 #include "vfw/handles.h"
 #include "vfw/save_tracks.h"
 #include "vfw/temporary_output.h"
@@ -23,6 +24,7 @@ HRESULT StreamingSave::open(const std::string &target, const AVISTREAMINFO &vide
                             const AVICOMPRESSOPTIONS *options, PAVISTREAM sound,
                             std::unique_ptr<StreamingSave> &save)
 {
+    takeFailureDetail(); // words left by an earlier failure are not this one's
     try {
         std::unique_ptr<StreamingSave> made(new StreamingSave);
         made->target = target;

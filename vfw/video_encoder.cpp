@@ -1,6 +1,8 @@
 #include "vfw/video_encoder.h"
 
-#include "vfw/yuv420_conversion.h"
+#include "media/ffmpeg_error.h"
+#include "media/yuv420_conversion.h"
+#include "vfw/failure_detail.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -9,6 +11,7 @@ extern "C" {
 
 #include <cstring>
 #include <optional>
+#include <string>
 
 namespace vfw {
 namespace {
@@ -49,13 +52,13 @@ AVPixelFormat sourceFormat(int bits)
 }
 
 // The 4:2:0 formats our own converter fills.
-std::optional<YuvRange> yuv420Range(AVPixelFormat format)
+std::optional<media::YuvRange> yuv420Range(AVPixelFormat format)
 {
     switch (format) {
     case AV_PIX_FMT_YUVJ420P:
-        return YuvRange::Full;
+        return media::YuvRange::Full;
     case AV_PIX_FMT_YUV420P:
-        return YuvRange::Limited;
+        return media::YuvRange::Limited;
     default:
         return std::nullopt;
     }
@@ -93,7 +96,7 @@ HRESULT VideoEncoder::create(const CompressorEntry &entry, const AVICOMPRESSOPTI
                              const AVISTREAMINFO &info, int width, int height,
                              std::unique_ptr<VideoEncoder> &encoder)
 {
-    quietFfmpegLogging();
+    media::quietFfmpegLogging();
     const AVCodec *codec = entry.encoder ? avcodec_find_encoder_by_name(entry.encoder) : nullptr;
     if (!codec)
         return AVIERR_NOCOMPRESSOR;
@@ -130,10 +133,15 @@ HRESULT VideoEncoder::create(const CompressorEntry &entry, const AVICOMPRESSOPTI
             applyQuality(context, entry,
                          options.dwQuality <= ICQUALITY_HIGH ? options.dwQuality : defaultQuality,
                          made->quality);
-        if (avcodec_open2(made->context.get(), codec, nullptr) == 0)
+        const int opened = avcodec_open2(made->context.get(), codec, nullptr);
+        if (opened == 0)
             break;
-        if (threads == 1)
+        if (threads == 1) {
+            noteFailureDetail(std::string(entry.name) + " would not start for frames of "
+                              + std::to_string(width) + " x " + std::to_string(height) + ": "
+                              + media::ffmpegErrorText(opened));
             return AVIERR_COMPRESSOR;
+        }
     }
     // Codecs with a key frame setting carry state from frame to frame unless every one is key.
     const AVCodecDescriptor *descriptor = avcodec_descriptor_get(codec->id);
@@ -195,9 +203,9 @@ HRESULT VideoEncoder::encode(const PackedDib &frame, const PacketSink &sink)
     const std::uint8_t *top = pixels + std::size_t(context->height - 1) * std::size_t(stride);
     const auto range = yuv420Range(context->pix_fmt);
     if (range && (bits == 24 || bits == 32)) {
-        bgrToYuv420(top, -stride, bits / 8, context->width, context->height, *range,
-                    {picture->data[0], picture->data[1], picture->data[2], picture->linesize[0],
-                     picture->linesize[1], picture->linesize[2]});
+        media::bgrToYuv420(top, -stride, bits / 8, context->width, context->height, *range,
+                           {picture->data[0], picture->data[1], picture->data[2],
+                            picture->linesize[0], picture->linesize[1], picture->linesize[2]});
     } else {
         converter.reset(sws_getCachedContext(converter.release(), context->width, context->height,
                                              sourceFormat(bits), context->width, context->height,
@@ -219,11 +227,18 @@ HRESULT VideoEncoder::send(const PacketSink &sink)
     picture->pict_type = picture->pts == 0 ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     if (quality >= 0)
         picture->quality = quality;
-    if (avcodec_send_frame(context.get(), picture.get()) < 0)
-        return AVIERR_COMPRESSOR;
+    if (const int sent = avcodec_send_frame(context.get(), picture.get()); sent < 0)
+        return encoderFailed(sent);
     if (reuse)
         owedRepeats.push_back(0);
     return drain(sink);
+}
+
+HRESULT VideoEncoder::encoderFailed(int code) const
+{
+    noteFailureDetail("the encoder " + std::string(context->codec->name)
+                      + " failed while compressing: " + media::ffmpegErrorText(code));
+    return AVIERR_COMPRESSOR;
 }
 
 bool VideoEncoder::writablePicture()
@@ -258,8 +273,8 @@ HRESULT VideoEncoder::repeatLast(const PacketSink &sink)
 
 HRESULT VideoEncoder::flush(const PacketSink &sink)
 {
-    if (avcodec_send_frame(context.get(), nullptr) < 0)
-        return AVIERR_COMPRESSOR;
+    if (const int sent = avcodec_send_frame(context.get(), nullptr); sent < 0)
+        return encoderFailed(sent);
     return drain(sink);
 }
 
@@ -270,7 +285,7 @@ HRESULT VideoEncoder::drain(const PacketSink &sink)
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
             return AVIERR_OK;
         if (result < 0)
-            return AVIERR_COMPRESSOR;
+            return encoderFailed(result);
         const bool key = packet->flags & AV_PKT_FLAG_KEY;
         const HRESULT written = sink(packet->data, std::size_t(packet->size), key);
         if (written == AVIERR_OK && reuse) {

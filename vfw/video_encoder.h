@@ -1,8 +1,8 @@
 #pragma once
 
+#include "media/ffmpeg_ptr.h"
 #include "vfw/codecs.h"
 #include "vfw/dib.h"
-#include "vfw/ffmpeg_ptr.h"
 
 #include <deque>
 #include <functional>
@@ -57,13 +57,15 @@ private:
     VideoEncoder() = default;
     HRESULT drain(const PacketSink &sink);
     bool writablePicture();
+    // AVIERR_COMPRESSOR, with FFmpeg's words for the code kept as the failure's detail.
+    HRESULT encoderFailed(int code) const;
     // Hands the converted picture to the encoder as the next frame.
     HRESULT send(const PacketSink &sink);
 
-    CodecContextPtr context;
-    FramePtr picture;
-    PacketPtr packet;
-    SwsPtr converter;
+    media::CodecContextPtr context;
+    media::FramePtr picture;
+    media::PacketPtr packet;
+    media::SwsPtr converter;
     int quality = -1; // libavcodec lambda for fixed-quality codecs
     std::int64_t nextPts = 0;
     std::vector<std::uint8_t> formatBlock;

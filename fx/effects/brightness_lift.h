@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fx/effects/column_kernels.h"
+
 #include <array>
 #include <cstdint>
 
@@ -13,25 +15,18 @@ public:
 
     // back[i] = the lift of pixels[i] (blue, green, red in its low three bytes), or 0 where the
     // pixel, on row y, would rise above the top row and so stays.
-    void liftsOf(int y, const std::uint32_t *pixels, int count, int *back) const;
+    void liftsOf(int y, const std::uint32_t *pixels, int count, int *back) const
+    {
+        columnKernels().lifts(table(), y, pixels, count, back);
+    }
+
+    LiftTable table() const { return {table_.data(), amount_, byDivision_}; }
 
 private:
     std::array<int, 3 * 255 + 1> table_;
     int amount_;
     // Whether the table is (sum * amount + 382) div 765, which vectors can compute.
     bool byDivision_ = false;
-
-    friend struct BrightnessLiftPaths;
-};
-
-// The two ways liftsOf works, open to tests.
-struct BrightnessLiftPaths
-{
-    static void plain(const BrightnessLift &lift, int y, const std::uint32_t *pixels, int count,
-                      int *back);
-    // Only where hasAvx512Bw(); falls back to plain where the table is no division.
-    static void avx512(const BrightnessLift &lift, int y, const std::uint32_t *pixels, int count,
-                       int *back);
 };
 
 } // namespace fx

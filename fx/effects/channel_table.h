@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
 
 namespace fx {
 
@@ -16,18 +15,5 @@ using ChannelTable = std::array<std::uint8_t, 256>;
 // have the same size.
 void applyChannelTable(const imaging::RowView &from, const imaging::RowView &to,
                        const ChannelTable &table);
-
-// The two ways of looking up a run of bytes, open to tests: out[i] = table[in[i]].
-namespace detail {
-
-// Two bytes per lookup through pairs[b + 256 * c] = table[b] | table[c] << 8 (pairTable).
-void lookUpPairs(const std::uint8_t *in, std::uint8_t *out, int count,
-                 const std::vector<std::uint16_t> &pairs, const ChannelTable &table);
-const std::vector<std::uint16_t> &pairTable(const ChannelTable &table);
-
-// 64 bytes per step with AVX-512 VBMI; only where hasAvx512Vbmi().
-void lookUpVbmi(const std::uint8_t *in, std::uint8_t *out, int count, const ChannelTable &table);
-
-} // namespace detail
 
 } // namespace fx

@@ -11,16 +11,4 @@ namespace fx {
 void dropColumns(const imaging::RowView &working, const int *drops, int firstSource, int lastSource,
                  int first, int end);
 
-namespace detail {
-
-// The two ways dropColumns works, open to tests. The AVX-512 one only where
-// hasAvx512Vbmi(), below the last row (lastSource < height - 1), with a positive stride and
-// the whole picture under 2 GiB.
-void dropColumnsPlain(const imaging::RowView &working, const int *drops, int firstSource,
-                      int lastSource, int first, int end);
-void dropColumnsAvx512(const imaging::RowView &working, const int *drops, int firstSource,
-                       int lastSource, int first, int end);
-
-} // namespace detail
-
 } // namespace fx

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fx/effects/column_kernels.h"
 #include "imaging/row_view.h"
 
 #include <cstdint>
@@ -11,8 +12,6 @@ namespace fx {
 // the original. The moves go through a ring of the rows that can still receive a pixel, for a
 // strip of columns at a time: the ring stays in the first-level cache, so the scattered stores
 // land there and the picture is read and written whole rows at a time.
-constexpr int kScatterStripWidth = 128;
-
 struct ColumnScatter
 {
     int firstRow = 0; // the row visited first
@@ -43,13 +42,8 @@ void scatterAlongColumns(const imaging::RowView &view, int first, int end,
         &moves);
 }
 
-// The two ways it works, open to tests.
-namespace detail {
-void scatterAlongColumnsPlain(const imaging::RowView &view, int first, int end,
-                              const ColumnScatter &plan, RowMoves moves, void *context);
-// Only where hasAvx512Vbmi().
-void scatterAlongColumnsAvx512(const imaging::RowView &view, int first, int end,
-                               const ColumnScatter &plan, RowMoves moves, void *context);
-} // namespace detail
+// As above with the kernels of a given level, for tests.
+void scatterAlongColumnsWith(const ColumnKernels &kernels, const imaging::RowView &view, int first,
+                             int end, const ColumnScatter &plan, RowMoves moves, void *context);
 
 } // namespace fx

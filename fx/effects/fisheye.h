@@ -3,10 +3,14 @@
 #include "imaging/row_view.h"
 
 // fisheye itself is declared in warp.h with the other effects that move pixels about.
-namespace fx::detail {
+namespace fx {
 
-// The two ways fisheye works, open to tests; the AVX-512 one only where hasAvx512Vbmi().
-void fisheyePlain(const imaging::RowView &source, const imaging::RowView &working, float factor);
-void fisheyeAvx512(const imaging::RowView &source, const imaging::RowView &working, float factor);
+struct FisheyeKernels;
 
-} // namespace fx::detail
+namespace detail {
+// fisheye with the kernels of a given level, for tests.
+void fisheyeWith(const FisheyeKernels &kernels, const imaging::RowView &source,
+                 const imaging::RowView &working, float factor);
+} // namespace detail
+
+} // namespace fx

@@ -26,11 +26,12 @@ void fractal(const imaging::RowView &picture, int iterationLimit, FractalSet set
 // the fixed bottom-right corner (0.75, 1.5) as amount grows.
 Viewport fractalViewport(int amount);
 
-// The ways fractal paints, open to tests; Vector only where hasAvx512Vbmi().
+struct FractalKernels;
+
+// fractal with the kernels of a given level, for tests.
 namespace detail {
-enum class FractalPath { Plain, Vector };
-void fractalWith(const imaging::RowView &picture, int iterationLimit, FractalSet set,
-                 const Viewport &viewport, FractalPath path);
+void fractalWith(const FractalKernels &kernels, const imaging::RowView &picture, int iterationLimit,
+                 FractalSet set, const Viewport &viewport);
 } // namespace detail
 
 } // namespace fx

@@ -25,7 +25,7 @@ void addNoise(const imaging::RowView &working, int spread, int drawsPerRow,
         std::uint32_t seed
             = RandomJump::steps(static_cast<std::uint64_t>(firstRow) * drawsPerRow)(start);
         for (int y = firstRow; y < endRow; ++y, seed = rowJump(seed)) {
-            drawOffsets(seed, spread, drawsPerRow, offsets.data());
+            noiseKernels().drawOffsets(seed, spread, drawsPerRow, offsets.data());
             addRow(working.row(y), offsets.data());
         }
     });
@@ -40,7 +40,7 @@ void colorNoise(const imaging::RowView &working, int spread, imaging::RandomGene
     const int rowBytes = 3 * working.width;
     addNoise(working, spread, rowBytes, random,
              [rowBytes](std::uint8_t *row, const std::int16_t *offsets) {
-                 addOffsets(row, offsets, rowBytes);
+                 noiseKernels().addOffsets(row, offsets, rowBytes);
              });
 }
 
@@ -52,8 +52,8 @@ void monoNoise(const imaging::RowView &working, int spread, imaging::RandomGener
                  // Each pixel's one draw spread over its three channels.
                  thread_local std::vector<std::int16_t> channels;
                  channels.resize(3 * static_cast<std::size_t>(width));
-                 spreadOverChannels(offsets, width, channels.data());
-                 addOffsets(row, channels.data(), 3 * width);
+                 noiseKernels().spreadOverChannels(offsets, width, channels.data());
+                 noiseKernels().addOffsets(row, channels.data(), 3 * width);
              });
 }
 

@@ -1,119 +1,100 @@
 #include "fx/effects/smooth.h"
 
-#include "fx/effects/column_sums.h"
-#include "fx/effects/cpu_features.h"
-#include "fx/effects/rounded_mean.h"
 #include "fx/effects/row_chunks.h"
+#include "fx/effects/smooth_kernels.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace fx {
 
-namespace {
-
-// One row of means from the running sums of its window's columns; the window spans `rows`
-// rows.
-void meanRow(const std::uint32_t *prefix, int width, int radius, int rows, std::uint8_t *out)
-{
-    // Column x's window spans columns max(x - r, 0) .. min(x + r, W - 1).
-    const auto edge = [&](int x) {
-        const int first = std::max(x - radius, 0);
-        const int end = std::min(x + radius + 1, width);
-        const auto count = static_cast<float>(rows * (end - first));
-        for (int c = 0; c < 3; ++c)
-            out[3 * x + c] = roundedMean(prefix[3 * end + c] - prefix[3 * first + c], count);
-    };
-    // Between the edges the window is whole: one count for the whole stretch.
-    const int middleFirst = std::min(radius, width);
-    const int middleEnd = std::max(width - radius, middleFirst);
-    for (int x = 0; x < middleFirst; ++x)
-        edge(x);
-    if (middleFirst < middleEnd)
-        roundedMeans(&prefix[3 * (middleFirst + radius + 1)], &prefix[3 * (middleFirst - radius)],
-                     3 * (middleEnd - middleFirst), static_cast<float>(rows * (2 * radius + 1)),
-                     out + 3 * middleFirst);
-    for (int x = middleEnd; x < width; ++x)
-        edge(x);
-}
-
-} // namespace
-
 namespace detail {
 
-// The picture is cut into chunks of rows that run side by side, each top down with its own
-// column sums over the window's rows, per channel. A row leaves the window after it has
-// been rewritten, so each chunk keeps its last radius + 1 unchanged rows in a ring. Rows of
-// other chunks are read from copies taken before any chunk starts: the radius + 1 rows above
-// each chunk boundary and the radius rows below it. That copies a few rows per boundary
-// instead of the whole picture.
-void smoothPlain(const imaging::RowView &working, int radius)
+// Box smoothing in one pass per row, rows first summed along themselves: each row's row sums
+// (see smooth_kernels.h) are made once, when the row enters the window, from its unchanged
+// bytes, and kept in a ring of the last 2 * radius + 1 rows. Each output row then slides the
+// window sums down by the entering row's sums minus the leaving row's, and divides. Nothing
+// reads a row after it has been rewritten, so no unchanged rows are kept, only sums.
+//
+// Rows are cut into chunks that run side by side. Before any row changes, each chunk sums
+// the rows of its first window, and the rows below it that the next chunk rewrites.
+void smoothWith(const SmoothKernels &kernels, const imaging::RowView &working, int radius)
 {
     const int width = working.width;
     const int height = working.height;
     if (radius <= 0 || width == 0 || height == 0)
         return;
-    const auto rowBytes = static_cast<std::size_t>(3) * width;
-    const RowChunks chunks(height);
+    const int n = 3 * width;
+    // One chunk per thread: the rows about each boundary have their row sums made twice.
+    const RowChunks chunks(height, 1);
 
-    // Each chunk's scratch in one block, kept between calls: fresh memory of this size would
-    // be mapped and faulted in on every call. Chunk k keeps the rows of boundary k (above it)
-    // from aboveBoundary(k); chunk 0 has no boundary but the same layout.
-    const int kept = 2 * radius + 1;
-    const auto aligned = [](std::size_t bytes) { return (bytes + 63) / 64 * 64; };
-    const std::size_t keptBytes = aligned(kept * rowBytes);
-    const std::size_t ringBytes = aligned((radius + 1) * rowBytes);
-    const std::size_t columnsBytes = aligned(rowBytes * sizeof(std::uint16_t));
+    // Columns in each lane's window, with room for a whole last step.
+    thread_local std::vector<float> columnCounts;
+    columnCounts.assign(static_cast<std::size_t>(n) + 64, 1.0f);
+    for (int x = 0; x < width; ++x)
+        columnCounts[3 * x] = columnCounts[3 * x + 1] = columnCounts[3 * x + 2]
+            = static_cast<float>(std::min(x + radius, width - 1) - std::max(x - radius, 0) + 1);
+    // This thread's, for the helpers too.
+    const float *const columns = columnCounts.data();
+
+    // Each chunk's ring of row sums, the row sums of the rows below it and its window sums,
+    // in one block kept between calls: fresh memory of this size would be mapped and faulted
+    // in on every call.
+    const int ringRows = 2 * radius + 1;
+    const std::size_t stride = (static_cast<std::size_t>(n) + 31) / 32 * 32;
+    const std::size_t sumsPerChunk = (ringRows + radius) * stride;
     const std::size_t chunkBytes
-        = keptBytes + ringBytes + columnsBytes + aligned((rowBytes + 3) * sizeof(std::uint32_t));
+        = sumsPerChunk * sizeof(std::uint16_t) + stride * sizeof(std::int32_t);
     thread_local std::vector<std::uint8_t> scratch;
     scratch.resize(chunks.count() * chunkBytes + 64);
-    // This thread's block, for the helpers too.
     std::uint8_t *const block
         = scratch.data() + (-reinterpret_cast<std::uintptr_t>(scratch.data()) & 63);
-    const auto scratchOf = [&](int chunk) { return block + chunk * chunkBytes; };
-
-    const auto aboveBoundary = [&](int k) { return chunks.start(k) - radius - 1; };
-    const auto keptRow = [&](int k, int y) {
-        return scratchOf(k) + static_cast<std::size_t>(y - aboveBoundary(k)) * rowBytes;
+    const auto sumsOf
+        = [&](int chunk) { return reinterpret_cast<std::uint16_t *>(block + chunk * chunkBytes); };
+    const auto slotOf = [&](int chunk, int y) { return sumsOf(chunk) + (y % ringRows) * stride; };
+    const auto belowOf = [&](int chunk, int y) {
+        return sumsOf(chunk) + (ringRows + y - chunks.start(chunk + 1)) * stride;
     };
-    for (int k = 1; k < chunks.count(); ++k)
-        for (int y = std::max(aboveBoundary(k), 0); y < std::min(aboveBoundary(k) + kept, height);
-             ++y)
-            std::memcpy(keptRow(k, y), working.row(y), rowBytes);
+    const auto windowOf = [&](int chunk) -> void * {
+        return block + chunk * chunkBytes + sumsPerChunk * sizeof(std::uint16_t);
+    };
+    const bool narrow = radius <= kLargestNarrowRadius;
 
+    // Before any row changes: each chunk's window over the rows above its first row, and the
+    // row sums of the rows below it, which the next chunk may rewrite while this one runs.
     chunks.run(width, [&](int chunk) {
         const int firstRow = chunks.start(chunk);
         const int endRow = chunks.start(chunk + 1);
-        std::uint8_t *const ring = scratchOf(chunk) + keptBytes;
-        const auto ringRow
-            = [&](int y) { return ring + static_cast<std::size_t>(y % (radius + 1)) * rowBytes; };
-        auto *const columns = reinterpret_cast<std::uint16_t *>(ring + ringBytes);
-        auto *const prefix = reinterpret_cast<std::uint32_t *>(ring + ringBytes + columnsBytes);
-        // An unchanged row, wherever it is kept while row `current` is being rewritten.
-        const auto unchanged = [&](int y, int current) -> const std::uint8_t * {
-            if (y < firstRow)
-                return keptRow(chunk, y);
-            if (y >= endRow)
-                return keptRow(chunk + 1, y);
-            return y < current ? ringRow(y) : working.row(y);
-        };
+        void *const window = windowOf(chunk);
+        std::fill_n(static_cast<std::uint8_t *>(window), stride * sizeof(std::int32_t), 0);
+        for (int y = std::max(firstRow - 1 - radius, 0);
+             y <= std::min(firstRow - 1 + radius, height - 1); ++y) {
+            kernels.rowSums(working.row(y), n, radius, slotOf(chunk, y));
+            kernels.addRowSums(window, slotOf(chunk, y), n, narrow);
+        }
+        for (int y = endRow; y < std::min(endRow + radius, height); ++y)
+            kernels.rowSums(working.row(y), n, radius, belowOf(chunk, y));
+    });
 
-        std::fill_n(columns, rowBytes, 0);
-        const int windowEnd = std::min(firstRow - 1 + radius, height - 1);
-        for (int y = std::max(firstRow - 1 - radius, 0); y <= windowEnd; ++y)
-            slideColumns(columns, unchanged(y, firstRow), nullptr, rowBytes);
-
-        for (int y = firstRow; y < endRow; ++y) {
-            slideAndSumColumns(columns, y + radius < height ? unchanged(y + radius, y) : nullptr,
-                               y - radius - 1 >= 0 ? unchanged(y - radius - 1, y) : nullptr,
-                               rowBytes, prefix);
-            // The leaving row's slot now takes this row, before it is rewritten.
-            std::memcpy(ringRow(y), working.row(y), rowBytes);
+    chunks.run(width, [&](int chunk) {
+        const int endRow = chunks.start(chunk + 1);
+        void *const window = windowOf(chunk);
+        for (int y = chunks.start(chunk); y < endRow; ++y) {
+            const int entering = y + radius;
+            const bool leaving = y - radius - 1 >= 0;
             const int rows = std::min(y + radius, height - 1) - std::max(y - radius, 0) + 1;
-            meanRow(prefix, width, radius, rows, working.row(y));
+            const SmoothDivisor divisor {columns, static_cast<float>(rows)};
+            SmoothStep step {nullptr, nullptr, slotOf(chunk, entering), window, n, working.row(y)};
+            Entering kind = Entering::none;
+            if (entering < std::min(endRow, height)) {
+                step.entering = working.row(entering);
+                kind = Entering::bytes;
+            } else if (entering < height) {
+                step.enteringSums = belowOf(chunk, entering);
+                kind = Entering::sums;
+            }
+            kernels.slideRow(step, kind, leaving, radius, divisor);
         }
     });
 }
@@ -122,10 +103,7 @@ void smoothPlain(const imaging::RowView &working, int radius)
 
 void smooth(const imaging::RowView &working, int radius)
 {
-    if (hasAvx512Bw())
-        detail::smoothAvx512(working, radius);
-    else
-        detail::smoothPlain(working, radius);
+    detail::smoothWith(smoothKernels(), working, radius);
 }
 
 } // namespace fx

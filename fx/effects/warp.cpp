@@ -203,7 +203,7 @@ void rippleRandom(const RowView &working, int amount, imaging::RandomGenerator &
                 strip = x;
                 if (still)
                     back[0] = 0;
-                drawWholeNumbers(rowSeed, depth, count - still, back + still);
+                noiseKernels().drawWholeNumbers(rowSeed, depth, count - still, back + still);
                 return true;
             };
             scatterAlongColumns(working, first, end, plan, moves);

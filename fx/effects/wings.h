@@ -15,13 +15,15 @@ enum class WingsMember { Wings, Down, Up, Fold, Touche, Flyer, Flipover, Wavy };
 void wings(const imaging::RowView &source, const imaging::RowView &target, WingsMember member,
            int period, double scale);
 
+struct WingsKernels;
+
 namespace detail {
-// How wings works out where pixels land, open to tests: eight columns at a time (only where
-// hasAvx512Bw()), one at a time, or one at a time with 64-bit offsets as for pictures of 4 GiB
-// and more.
-enum class WingsLandingPath { Vector, Plain, PlainWide };
-void wingsWith(const imaging::RowView &source, const imaging::RowView &target, WingsMember member,
-               int period, double scale, WingsLandingPath path);
+// wings with the kernels of a given level, for tests, and with the 64-bit offsets of pictures
+// of 4 GiB and more (Wide) on any picture.
+enum class WingsOffsets { Fitting, Wide };
+void wingsWith(const WingsKernels &kernels, const imaging::RowView &source,
+               const imaging::RowView &target, WingsMember member, int period, double scale,
+               WingsOffsets offsets);
 } // namespace detail
 
 } // namespace fx

@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "imaging/error.h"
+#include "tests/support/dialog_answers.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -26,35 +27,31 @@ TEST(Application, UncaughtErrorsOfHandlersReachTheErrorBox)
     button.show();
 
     QString text;
-    QTimer::singleShot(0, [&text] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
+    DialogAnswers answers;
+    answers.expect<QMessageBox>([&text](QMessageBox *box) {
         text = box->text();
         EXPECT_EQ(box->windowTitle(), "Pictoreel 3.0");
         box->accept();
     });
     QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_TRUE(answers.answered());
     EXPECT_EQ(text, "No bitmaps on the Bitmaps list.");
 
     // The program goes on: the next event is handled normally.
     bool handled = false;
     QTimer::singleShot(0, [&handled] { handled = true; });
-    QTest::qWait(20);
-    EXPECT_TRUE(handled);
+    EXPECT_TRUE(QTest::qWaitFor([&handled] { return handled; }));
 }
 
 TEST(Application, MemoryExhaustionIsReportedAsSuch)
 {
     ThrowingObject object;
     QString text;
-    QTimer::singleShot(0, [&text] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            text = box->text();
-            box->accept();
-        }
-    });
+    DialogAnswers answers;
+    answers.expectMessageBox(&text);
     QCoreApplication::postEvent(&object, new QEvent(QEvent::User));
     QCoreApplication::sendPostedEvents(&object);
+    EXPECT_TRUE(answers.answered());
     EXPECT_EQ(text, "Out of memory.");
 }
 

@@ -8,7 +8,6 @@
 #include "fx/effects_dialog.h"
 #include "fx/fx_changed.h"
 #include "tests/app/window_driver.h"
-#include "tests/dialogs/modal_answer.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -30,18 +29,20 @@ class WindowDialogs : public MainWindowTest
 protected:
     void SetUp() override { addRedGreenBlue(); }
 
-    // "Save Image as" with a name and a file type (counted from 1).
-    void saveImageAs(const QString &path, int fileType)
+    // Expects "Save Image as", answered with a name and a file type (counted from 1).
+    void expectSaveImageAs(const QString &path, int fileType)
     {
-        whenModal<dialogs::PictureFileDialog>([&](dialogs::PictureFileDialog *dialog) {
+        answers.expect<dialogs::PictureFileDialog>([path, fileType](auto *dialog) {
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Save Image as"));
             dialog->setFilterIndex(fileType);
-            dialog->setDirectory(QFileInfo(path).absolutePath());
-            dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))
-                ->setText(QFileInfo(path).fileName());
-            static_cast<QDialog *>(dialog)->accept();
+            acceptFiles(dialog, {path});
         });
+    }
+    void saveImageAs(const QString &path, int fileType)
+    {
+        expectSaveImageAs(path, fileType);
         form.SaveImageAs1->trigger();
+        EXPECT_TRUE(answers.answered());
     }
 };
 
@@ -52,7 +53,7 @@ TEST_F(WindowDialogs, PropertiesCancelledWithAllSameGiveEveryCountTheCommonOne)
     form.proprietes_AVI.SameCount = 4;
     const compose::ProprietesAvi before = form.proprietes_AVI;
     selectEntries({0});
-    whenModal<TFrm_Prop>([](TFrm_Prop *dialog) {
+    answers.expect<TFrm_Prop>([](TFrm_Prop *dialog) {
         // The frame size offered is the preview's.
         EXPECT_EQ(dialog->Wid->text(), QStringLiteral("32"));
         EXPECT_EQ(dialog->Heig->text(), QStringLiteral("24"));
@@ -71,14 +72,16 @@ TEST_F(WindowDialogs, PropertiesCancelledWithAllSameGiveEveryCountTheCommonOne)
 TEST_F(WindowDialogs, PropertiesWithLettersReportInTheErrorBoxAndKeepTheRest)
 {
     QString message;
-    whenModal<TFrm_Prop>([&](TFrm_Prop *dialog) {
+    answers.expect<TFrm_Prop>([](TFrm_Prop *dialog) {
         dialog->FPs->setText(QStringLiteral("30"));
         dialog->Wid->setText(QStringLiteral("wide"));
         dialog->Heig->setText(QStringLiteral("100"));
         dialog->Stret->click();
-        message = errorBoxDuring([&] { QTest::mouseClick(dialog->OKBtn, Qt::LeftButton); });
+        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
     });
+    expectErrorBox(&message);
     form.Properties1->trigger();
+    EXPECT_TRUE(answers.answered());
     EXPECT_EQ(message, QStringLiteral("'wide' is not a valid integer value."));
     EXPECT_EQ(form.proprietes_AVI.FramesPerSecond, 30);
     EXPECT_EQ(form.proprietes_AVI.AviWidth, 40) << "the preview's width, set as the dialog opened";
@@ -143,7 +146,7 @@ TEST_F(WindowDialogs, ExportedBitmapsHave24BitsAndTheDialogRemembersItsChoice)
     EXPECT_EQ(written.read(30).at(28), 24) << "biBitCount";
 
     QString offeredFilter, offeredName;
-    whenModal<dialogs::PictureFileDialog>([&](dialogs::PictureFileDialog *dialog) {
+    answers.expect<dialogs::PictureFileDialog>([&](dialogs::PictureFileDialog *dialog) {
         offeredFilter = dialog->selectedNameFilter();
         offeredName = dialog->selectedFiles().value(0);
         dialog->reject();
@@ -168,13 +171,7 @@ TEST_F(WindowDialogs, ExportIntoAFolderThatCannotBeMadeReportsTheSavingError)
     ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
     notAFolder.close();
     selectEntries({0});
-    whenModal<dialogs::PictureFileDialog>([&](dialogs::PictureFileDialog *dialog) {
-        dialog->setFilterIndex(2);
-        dialog->setDirectory(folder.path());
-        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))
-            ->setText(QStringLiteral("notafolder/picture"));
-        static_cast<QDialog *>(dialog)->accept();
-    });
+    expectSaveImageAs(folder.file(QStringLiteral("notafolder/picture")), 2);
     const QString message = errorBoxDuring([&] { form.SaveImageAs1->trigger(); });
     EXPECT_EQ(message, QStringLiteral("An error occured during the saving process."));
 }
@@ -200,18 +197,19 @@ TEST_F(WindowDialogs, CreateAviWritesTheFramesOfTheCounts)
     setCount(1, QStringLiteral("0"));
     setCount(2, QStringLiteral("3"));
     const QString chosen = folder.file(QStringLiteral("movie"));
-    whenModal<QFileDialog>([&](QFileDialog *dialog) {
-        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Save AVI File"));
-        EXPECT_EQ(dialog->nameFilters(), QStringList {QStringLiteral("AVI Files (*.avi)")});
-        whenModal<CompressionDialog>([](CompressionDialog *compression) {
+    answers
+        .expect<QFileDialog>([&](QFileDialog *dialog) {
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Save AVI File"));
+            EXPECT_EQ(dialog->nameFilters(), QStringList {QStringLiteral("AVI Files (*.avi)")});
+            acceptFiles(dialog, {chosen});
+        })
+        .expect<CompressionDialog>([](CompressionDialog *compression) {
             EXPECT_EQ(compression->Compressors->currentText(),
                       QStringLiteral("Full Frames (Uncompressed)"));
             QTest::mouseClick(compression->OKBtn, Qt::LeftButton);
         });
-        dialog->selectFile(chosen);
-        static_cast<QDialog *>(dialog)->accept();
-    });
     QTest::mouseClick(form.Btn_Create, Qt::LeftButton);
+    EXPECT_TRUE(answers.answered());
     ASSERT_TRUE(QFileInfo::exists(chosen + QStringLiteral(".avi")));
     EXPECT_EQ(countFrames(chosen + QStringLiteral(".avi")), 5);
     EXPECT_EQ(form.ProgressBar1->value(), 0);
@@ -221,13 +219,8 @@ TEST_F(WindowDialogs, CreateAviWithoutFramesReportsIt)
 {
     for (int entry = 0; entry < 3; ++entry)
         setCount(entry, QStringLiteral("-1"));
-    const QString message = errorBoxDuring([&] {
-        whenModal<QFileDialog>([&](QFileDialog *dialog) {
-            dialog->selectFile(folder.file(QStringLiteral("empty")));
-            static_cast<QDialog *>(dialog)->accept();
-        });
-        form.CreateAVI1->trigger();
-    });
+    expectCreateAvi(folder.file(QStringLiteral("empty")), QString());
+    const QString message = errorBoxDuring([&] { form.CreateAVI1->trigger(); });
     EXPECT_EQ(message, QStringLiteral("No bitmaps on the Bitmaps list."));
     EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("empty.avi"))));
 }
@@ -235,15 +228,8 @@ TEST_F(WindowDialogs, CreateAviWithoutFramesReportsIt)
 TEST_F(WindowDialogs, CreateAviWithAMissingSoundFileReportsItAndWritesNothing)
 {
     form.proprietes_AVI.WaveFile = folder.file(QStringLiteral("missing.wav"));
-    const QString message = errorBoxDuring([&] {
-        whenModal<QFileDialog>([&](QFileDialog *dialog) {
-            whenModal<CompressionDialog>(
-                [](CompressionDialog *compression) { compression->OKBtn->click(); });
-            dialog->selectFile(folder.file(QStringLiteral("silent")));
-            static_cast<QDialog *>(dialog)->accept();
-        });
-        form.CreateAVI2->trigger();
-    });
+    expectCreateAvi(folder.file(QStringLiteral("silent")));
+    const QString message = errorBoxDuring([&] { form.CreateAVI2->trigger(); });
     EXPECT_TRUE(message.startsWith(QStringLiteral("A disk error occurred while opening")))
         << message.toStdString();
     EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("silent.avi"))));
@@ -254,14 +240,16 @@ TEST_F(WindowDialogs, EffectsOkReplacesTheCurrentPictureCancelKeepsIt)
 {
     selectEntries({1});
     const QImage before = form.pictureList.picture(1);
-    whenModal<fx::TOKBottomDlg2>(
+    answers.expect<fx::TOKBottomDlg2>(
         [](fx::TOKBottomDlg2 *dialog) { dialog->findChild<QPushButton *>("CancelBtn")->click(); });
     QTest::mouseClick(form.Btn_Fx, Qt::LeftButton);
+    EXPECT_TRUE(answers.answered());
     EXPECT_EQ(form.pictureList.picture(1), before);
 
-    whenModal<fx::TOKBottomDlg2>(
+    answers.expect<fx::TOKBottomDlg2>(
         [](fx::TOKBottomDlg2 *dialog) { dialog->findChild<QPushButton *>("OKBtn")->click(); });
     form.SpecialEffects1->trigger();
+    EXPECT_TRUE(answers.answered());
     EXPECT_EQ(form.pictureList.picture(1).format(), QImage::Format_BGR888);
     EXPECT_EQ(form.pictureList.picture(1).size(), before.size());
     EXPECT_FALSE(fx::FxChanged);
@@ -270,35 +258,24 @@ TEST_F(WindowDialogs, EffectsOkReplacesTheCurrentPictureCancelKeepsIt)
 
 TEST_F(WindowDialogs, AboutAndHelpOpenTheirWindows)
 {
-    bool aboutShown = false, helpShown = false;
-    whenModal<TAboutBox>([&](TAboutBox *about) {
-        aboutShown = true;
-        about->OKButton->click();
-    });
+    answers.expect<TAboutBox>([](TAboutBox *about) { about->OKButton->click(); });
     form.Pictoreel1->trigger();
-    whenModal<TForm6>([&](TForm6 *help) {
-        helpShown = true;
-        help->close();
-    });
+    EXPECT_TRUE(answers.answered());
+    answers.expect<TForm6>([](TForm6 *help) { help->close(); });
     form.Help1->trigger();
-    EXPECT_TRUE(aboutShown);
-    EXPECT_TRUE(helpShown);
+    EXPECT_TRUE(answers.answered());
 }
 
 TEST_F(WindowDialogs, AviExtractorOpensFromButtonMenuAndShortcut)
 {
-    int shown = 0;
     const auto runExtractor = [&](const std::function<void()> &start) {
-        // The extractor asks for its AVI file first; without one it stays open, empty.
-        whenModal<QFileDialog>([](QFileDialog *open) {
+        // The extractor asks for its AVI file as it is shown; without one it stays open, empty.
+        answers.expectRejected<TOKBottomDlg>().expect<QFileDialog>([](QFileDialog *open) {
             EXPECT_EQ(open->windowTitle(), QStringLiteral("Open an AVI File"));
             open->reject();
         });
-        whenModal<TOKBottomDlg>([&](TOKBottomDlg *dialog) {
-            ++shown;
-            dialog->reject();
-        });
         start();
+        EXPECT_TRUE(answers.answered());
     };
     runExtractor([&] { QTest::mouseClick(form.Btn_Avi, Qt::LeftButton); });
     runExtractor([&] { form.AVIExtractor2->trigger(); });
@@ -306,7 +283,6 @@ TEST_F(WindowDialogs, AviExtractorOpensFromButtonMenuAndShortcut)
         QApplication::setActiveWindow(&form);
         QTest::keyClick(&form, Qt::Key_E, Qt::ControlModifier);
     });
-    EXPECT_EQ(shown, 3);
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "app/preview_image.h"
 #include "dialogs/picture_file_dialog.h"
 #include "tests/app/window_driver.h"
-#include "tests/dialogs/modal_answer.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -40,7 +39,7 @@ TEST_F(ListCommands, WindowStartsEmptyWithItsControls)
 
 TEST_F(ListCommands, AddImagesDialogOffersThePictureTypes)
 {
-    whenModal<dialogs::PictureFileDialog>([](dialogs::PictureFileDialog *dialog) {
+    answers.expect<dialogs::PictureFileDialog>([](dialogs::PictureFileDialog *dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Add Images"));
         EXPECT_EQ(dialog->nameFilters(),
                   (QStringList {"All (*.gif *.jpg *.jpeg *.bmp)", "CompuServe GIF Image (*.gif)",
@@ -54,6 +53,7 @@ TEST_F(ListCommands, AddImagesDialogOffersThePictureTypes)
         dialog->reject();
     });
     QTest::mouseClick(form.Btn_Add, Qt::LeftButton);
+    EXPECT_TRUE(answers.answered());
 }
 
 TEST_F(ListCommands, AddingAGifGivesOneEntryPerFrame)
@@ -98,8 +98,9 @@ TEST_F(ListCommands, AddingAgainAppendsAndMarksTheFirstEntry)
 
 TEST_F(ListCommands, CancellingAddStillTakesTheFrameSizeFromThePreview)
 {
-    whenModal<dialogs::PictureFileDialog>([](auto *dialog) { dialog->reject(); });
+    answers.expectRejected<dialogs::PictureFileDialog>();
     QTest::mouseClick(form.Btn_Add, Qt::LeftButton);
+    EXPECT_TRUE(answers.answered());
     EXPECT_EQ(form.proprietes_AVI.AviWidth, 169);
     EXPECT_EQ(form.proprietes_AVI.AviHeight, 137);
     EXPECT_FALSE(form.Btn_Del->isEnabled());
@@ -114,13 +115,31 @@ TEST_F(ListCommands, UnreadablePictureStopsTheAddKeepingWhatWasRead)
     bad.close();
     writePicture("later.bmp", {8, 8}, Qt::blue);
 
-    const QString message = errorBoxDuring([&] {
-        addThroughDialog({"good.bmp", "bad.bmp", "later.bmp"});
-    });
+    expectAddImages({"good.bmp", "bad.bmp", "later.bmp"});
+    const QString message
+        = errorBoxDuring([&] { QTest::mouseClick(form.Btn_Add, Qt::LeftButton); });
     EXPECT_TRUE(message.contains(QStringLiteral("bad.bmp"))) << message.toStdString();
     EXPECT_EQ(entryNames(), QStringList {"good.bmp"});
     // The end of the add did not run: the frame size is still the start value.
     EXPECT_EQ(form.proprietes_AVI.AviWidth, 0);
+}
+
+// A file whose header claims far more pixels than it holds, found by the fuzzer: the error
+// box gives its size and the limit, and nothing is added.
+TEST_F(ListCommands, PictureBeyondThePixelLimitIsRefusedInTheErrorBox)
+{
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(PICTOREEL_SOURCE_DIR
+                                   "/tests/imaging/fuzz-regressions/jpeg-arithmetic-bomb.jpg"),
+                    folder.file("bomb.jpg")));
+    expectAddImages({"bomb.jpg"});
+    const QString message
+        = errorBoxDuring([&] { QTest::mouseClick(form.Btn_Add, Qt::LeftButton); });
+    EXPECT_TRUE(message.contains(QStringLiteral("bomb.jpg\": the JPEG picture of 10752x18761 "
+                                                "pixels is too large: the limit is 178956970 "
+                                                "pixels.")))
+        << message.toStdString();
+    EXPECT_TRUE(entryNames().isEmpty());
 }
 
 class FiveEntries : public MainWindowTest

@@ -2,7 +2,6 @@
 // while the run goes, and files that changed after they were added.
 #include "app/preview_image.h"
 #include "tests/app/window_driver.h"
-#include "tests/dialogs/modal_answer.h"
 
 #include <QAction>
 #include <QDir>
@@ -15,7 +14,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -57,9 +55,9 @@ TEST_F(CreateAvi, StatusBarSaysWhatWasWritten)
             setCount(entry, QLatin1String(row.counts[entry]));
         const QString chosen = folder.file(QStringLiteral("movie"));
         QFile::remove(chosen + QStringLiteral(".avi"));
-        CreateAviAnswers answers(chosen);
+        expectCreateAvi(chosen);
         QTest::mouseClick(form.Btn_Create, Qt::LeftButton);
-        EXPECT_EQ(answers.saveDialogs, 1);
+        EXPECT_TRUE(answers.answered());
 
         const QFileInfo written(chosen + QStringLiteral(".avi"));
         ASSERT_TRUE(written.exists());
@@ -75,9 +73,8 @@ TEST_F(CreateAvi, WhileTheRunGoesOnlyCancelTakesInput)
 {
     form.RunStatus->setText(QStringLiteral("from before"));
     bool checked = false;
-    CreateAviAnswers answers(folder.file(QStringLiteral("locked")));
     // The save dialog comes up inside the run.
-    answers.onSaveDialog = [&] {
+    const auto duringTheRun = [&] {
         checked = true;
         EXPECT_TRUE(form.Btn_Cancel->isVisible());
         EXPECT_TRUE(form.Btn_Cancel->isEnabled());
@@ -93,6 +90,8 @@ TEST_F(CreateAvi, WhileTheRunGoesOnlyCancelTakesInput)
         EXPECT_FALSE(form.acceptDrops());
         EXPECT_TRUE(form.RunStatus->text().isEmpty());
     };
+    expectCreateAvi(folder.file(QStringLiteral("locked")),
+                    QStringLiteral("Full Frames (Uncompressed)"), duringTheRun);
     QTest::mouseClick(form.Btn_Create, Qt::LeftButton);
     ASSERT_TRUE(checked);
     EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("locked.avi"))));
@@ -113,7 +112,7 @@ TEST_F(CreateAvi, WhileTheRunGoesOnlyCancelTakesInput)
 TEST_F(CreateAvi, FileChangedAfterAddingStopsTheRunNamingItAndWritesNothing)
 {
     ASSERT_TRUE(QFile::remove(folder.file(QStringLiteral("green.jpg"))));
-    CreateAviAnswers answers(folder.file(QStringLiteral("movie")));
+    expectCreateAvi(folder.file(QStringLiteral("movie")));
     const QString message = errorBoxDuring([&] { form.CreateAVI1->trigger(); });
     EXPECT_TRUE(message.contains(QDir::toNativeSeparators(folder.file("green.jpg"))))
         << message.toStdString();
@@ -152,18 +151,20 @@ TEST_F(CreateAvi, CancelledRunLeavesNothingAndSaysSo)
     for (const auto &way : ways) {
         SCOPED_TRACE(way.name);
         form.show();
-        CreateAviAnswers answers(folder.file(QStringLiteral("cancelled")),
-                                 QStringLiteral("Motion JPEG"));
+        expectCreateAvi(folder.file(QStringLiteral("cancelled")), QStringLiteral("Motion JPEG"));
         bool cancelled = false;
-        QTimer user;
-        QObject::connect(&user, &QTimer::timeout, [&] {
-            if (!cancelled && form.Btn_Cancel->isVisible() && form.ProgressBar1->value() > 0) {
-                cancelled = true;
-                way.cancel(form);
-            }
-        });
-        user.start(5);
+        // Cancelled once the first frames are written, however fast the run goes: a timer
+        // could fire only after the run had ended.
+        const auto user
+            = QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, [&](int written) {
+                  if (!cancelled && written > 0 && form.Btn_Cancel->isVisible()) {
+                      cancelled = true;
+                      way.cancel(form);
+                  }
+              });
         QTest::mouseClick(form.Btn_Create, Qt::LeftButton);
+        QObject::disconnect(user);
+        EXPECT_TRUE(answers.answered());
         ASSERT_TRUE(cancelled);
         EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), pictures);
         EXPECT_EQ(form.RunStatus->text(),

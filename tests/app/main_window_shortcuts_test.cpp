@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -32,34 +31,13 @@ protected:
     }
     ~Shortcuts() override { qInstallMessageHandler(previousHandler); }
 
-    // Presses the keys on the window with the focus in `focus`; every modal window that comes
-    // up is noted by object name and closed. The names, in the order they came.
-    QStringList windowsOpenedBy(QWidget *focus, const QKeySequence &keys)
-    {
-        QStringList opened;
-        QTimer watchdog;
-        watchdog.setInterval(10);
-        QObject::connect(&watchdog, &QTimer::timeout, [&] {
-            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                opened << dialog->objectName();
-                dialog->reject();
-            }
-        });
-        watchdog.start();
-        QApplication::setActiveWindow(&form);
-        focus->setFocus();
-        QTest::keySequence(&form, keys);
-        QTest::qWait(30);
-        return opened;
-    }
-
     QtMessageHandler previousHandler = nullptr;
 };
 
 struct WindowShortcut
 {
     QKeySequence keys;
-    QStringList windows; // the modal windows that come up, in order
+    QStringList windows; // the modal windows that come up, in the order they are shown
 };
 
 TEST_F(Shortcuts, EveryWindowShortcutOpensItsWindowOnceWhereverTheFocusIs)
@@ -70,14 +48,13 @@ TEST_F(Shortcuts, EveryWindowShortcutOpensItsWindowOnceWhereverTheFocusIs)
         {Qt::Key_F6, {"Frm_Prop"}},
         {Qt::Key_F9, {"SaveAviDialog"}},
         // The extractor asks for its file as it opens.
-        {QKeySequence(Qt::CTRL | Qt::Key_E), {"openAVI", "OKBottomDlg"}},
+        {QKeySequence(Qt::CTRL | Qt::Key_E), {"OKBottomDlg", "openAVI"}},
     };
     for (QWidget *focus :
          {static_cast<QWidget *>(form.ListBox1), static_cast<QWidget *>(form.Edit4)}) {
+        SCOPED_TRACE("focus in " + focus->objectName().toStdString());
         for (const WindowShortcut &row : rows)
-            EXPECT_EQ(windowsOpenedBy(focus, row.keys), row.windows)
-                << row.keys.toString().toStdString() << " with the focus in "
-                << focus->objectName().toStdString();
+            pressExpecting(focus, row.keys, row.windows);
     }
     EXPECT_EQ(ambiguityWarnings, QStringList());
 }
@@ -85,16 +62,16 @@ TEST_F(Shortcuts, EveryWindowShortcutOpensItsWindowOnceWhereverTheFocusIs)
 TEST_F(Shortcuts, CtrlDRemovesTheSelectionOnceAlsoFromTheList)
 {
     selectEntries({2});
-    EXPECT_EQ(windowsOpenedBy(form.ListBox1, QKeySequence(Qt::CTRL | Qt::Key_D)), QStringList());
+    pressExpecting(form.ListBox1, QKeySequence(Qt::CTRL | Qt::Key_D), {});
     EXPECT_EQ(entryNames(), (QStringList {"a.bmp", "b.bmp"}));
     selectEntries({0});
-    windowsOpenedBy(form.Edit4, QKeySequence(Qt::CTRL | Qt::Key_D));
+    pressExpecting(form.Edit4, QKeySequence(Qt::CTRL | Qt::Key_D), {});
     EXPECT_EQ(entryNames(), QStringList {"b.bmp"});
     // The Delete key works in the list only.
-    windowsOpenedBy(form.Edit4, QKeySequence(Qt::Key_Delete));
+    pressExpecting(form.Edit4, QKeySequence(Qt::Key_Delete), {});
     EXPECT_EQ(entryNames(), QStringList {"b.bmp"});
     selectEntries({0});
-    windowsOpenedBy(form.ListBox1, QKeySequence(Qt::Key_Delete));
+    pressExpecting(form.ListBox1, QKeySequence(Qt::Key_Delete), {});
     EXPECT_EQ(entryNames(), QStringList());
     EXPECT_EQ(ambiguityWarnings, QStringList());
 }

@@ -1,5 +1,4 @@
 #include "tests/app/window_driver.h"
-#include "tests/dialogs/modal_answer.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -18,28 +17,6 @@ protected:
     {
         writePicture("one.bmp", {16, 16}, Qt::red);
         addThroughDialog({"one.bmp"});
-    }
-
-    // Presses a shortcut and tells whether a window came up for it (which is closed again).
-    // The shortcut runs its command before the key press returns: a window run in its own
-    // event loop is closed from inside that loop, one merely shown is there afterwards.
-    bool shortcutOpensAWindow(const QKeySequence &keys)
-    {
-        bool opened = false;
-        const auto closeModal = [&] {
-            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-                opened = true;
-                dialog->reject();
-            }
-        };
-        QTimer watchdog;
-        watchdog.setInterval(0);
-        QObject::connect(&watchdog, &QTimer::timeout, closeModal);
-        watchdog.start();
-        QApplication::setActiveWindow(&form);
-        QTest::keySequence(&form, keys);
-        closeModal();
-        return opened;
     }
 
     void expectNotEmptyStates(bool notEmpty)
@@ -101,14 +78,20 @@ TEST_F(EnabledStates, MenusCarryTheirItemsAndShortcuts)
 
 TEST_F(EnabledStates, ShortcutsDoNothingOnAnEmptyList)
 {
-    for (const auto key : {Qt::Key_F5, Qt::Key_F6, Qt::Key_F9})
-        EXPECT_FALSE(shortcutOpensAWindow(QKeySequence(key))) << key;
+    const struct
+    {
+        Qt::Key key;
+        const char *window; // once the list has an entry
+    } rows[]
+        = {{Qt::Key_F5, "TOKBottomDlg2"}, {Qt::Key_F6, "Frm_Prop"}, {Qt::Key_F9, "SaveAviDialog"}};
+    for (const auto &row : rows)
+        pressExpecting(&form, QKeySequence(row.key), {});
     // The help window is always there.
-    EXPECT_TRUE(shortcutOpensAWindow(QKeySequence(Qt::Key_F1)));
+    pressExpecting(&form, QKeySequence(Qt::Key_F1), {"Form6"});
 
     fillList();
-    for (const auto key : {Qt::Key_F5, Qt::Key_F6, Qt::Key_F9})
-        EXPECT_TRUE(shortcutOpensAWindow(QKeySequence(key))) << key;
+    for (const auto &row : rows)
+        pressExpecting(&form, QKeySequence(row.key), {QLatin1String(row.window)});
 }
 
 TEST_F(EnabledStates, PopupMenuOpensOnTheList)

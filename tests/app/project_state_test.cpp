@@ -2,6 +2,7 @@
 #include "app/form1.h"
 #include "app/scratch_file.h"
 #include "fx/fx_changed.h"
+#include "tests/support/dialog_answers.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -42,9 +43,8 @@ TEST(ErrorBox, IsCriticalWithOneOkButtonAndTheApplicationCaption)
     QString text, caption;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
-    QTimer::singleShot(0, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
+    DialogAnswers answers;
+    answers.expect<QMessageBox>([&](QMessageBox *box) {
         text = box->text();
         caption = box->windowTitle();
         icon = box->icon();
@@ -52,6 +52,7 @@ TEST(ErrorBox, IsCriticalWithOneOkButtonAndTheApplicationCaption)
         box->button(QMessageBox::Ok)->click();
     });
     showErrorBox(nullptr, "Unable to set AVI Format");
+    EXPECT_TRUE(answers.answered());
     EXPECT_EQ(text, "Unable to set AVI Format.");
     EXPECT_EQ(caption, "Pictoreel 3.0");
     EXPECT_EQ(icon, QMessageBox::Critical);

@@ -2,9 +2,9 @@
 
 #include "dialogs/compression_dialog.h"
 #include "dialogs/picture_file_dialog.h"
-#include "tests/dialogs/modal_answer.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -40,18 +40,69 @@ QString MainWindowTest::writeAnimation(const QString &name, QSize size,
     return path;
 }
 
+void MainWindowTest::expectAddImages(const QStringList &names)
+{
+    QStringList paths;
+    for (const QString &name : names)
+        paths.append(folder.file(name));
+    answers.expect<dialogs::PictureFileDialog>([paths](dialogs::PictureFileDialog *dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Add Images"));
+        acceptFiles(dialog, paths);
+    });
+}
+
 void MainWindowTest::addThroughDialog(const QStringList &names)
 {
-    whenModal<dialogs::PictureFileDialog>([&](dialogs::PictureFileDialog *dialog) {
-        dialog->setDirectory(folder.path());
-        QStringList quoted;
-        for (const QString &name : names)
-            quoted.append(u'"' + name + u'"');
-        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(quoted.join(u' '));
-        static_cast<QDialog *>(dialog)->accept();
-    });
+    expectAddImages(names);
     QTest::mouseClick(form.Btn_Add, Qt::LeftButton);
+    EXPECT_TRUE(answers.answered());
     QApplication::setActiveWindow(&form);
+}
+
+void MainWindowTest::expectCreateAvi(const QString &chosenName, const QString &compressor,
+                                     const std::function<void()> &onSaveDialog)
+{
+    answers.expect<QFileDialog>([chosenName, onSaveDialog](QFileDialog *save) {
+        EXPECT_EQ(save->windowTitle(), QStringLiteral("Save AVI File"));
+        if (onSaveDialog)
+            onSaveDialog();
+        acceptFiles(save, {chosenName});
+    });
+    if (compressor.isEmpty())
+        return;
+    answers.expect<CompressionDialog>([compressor](CompressionDialog *compression) {
+        const int choice = compression->Compressors->findText(compressor);
+        EXPECT_GE(choice, 0) << compressor.toStdString();
+        compression->Compressors->setCurrentIndex(choice);
+        compression->OKBtn->click();
+    });
+}
+
+void MainWindowTest::pressExpecting(QWidget *focus, const QKeySequence &keys,
+                                    const QStringList &windows)
+{
+    for (const QString &name : windows) {
+        answers.expect<QDialog>([name](QDialog *dialog) {
+            EXPECT_EQ(dialog->objectName(), name);
+            dialog->reject();
+        });
+    }
+    QApplication::setActiveWindow(&form);
+    focus->setFocus();
+    QTest::keySequence(&form, keys);
+    // Whatever the command left queued runs too, so that a window opened twice is seen.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(answers.answered()) << keys.toString().toStdString();
+}
+
+void MainWindowTest::expectErrorBox(QString *text)
+{
+    answers.expect<QMessageBox>([text](QMessageBox *box) {
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Pictoreel 3.0"));
+        EXPECT_EQ(box->icon(), QMessageBox::Critical);
+        *text = box->text();
+        box->accept();
+    });
 }
 
 void MainWindowTest::addRedGreenBlue()
@@ -92,35 +143,10 @@ QStringList MainWindowTest::entryNames() const
 QString MainWindowTest::errorBoxDuring(const std::function<void()> &command)
 {
     QString text;
-    whenModal<QMessageBox>([&](QMessageBox *box) {
-        EXPECT_EQ(box->windowTitle(), QStringLiteral("Pictoreel 3.0"));
-        EXPECT_EQ(box->icon(), QMessageBox::Critical);
-        text = box->text();
-        box->accept();
-    });
+    expectErrorBox(&text);
     command();
+    EXPECT_TRUE(answers.answered());
     return text;
-}
-
-CreateAviAnswers::CreateAviAnswers(const QString &chosenName, const QString &compressor)
-{
-    QObject::connect(&timer, &QTimer::timeout, [this, chosenName, compressor] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *compression = qobject_cast<CompressionDialog *>(modal)) {
-            const int choice = compression->Compressors->findText(compressor);
-            EXPECT_GE(choice, 0) << compressor.toStdString();
-            compression->Compressors->setCurrentIndex(choice);
-            compression->OKBtn->click();
-        } else if (auto *save = qobject_cast<QFileDialog *>(modal);
-                   save && save->windowTitle() == QStringLiteral("Save AVI File")) {
-            ++saveDialogs;
-            if (onSaveDialog)
-                onSaveDialog();
-            save->selectFile(chosenName);
-            static_cast<QDialog *>(save)->accept();
-        }
-    });
-    timer.start(5);
 }
 
 QColor middleColour(const QImage &picture)

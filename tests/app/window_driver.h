@@ -1,13 +1,13 @@
 #pragma once
 
 #include "app/form1.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/support/temp_folder.h"
 
 #include <QColor>
 #include <QImage>
 #include <QSize>
 #include <QStringList>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 // A main window with a folder of picture files, driven as a user would.
@@ -20,8 +20,22 @@ protected:
     QString writePicture(const QString &name, QSize size, QColor colour);
     // Writes an animated GIF with one frame per colour.
     QString writeAnimation(const QString &name, QSize size, const std::vector<QColor> &colours);
+    // Expects the "Add Images" dialog, answered with these files of the folder.
+    void expectAddImages(const QStringList &names);
     // "Add Images" with these files of the folder chosen in its dialog.
     void addThroughDialog(const QStringList &names);
+    // Expects the dialogs of "Create AVI": the save dialog answered with `chosenName` (after
+    // `onSaveDialog`, when given, has looked at the window), then unless `compressor` is empty
+    // the compression dialog with that compressor chosen.
+    void expectCreateAvi(const QString &chosenName,
+                         const QString &compressor = QStringLiteral("Full Frames (Uncompressed)"),
+                         const std::function<void()> &onSaveDialog = {});
+    // Presses keys on the window with the focus in `focus`, expecting the modal windows they
+    // open (by object name, in the order they are shown), each of which is cancelled. A
+    // shortcut runs its command before the key press returns.
+    void pressExpecting(QWidget *focus, const QKeySequence &keys, const QStringList &windows);
+    // Expects the error box; its text is kept in *text.
+    void expectErrorBox(QString *text);
     // Adds red.bmp (32 x 24), green.jpg (48 x 32) and blue.bmp (40 x 30), in that order.
     void addRedGreenBlue();
     // Types a count and presses "Repetition" for the entry made current.
@@ -29,29 +43,14 @@ protected:
     // Selects exactly these entries as a user would with Ctrl+click; the last is current.
     void selectEntries(const std::vector<int> &entries);
     QStringList entryNames() const;
-    // The answer of the error box that comes up while command runs ("" when none came).
+    // The text of the error box that comes up while command runs, after the dialogs already
+    // expected.
     QString errorBoxDuring(const std::function<void()> &command);
 
     TempFolder folder;
+    // Any modal dialog that a test does not expect fails it.
+    DialogAnswers answers;
     TForm1 form;
-};
-
-// Answers the dialogs of "Create AVI" as a user would, whenever they come up while it lives:
-// the save dialog with a name, the compression dialog with a compressor. Runs that fail before
-// asking need no answer.
-class CreateAviAnswers
-{
-public:
-    explicit CreateAviAnswers(const QString &chosenName,
-                              const QString &compressor
-                              = QStringLiteral("Full Frames (Uncompressed)"));
-
-    int saveDialogs = 0;
-    // Called when the save dialog comes up, before it is answered.
-    std::function<void()> onSaveDialog;
-
-private:
-    QTimer timer;
 };
 
 // The colour in the middle of a picture.

@@ -7,7 +7,7 @@
 #include "extract/form5.h"
 #include "extract/ok_bottom_dlg.h"
 #include "fx/effects_dialog.h"
-#include "tests/dialogs/modal_answer.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/support/text_fit.h"
 
 #include <QAbstractButton>
@@ -35,7 +35,8 @@ struct WindowMaker
     std::function<std::unique_ptr<QWidget>()> make;
 };
 
-std::vector<WindowMaker> everyWindow(TForm5 &captureWindow, NoPictureList &pictures)
+std::vector<WindowMaker> everyWindow(TForm5 &captureWindow, NoPictureList &pictures,
+                                     DialogAnswers &answers)
 {
     return {
         {"main window", [] { return std::make_unique<TForm1>(); }},
@@ -50,9 +51,9 @@ std::vector<WindowMaker> everyWindow(TForm5 &captureWindow, NoPictureList &pictu
          }},
         {"captioned open", [] { return std::make_unique<TCustomOpenDialog>(); }},
         {"extractor",
-         [&captureWindow] {
+         [&captureWindow, &answers] {
              // The extractor asks for a file as it is shown; it opens without one.
-             whenModal<QFileDialog>([](QFileDialog *open) { open->reject(); });
+             answers.expectRejected<QFileDialog>();
              return std::make_unique<TOKBottomDlg>(&captureWindow);
          }},
         {"effects",
@@ -82,9 +83,11 @@ TEST_P(WindowTexts, EveryCaptionFitsItsControl)
 {
     TForm5 captureWindow;
     NoPictureList pictures;
-    for (const WindowMaker &maker : everyWindow(captureWindow, pictures)) {
+    DialogAnswers answers;
+    for (const WindowMaker &maker : everyWindow(captureWindow, pictures, answers)) {
         const std::unique_ptr<QWidget> window = maker.make();
         window->show();
+        EXPECT_TRUE(answers.answered()) << maker.name;
         QApplication::processEvents();
         EXPECT_EQ(cutOffTexts(window.get()).join("; ").toStdString(), "") << maker.name;
         // Nor does a control's parent cut it off.

@@ -407,6 +407,25 @@ TEST_F(ComposeCommandTest, ACodecThatCannotTakeTheSizeIsRefusedBeforeAnyWork)
     }
 }
 
+// Uncompressed or not, a frame beyond what the AVI services take is refused with its size
+// and the limit, before anything is written.
+TEST_F(ComposeCommandTest, AFrameLargerThanAnyVideoFrameIsRefusedWithTheLimit)
+{
+    const QString output = file("huge.avi");
+    ASSERT_TRUE(solidPicture(16, 16, qRgb(1, 2, 3)).save(file("small.bmp")));
+    for (const char *codec : {"none", "raw", "mjpeg"}) {
+        SCOPED_TRACE(codec);
+        const CliResult result = runCli(
+            {"compose", "--codec", codec, "--size", "9000x5000", "-o", output, file("small.bmp")});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.standardError.contains(
+            "rame of 9000 x 5000 pixels is larger than a video frame can be: at most 37748736 "
+            "pixels (as 8192 x 4608) and 65536 on a side."))
+            << result.standardError.toStdString();
+        EXPECT_FALSE(QFile::exists(output));
+    }
+}
+
 TEST_F(ComposeCommandTest, BadSecondsAndMixedArgumentsExitTwoNamingThem)
 {
     const QString red = file("red.bmp");

@@ -1,5 +1,5 @@
 #include "dialogs/about_box.h"
-#include "tests/dialogs/modal_answer.h"
+#include "tests/support/dialog_answers.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -39,17 +39,29 @@ TEST(AboutBox, ShowsNameVersionAndPictures)
     EXPECT_EQ(about.OKButton->geometry(), QRect(489, 207, 75, 25));
 }
 
+TEST(AboutBox, StatesTheLicenceAndCreditsTheLibrariesInsideTheWindow)
+{
+    TAboutBox about;
+    const QString licence = about.licenceLabel->text().simplified();
+    EXPECT_TRUE(licence.contains(QStringLiteral("GNU General Public License, version 3 or later")))
+        << licence.toStdString();
+    for (const char *library : {"Qt", "FFmpeg", "x264", "libjpeg-turbo", "giflib", "SDL2"})
+        EXPECT_TRUE(about.creditsLabel->text().contains(QLatin1String(library))) << library;
+    for (const QLabel *label : about.findChildren<QLabel *>())
+        EXPECT_TRUE(about.rect().contains(label->geometry()))
+            << label->objectName().toStdString() << " lies outside the window";
+}
+
 TEST(AboutBox, LinkWithoutNetworkAsksToLogOnAndOpensNothing)
 {
     UrlRecorder browser;
     TAboutBox about(nullptr, [] { return false; });
     about.show();
     QString message;
-    whenModal<QMessageBox>([&](QMessageBox *box) {
-        message = box->text();
-        box->accept();
-    });
+    DialogAnswers answers;
+    answers.expectMessageBox(&message);
     QTest::mouseClick(about.Label2, Qt::LeftButton);
+    EXPECT_TRUE(answers.answered());
     EXPECT_EQ(message, QStringLiteral("Please log on to the internet..."));
     EXPECT_TRUE(browser.opened.isEmpty());
 }
@@ -59,15 +71,16 @@ TEST(AboutBox, LinkWithNetworkOpensThePublisherPage)
     UrlRecorder browser;
     TAboutBox about(nullptr, [] { return true; });
     about.show();
+    DialogAnswers none; // a message box would be unexpected
     QTest::mouseClick(about.Label2, Qt::LeftButton);
     EXPECT_EQ(browser.opened, QList<QUrl> {TAboutBox::publisherPage});
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(AboutBox, EnterClosesIt)
 {
     TAboutBox about;
-    whenModal<TAboutBox>([](TAboutBox *shown) { QTest::keyClick(shown, Qt::Key_Return); });
+    DialogAnswers answers;
+    answers.expect<TAboutBox>([](TAboutBox *shown) { QTest::keyClick(shown, Qt::Key_Return); });
     EXPECT_EQ(about.exec(), QDialog::Accepted);
 }
 

@@ -1,6 +1,6 @@
 #include "dialogs/compression_dialog.h"
 #include "tests/dialogs/access_key.h"
-#include "tests/dialogs/modal_answer.h"
+#include "tests/support/dialog_answers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -67,7 +67,8 @@ TEST(CompressionDialog, ProviderReturnsTheUsersChoice)
     const int mjpeg = indexOf("mjpeg");
     ASSERT_GE(mjpeg, 0) << "Motion JPEG is built into every FFmpeg";
     DialogCompressionProvider provider;
-    whenModal<CompressionDialog>([&](CompressionDialog *dialog) {
+    DialogAnswers answers;
+    answers.expect<CompressionDialog>([&](CompressionDialog *dialog) {
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Video Compression"));
         EXPECT_TRUE(dialog->KeyFrames->isVisible());
         EXPECT_TRUE(dialog->DataRate->isVisible());
@@ -90,7 +91,8 @@ TEST(CompressionDialog, ProviderReturnsTheUsersChoice)
 TEST(CompressionDialog, CancelReturnsFalseAndStartsAfreshNextTime)
 {
     DialogCompressionProvider provider;
-    whenModal<CompressionDialog>([](CompressionDialog *dialog) {
+    DialogAnswers answers;
+    answers.expect<CompressionDialog>([](CompressionDialog *dialog) {
         dialog->Compressors->setCurrentIndex(dialog->Compressors->count() - 1);
         dialog->CancelBtn->click();
     });
@@ -99,7 +101,7 @@ TEST(CompressionDialog, CancelReturnsFalseAndStartsAfreshNextTime)
     EXPECT_EQ(options.fccHandler, 0u);
 
     int shownIndex = -1;
-    whenModal<CompressionDialog>([&](CompressionDialog *dialog) {
+    answers.expect<CompressionDialog>([&](CompressionDialog *dialog) {
         shownIndex = dialog->Compressors->currentIndex();
         QTest::keyClick(dialog, Qt::Key_Escape);
     });

@@ -1,6 +1,6 @@
 #include "dialogs/custom_open_dialog.h"
 #include "tests/dialogs/access_key.h"
-#include "tests/dialogs/modal_answer.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/support/temp_folder.h"
 
 #include <QDialogButtonBox>
@@ -100,9 +100,8 @@ TEST(CustomOpenDialog, ShowsItsCaptionsAndReturnsTheChosenFile)
     TCustomOpenDialog dialog;
     dialog.setFileNameText(QString());
     dialog.setDirectory(folder.path());
-    bool answered = false;
-    whenModal<TCustomOpenDialog>([&](TCustomOpenDialog *shown) {
-        answered = true;
+    DialogAnswers answers;
+    answers.expect<TCustomOpenDialog>([&](TCustomOpenDialog *shown) {
         EXPECT_EQ(roleButton(shown, QDialogButtonBox::AcceptRole)->text(), QStringLiteral("&Open"));
         EXPECT_EQ(roleButton(shown, QDialogButtonBox::RejectRole)->text(),
                   QStringLiteral("Cancel"));
@@ -110,11 +109,10 @@ TEST(CustomOpenDialog, ShowsItsCaptionsAndReturnsTheChosenFile)
         EXPECT_EQ(labelText(shown, "fileTypeLabel"), QStringLiteral("File &type"));
         // An empty caption stays empty rather than falling back to the toolkit's own text.
         EXPECT_EQ(labelText(shown, "fileNameLabel"), QString());
-        shown->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText("sound.wav");
-        static_cast<QDialog *>(shown)->accept();
+        acceptFiles(shown, {folder.file(QStringLiteral("sound.wav"))});
     });
     ASSERT_TRUE(dialog.Execute());
-    EXPECT_TRUE(answered);
+    EXPECT_TRUE(answers.answered());
     EXPECT_EQ(dialog.FileName(), folder.file(QStringLiteral("sound.wav")));
 }
 
@@ -122,7 +120,8 @@ TEST(CustomOpenDialog, HiddenGroupsStayCaptioned)
 {
     TCustomOpenDialog dialog;
     dialog.setEnhancedOptions(O::ofOKButton | O::ofCancelButton | O::ofDrive);
-    whenModal<TCustomOpenDialog>([](TCustomOpenDialog *shown) {
+    DialogAnswers answers;
+    answers.expect<TCustomOpenDialog>([](TCustomOpenDialog *shown) {
         for (const char *name : {"fileNameLabel", "fileNameEdit", "fileTypeLabel", "fileTypeCombo"})
             EXPECT_FALSE(shown->findChild<QWidget *>(QLatin1String(name))->isVisible()) << name;
         EXPECT_TRUE(shown->findChild<QWidget *>(QStringLiteral("lookInCombo"))->isVisible());
@@ -146,7 +145,8 @@ TEST(CustomOpenDialog, CaptionsMarkTheirAccessKeysWhichFocusTheirFields)
     const AccessKeyCase cases[] = {{"lookInLabel", Qt::Key_I, "lookInCombo"},
                                    {"fileNameLabel", Qt::Key_N, "fileNameEdit"},
                                    {"fileTypeLabel", Qt::Key_T, "fileTypeCombo"}};
-    whenModal<TCustomOpenDialog>([&](TCustomOpenDialog *shown) {
+    DialogAnswers answers;
+    answers.expect<TCustomOpenDialog>([&](TCustomOpenDialog *shown) {
         for (const AccessKeyCase &row : cases) {
             // With a buddy the "&" is drawn as an underline under the next letter.
             const auto *label = shown->findChild<QLabel *>(QLatin1String(row.label));

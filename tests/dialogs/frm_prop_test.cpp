@@ -1,7 +1,7 @@
 #include "dialogs/custom_open_dialog.h"
 #include "dialogs/deflicker_box.h"
 #include "dialogs/frm_prop.h"
-#include "tests/dialogs/modal_answer.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/support/temp_folder.h"
 
 #include <QCheckBox>
@@ -27,8 +27,10 @@ struct Outcome
 Outcome editProperties(ProprietesAvi settings, std::function<void(TFrm_Prop *)> answer)
 {
     QStringList errors;
-    whenModal<TFrm_Prop>(std::move(answer));
+    DialogAnswers answers;
+    answers.expect<TFrm_Prop>(std::move(answer));
     EditProperties(settings, [&](const QString &message) { errors.append(message); });
+    EXPECT_TRUE(answers.answered());
     return {settings, errors};
 }
 
@@ -371,24 +373,28 @@ TEST_P(PropertiesWaveChoice, OpenDialogPutsTheFullNameIntoTheField)
     wave.close();
     const bool byDoubleClick = GetParam();
 
-    const Outcome outcome = editProperties(someSettings(), [&](TFrm_Prop *dialog) {
-        whenModal<TCustomOpenDialog>([&](TCustomOpenDialog *open) {
+    DialogAnswers answers;
+    answers
+        .expect<TFrm_Prop>([&](TFrm_Prop *dialog) {
+            if (byDoubleClick)
+                QTest::mouseDClick(dialog->Wave, Qt::LeftButton);
+            else
+                QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+            EXPECT_EQ(dialog->Wave->text(), folder.file(QStringLiteral("voice.wav")));
+            dialog->OKBtn->click();
+        })
+        .expect<TCustomOpenDialog>([&](TCustomOpenDialog *open) {
             EXPECT_EQ(open->windowTitle(), QStringLiteral("Choose a wave file"));
             EXPECT_EQ(open->nameFilters(),
                       (QStringList {QStringLiteral("Wave files (*.wav)"),
                                     QStringLiteral("All files (*.*)")}));
-            open->setDirectory(folder.path());
-            open->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText("voice.wav");
-            static_cast<QDialog *>(open)->accept();
+            acceptFiles(open, {folder.file(QStringLiteral("voice.wav"))});
         });
-        if (byDoubleClick)
-            QTest::mouseDClick(dialog->Wave, Qt::LeftButton);
-        else
-            QTest::mouseClick(dialog->Button1, Qt::LeftButton);
-        EXPECT_EQ(dialog->Wave->text(), folder.file(QStringLiteral("voice.wav")));
-        dialog->OKBtn->click();
-    });
-    EXPECT_EQ(outcome.settings.WaveFile, folder.file(QStringLiteral("voice.wav")));
+    ProprietesAvi settings = someSettings();
+    EditProperties(settings,
+                   [](const QString &message) { ADD_FAILURE() << message.toStdString(); });
+    EXPECT_TRUE(answers.answered());
+    EXPECT_EQ(settings.WaveFile, folder.file(QStringLiteral("voice.wav")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, PropertiesWaveChoice, testing::Values(false, true),

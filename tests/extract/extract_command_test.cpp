@@ -5,6 +5,7 @@
 #include "tests/vfw/media_tools.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -128,6 +129,151 @@ TEST_F(ExtractCommandTest, BadInputGivesAMessageExitOneAndNoFile)
         EXPECT_EQ(result.exitCode, 1) << row.from << " " << row.to;
         EXPECT_TRUE(result.errors.contains(row.message))
             << result.errors.toStdString() << " lacks " << row.message.toStdString();
+    }
+    EXPECT_EQ(filesOut(), QStringList());
+}
+
+// The frame each written file must hold, by its name.
+struct WrittenFrames
+{
+    QStringList args;
+    std::vector<std::pair<QString, int>> files;
+};
+
+TEST_F(ExtractCommandTest, ChoicesPickTheFramesAndNameThemAsAsked)
+{
+    // 40 frames at 15 per second: 2.67 seconds.
+    const QString avi = makeFixtureAvi(folder.file("clip.avi"), FixtureCodec::Lossless, 40);
+    const WrittenFrames cases[] = {
+        {{"--every", "7"},
+         {{"clip_1.png", 0},
+          {"clip_2.png", 7},
+          {"clip_3.png", 14},
+          {"clip_4.png", 21},
+          {"clip_5.png", 28},
+          {"clip_6.png", 35}}},
+        {{"--from", "10", "--to", "30", "--every", "7", "--name-by", "frame"},
+         {{"clip_000010.png", 10}, {"clip_000017.png", 17}, {"clip_000024.png", 24}}},
+        {{"--every-seconds", "1", "--name-by", "time"},
+         {{"clip_00-00-00.000.png", 0},
+          {"clip_00-00-01.000.png", 15},
+          {"clip_00-00-02.000.png", 30}}},
+        {{"--at", "5,0:01.5,2s,5", "--digits", "2"},
+         {{"clip_01.png", 5}, {"clip_02.png", 22}, {"clip_03.png", 30}, {"clip_04.png", 5}}},
+        {{"--from", "36", "--name-by", "frame"},
+         {{"clip_000036.png", 36},
+          {"clip_000037.png", 37},
+          {"clip_000038.png", 38},
+          {"clip_000039.png", 39}}},
+    };
+    for (const WrittenFrames &row : cases) {
+        for (const QString &old : filesOut())
+            QFile::remove(folder.file("out/" + old));
+        const CommandResult result
+            = runExtract(QStringList {avi} + row.args
+                         + QStringList {"--format", "png", folder.file("out/clip")});
+        ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
+        QStringList expected;
+        for (const auto &[name, frame] : row.files)
+            if (!expected.contains(name))
+                expected << name;
+        expected.sort();
+        EXPECT_EQ(filesOut(), expected) << row.args.join(' ').toStdString();
+        // PNG keeps the frame exactly.
+        for (const auto &[name, frame] : row.files)
+            EXPECT_EQ(bgrBytes(QImage(folder.file("out/" + name))), ffmpegFrame(avi, frame))
+                << name.toStdString();
+    }
+}
+
+TEST_F(ExtractCommandTest, JpegQualityTradesBytesForFidelity)
+{
+    const QString avi
+        = makeFixtureAvi(folder.file("clip.avi"), FixtureCodec::Raw, 4, FixturePattern::Gradients);
+    qint64 previousSize = 0;
+    double previousPsnr = 100;
+    for (const char *quality : {"95", "60", "20"}) {
+        const CommandResult result
+            = runExtract({avi, "--at", "2", "--format", "jpg", "--quality", quality,
+                          folder.file(QStringLiteral("out/q%1").arg(quality))});
+        ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
+        const QString name = folder.file(QStringLiteral("out/q%1_1.jpg").arg(quality));
+        const qint64 size = QFileInfo(name).size();
+        const double fidelity = vfwtest::psnr(bgrBytes(QImage(name)), ffmpegFrame(avi, 2));
+        if (previousSize) {
+            EXPECT_LT(size, previousSize) << quality;
+            EXPECT_LT(fidelity, previousPsnr) << quality;
+        }
+        EXPECT_GT(fidelity, 25) << quality;
+        previousSize = size;
+        previousPsnr = fidelity;
+    }
+}
+
+TEST_F(ExtractCommandTest, ScenesGivesTheFirstFrameOfEachShot)
+{
+    // Three shots of 20 frames; the first two move all the time.
+    const QString video = folder.file("shots.avi");
+    ASSERT_TRUE(
+        runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=15", "-f", "lavfi", "-i",
+                   "mandelbrot=size=64x48:rate=15", "-f", "lavfi", "-i",
+                   "rgbtestsrc=size=64x48:rate=15", "-filter_complex",
+                   "[0]trim=end_frame=20[a];[1]trim=end_frame=20[b];[2]trim=end_frame=20[c];"
+                   "[a][b][c]concat=n=3",
+                   "-c:v", "ffv1", "-pix_fmt", "bgr0", video}));
+    ASSERT_EQ(vfwtest::probe(video.toStdString(), "v:0", "nb_read_frames"), "60");
+    const CommandResult result = runExtract(
+        {video, "--scenes", "--name-by", "frame", "--format", "png", folder.file("out/shot")});
+    ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    EXPECT_EQ(filesOut(), QStringList({"shot_000000.png", "shot_000020.png", "shot_000040.png"}));
+    EXPECT_EQ(bgrBytes(QImage(folder.file("out/shot_000020.png"))), ffmpegFrame(video, 20));
+}
+
+TEST_F(ExtractCommandTest, AnimatedGifAtAChosenSizeAndRate)
+{
+    const QString avi = makeFixtureAvi(folder.file("clip.avi"), FixtureCodec::Lossless, 40);
+    const CommandResult result = runExtract(
+        {avi, "--format", "agif", "--fps", "5", "--size", "32x24", folder.file("out/clip")});
+    ASSERT_EQ(result.exitCode, 0) << result.errors.toStdString();
+    EXPECT_EQ(filesOut(), QStringList({"clip.gif"}));
+    const std::string gif = folder.file("out/clip.gif").toStdString();
+    EXPECT_EQ(vfwtest::probe(gif, "v:0", "width"), "32");
+    EXPECT_EQ(vfwtest::probe(gif, "v:0", "height"), "24");
+    // 2.67 seconds at 5 frames a second; the GIF lasts as long as the video.
+    EXPECT_EQ(vfwtest::probe(gif, "v:0", "nb_read_frames"), "14");
+    EXPECT_NEAR(std::stod(vfwtest::run(
+                    "ffprobe -v error -show_entries format=duration -of csv=p=0 '" + gif + "'")),
+                2.67, 0.015);
+}
+
+TEST_F(ExtractCommandTest, BadChoicesGiveAMessageAndNoFile)
+{
+    const QString avi = makeFixtureAvi(folder.file("clip.avi"), FixtureCodec::Raw, 20);
+    const struct
+    {
+        QStringList args;
+        int exitCode;
+        const char *message;
+    } cases[] = {
+        {{"--every", "0", "--format", "png"}, 1, "--every: 0 is not a frame step"},
+        {{"--at", "9s", "--format", "png"}, 1, "--at: 9s is past the end of the video (1.333 s)"},
+        {{"--at", "3,2.5", "--format", "png"}, 1, "--at: '2.5' is neither a frame number"},
+        {{"--from", "5", "--to", "9", "--at", "12", "--format", "png"},
+         1,
+         "--at: 12 lies outside the range"},
+        {{"--every-seconds", "0", "--format", "png"}, 1, "--every-seconds: 0 is not a time step"},
+        {{"--every", "2", "--at", "3", "--format", "png"}, 2, "--every excludes --at"},
+        {{"--scenes", "--scene-threshold", "1.5", "--format", "png"}, 1, "--scene-threshold"},
+        {{"--format", "agif", "--max-bytes", "50"}, 1, "cannot be made as small as 50 bytes"},
+        {{"--format", "agif", "--size", "0x5"}, 1, "--size: expected WIDTHxHEIGHT, got 0x5"},
+        {{"--format", "tiff"}, 2, "--format"},
+    };
+    for (const auto &row : cases) {
+        const CommandResult result
+            = runExtract(QStringList {avi} + row.args + QStringList {folder.file("out/x")});
+        EXPECT_EQ(result.exitCode, row.exitCode) << row.args.join(' ').toStdString();
+        EXPECT_TRUE(result.errors.contains(row.message))
+            << result.errors.toStdString() << " lacks " << row.message;
     }
     EXPECT_EQ(filesOut(), QStringList());
 }

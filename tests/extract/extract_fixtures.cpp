@@ -3,13 +3,7 @@
 #include "tests/player/player_fixtures.h"
 #include "tests/vfw/media_tools.h"
 
-#include <QApplication>
-#include <QTimer>
-#include <QWidget>
-
 #include <gtest/gtest.h>
-
-#include <memory>
 
 QString makeFixtureAvi(const QString &fileName, FixtureCodec codec, int frames,
                        FixturePattern pattern)
@@ -54,19 +48,4 @@ std::vector<std::uint8_t> bgrBytes(const QImage &picture)
     for (int y = 0; y < bgr.height(); ++y)
         bytes.insert(bytes.end(), bgr.constScanLine(y), bgr.constScanLine(y) + rowBytes);
     return bytes;
-}
-
-void answerModal(const std::function<bool(QWidget *)> &answer)
-{
-    auto *poll = new QTimer(qApp);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer, tries] {
-        QWidget *modal = QApplication::activeModalWidget();
-        // A dialog that never comes must not be answered by a later test.
-        if ((modal && modal->isVisible() && answer(modal)) || ++*tries > 2000) {
-            poll->stop();
-            poll->deleteLater();
-        }
-    });
-    poll->start(10);
 }

@@ -1,15 +1,12 @@
 #pragma once
 
 // Fixtures for the extractor tests: small AVI files made by ffmpeg, ffmpeg's own decoding of
-// them as the oracle, and answering the modal dialogs that the extractor opens.
+// them as the oracle.
 
 #include <QImage>
 #include <QString>
 
-#include <functional>
 #include <vector>
-
-class QWidget;
 
 // How the fixture's video is stored: uncompressed, lossless (FFV1) or lossy (Motion JPEG).
 enum class FixtureCodec { Raw, Lossless, Lossy };
@@ -27,17 +24,3 @@ std::vector<std::uint8_t> ffmpegFrame(const QString &fileName, int index);
 
 // The picture's pixels as top-down blue, green, red rows without padding.
 std::vector<std::uint8_t> bgrBytes(const QImage &picture);
-
-// Waits (handling events) for the next modal widget of type T and hands it to `answer`; runs
-// from the event loop of whatever modal dialog the code under test opens.
-void answerModal(const std::function<bool(QWidget *)> &answer);
-
-template <typename T> void answerNext(std::function<void(T *)> answer)
-{
-    answerModal([answer](QWidget *widget) {
-        auto *wanted = qobject_cast<T *>(widget);
-        if (wanted)
-            answer(wanted);
-        return wanted != nullptr;
-    });
-}

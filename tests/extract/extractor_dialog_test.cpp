@@ -2,12 +2,15 @@
 #include "extract/ok_bottom_dlg.h"
 #include "extract_fixtures.h"
 #include "imaging/error.h"
+#include "imaging/gif_reader.h"
 #include "player/dcaviplayer.h"
+#include "tests/support/dialog_answers.h"
 #include "tests/support/temp_folder.h"
 
 #include "tests/player/player_fixtures.h"
 #include "tests/vfw/media_tools.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -51,51 +54,52 @@ protected:
     // A shown extractor whose open dialog was answered with `fileName` (empty: cancelled).
     std::unique_ptr<TOKBottomDlg> showExtractor(const QString &fileName)
     {
-        answerNext<QFileDialog>([fileName](QFileDialog *dialog) {
-            EXPECT_EQ(dialog->windowTitle(), "Open an AVI File");
-            if (fileName.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            dialog->selectFile(fileName);
-            static_cast<QDialog *>(dialog)->accept();
+        answers.expect<QFileDialog>([fileName](QFileDialog *open) {
+            EXPECT_EQ(open->windowTitle(), "Open an AVI File");
+            if (fileName.isEmpty())
+                open->reject();
+            else
+                acceptFiles(open, {fileName});
         });
         auto dialog = std::make_unique<TOKBottomDlg>(&window);
         dialog->show();
+        EXPECT_TRUE(answers.answered());
         return dialog;
     }
 
-    // Clicks "Extract Frames" with the range typed in; the save dialog that may follow is
+    // Clicks "Extract Frames" with the range typed in; the save dialog that follows is
     // answered with `chosenName` in the filter numbered `filterIndex` (1 GIF, 2 JPEG, 3 BMP),
-    // or cancelled when the name is empty. The range message, when shown, is returned.
-    QString extract(TOKBottomDlg &dialog, const QString &first, const QString &end,
-                    const QString &chosenName = {}, int filterIndex = 3)
+    // or cancelled when the name is empty.
+    void extract(TOKBottomDlg &dialog, const QString &first, const QString &end,
+                 const QString &chosenName = {}, int filterIndex = 3)
+    {
+        answers.expect<QFileDialog>([chosenName, filterIndex](QFileDialog *save) {
+            EXPECT_EQ(save->windowTitle(), "Save Images as");
+            if (chosenName.isEmpty()) {
+                save->reject();
+                return;
+            }
+            save->selectNameFilter(save->nameFilters().value(filterIndex - 1));
+            acceptFiles(save, {chosenName});
+        });
+        clickExtract(dialog, first, end);
+    }
+
+    // The message that "Extract Frames" with this range is refused with.
+    QString refusedRange(TOKBottomDlg &dialog, const QString &first, const QString &end)
+    {
+        QString message;
+        answers.expectMessageBox(&message);
+        clickExtract(dialog, first, end);
+        return message;
+    }
+
+    void clickExtract(TOKBottomDlg &dialog, const QString &first, const QString &end)
     {
         dialog.Edit1->setText(first);
         dialog.Edit2->setText(end);
-        auto message = std::make_shared<QString>();
-        answerModal([chosenName, filterIndex, message](QWidget *widget) {
-            if (auto *box = qobject_cast<QMessageBox *>(widget)) {
-                *message = box->text();
-                box->accept();
-                return true;
-            }
-            auto *save = qobject_cast<QFileDialog *>(widget);
-            if (!save)
-                return false;
-            if (chosenName.isEmpty()) {
-                save->reject();
-                return true;
-            }
-            save->selectNameFilter(save->nameFilters().value(filterIndex - 1));
-            save->selectFile(chosenName);
-            // A dialog shown again keeps the name typed before; the name is typed anew.
-            save->findChild<QLineEdit *>("fileNameEdit")->setText(chosenName);
-            static_cast<QDialog *>(save)->accept();
-            return true;
-        });
         dialog.Button1->click();
-        return *message;
+        EXPECT_TRUE(answers.answered());
     }
 
     QStringList filesHere() const { return QDir(folder.path()).entryList(QDir::Files); }
@@ -106,6 +110,7 @@ protected:
 
     TempFolder folder;
     const QString previousDirectory = QDir::currentPath();
+    DialogAnswers answers;
     TForm5 window;
 };
 
@@ -134,7 +139,9 @@ TEST_F(ExtractorTest, StartsWithTheControlsOfTheDialog)
     EXPECT_EQ(dialog->SaveImages->windowTitle(), "Save Images as");
     EXPECT_EQ(dialog->SaveImages->nameFilters(),
               QStringList({"CompuServe GIF Image (*.gif)", "Fichier image JPEG (*.jpg)",
-                           "Bitmaps (*.bmp)"}));
+                           "Bitmaps (*.bmp)", "PNG Image (*.png)", "Animated GIF (*.gif)"}));
+    EXPECT_EQ(dialog->Edit_Every->text(), "1");
+    EXPECT_FALSE(dialog->CheckBox_Scenes->isChecked());
 }
 
 TEST_F(ExtractorTest, CancelledOpenLeavesTheCaptureWindowHiddenAndTheTrackAtItsStart)
@@ -162,6 +169,13 @@ TEST_F(ExtractorTest, OpenedFileShowsTheCaptureWindowAndSetsTheTrack)
     EXPECT_EQ(window.windowHandle()->transientParent(), dialog->windowHandle());
 }
 
+// Lets a window's exposure and whatever it set off happen.
+void handleExposure(QWidget &window)
+{
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::sendPostedEvents();
+}
+
 // A window manager places a window itself as it maps it; once both it and the window it goes
 // beside are mapped, it is placed beside again, once.
 TEST_F(ExtractorTest, TheCaptureWindowIsPlacedAgainOnceBothAreMapped)
@@ -174,7 +188,7 @@ TEST_F(ExtractorTest, TheCaptureWindowIsPlacedAgainOnceBothAreMapped)
     EXPECT_EQ(window.windowHandle()->transientParent(), anchor.windowHandle());
 
     window.move(anchor.pos()); // where a window manager might put it on mapping
-    QTest::qWait(20);
+    handleExposure(window);
     EXPECT_EQ(window.pos(), anchor.pos()) << "placed before the anchor is shown";
     anchor.show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.pos() == beside; }, 2000))
@@ -186,7 +200,7 @@ TEST_F(ExtractorTest, TheCaptureWindowIsPlacedAgainOnceBothAreMapped)
     window.move(moved);
     window.hide();
     window.show();
-    QTest::qWait(20);
+    handleExposure(window);
     EXPECT_EQ(window.pos(), moved);
 }
 
@@ -266,7 +280,7 @@ TEST_F(ExtractorTest, RangesOutsideTheVideoAreRefusedWithTheRangeMessage)
     const auto dialog = showExtractor(mediaFile());
     const char *const ranges[][2] = {{"5", "5"}, {"6", "5"}, {"0", "21"}, {"-1", "3"}};
     for (const auto &range : ranges) {
-        EXPECT_EQ(extract(*dialog, range[0], range[1]), rangeMessage)
+        EXPECT_EQ(refusedRange(*dialog, range[0], range[1]), rangeMessage)
             << range[0] << " to " << range[1];
     }
     EXPECT_EQ(filesHere(), QStringList());
@@ -296,7 +310,7 @@ TEST_F(ExtractorTest, NineToTenExtractsFrameNine)
 {
     const QString avi = mediaFile();
     const auto dialog = showExtractor(avi);
-    EXPECT_EQ(extract(*dialog, "9", "10", folder.file("out/clip"), 3), QString());
+    extract(*dialog, "9", "10", folder.file("out/clip"), 3);
     EXPECT_EQ(filesHere(), QStringList({"Test0.bmp"}));
     EXPECT_EQ(filesOut(), QStringList({"clip_1.bmp"}));
     EXPECT_EQ(bgrBytes(QImage(folder.file("out/clip_1.bmp"))), ffmpegFrame(avi, 9));
@@ -307,7 +321,7 @@ TEST_F(ExtractorTest, AnEndEqualToTheFrameCountReachesTheLastFrame)
 {
     const QString avi = mediaFile();
     const auto dialog = showExtractor(avi);
-    EXPECT_EQ(extract(*dialog, "18", "20", folder.file("out/end"), 3), QString());
+    extract(*dialog, "18", "20", folder.file("out/end"), 3);
     EXPECT_EQ(filesOut(), QStringList({"end_1.bmp", "end_2.bmp"}));
     EXPECT_EQ(bgrBytes(QImage(folder.file("out/end_2.bmp"))), ffmpegFrame(avi, 19));
 }
@@ -316,7 +330,7 @@ TEST_F(ExtractorTest, CancelledSaveLeavesOnlyTheTestPictures)
 {
     const QString avi = mediaFile();
     const auto dialog = showExtractor(avi);
-    EXPECT_EQ(extract(*dialog, "4", "7"), QString());
+    extract(*dialog, "4", "7");
     EXPECT_EQ(filesHere(), QStringList({"Test0.bmp", "Test1.bmp", "Test2.bmp"}));
     EXPECT_EQ(filesOut(), QStringList());
     for (int i = 0; i < 3; ++i)
@@ -335,10 +349,10 @@ TEST_F(ExtractorTest, EachSaveFilterWritesTheRangeInItsFormat)
     const QString avi = mediaFile(FixturePattern::Gradients);
     const auto dialog = showExtractor(avi);
     // Neighbouring frames differ at 20 to 30 dB.
-    const FilterCase cases[] = {{1, "gif", 30}, {2, "jpg", 40}, {3, "bmp", 100}};
+    const FilterCase cases[] = {{1, "gif", 30}, {2, "jpg", 40}, {3, "bmp", 100}, {4, "png", 100}};
     for (const FilterCase &row : cases) {
         const QString base = folder.file(QStringLiteral("out/walk_%1").arg(row.extension));
-        EXPECT_EQ(extract(*dialog, "10", "13", base, row.filterIndex), QString());
+        extract(*dialog, "10", "13", base, row.filterIndex);
         for (int place = 1; place <= 3; ++place) {
             const QString written
                 = QStringLiteral("%1_%2.%3").arg(base).arg(place).arg(row.extension);
@@ -349,7 +363,76 @@ TEST_F(ExtractorTest, EachSaveFilterWritesTheRangeInItsFormat)
                 << written.toStdString();
         }
     }
-    EXPECT_EQ(filesOut().size(), 9) << filesOut().join(' ').toStdString();
+    EXPECT_EQ(filesOut().size(), 12) << filesOut().join(' ').toStdString();
+}
+
+TEST_F(ExtractorTest, OpensAndExtractsAVideoOfAnotherContainer)
+{
+    const QString mp4 = folder.file("media/phone.mp4");
+    ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=15", "-frames:v", "30",
+                           "-c:v", "libx264", "-bf", "3", "-g", "10", mp4}));
+    const auto dialog = showExtractor(mp4);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(dialog->Track->maximum(), 30);
+    extract(*dialog, "17", "20", folder.file("out/phone"), 4);
+    EXPECT_EQ(filesOut(), QStringList({"phone_1.png", "phone_2.png", "phone_3.png"}));
+    for (int place = 1; place <= 3; ++place)
+        EXPECT_EQ(bgrBytes(QImage(folder.file(QStringLiteral("out/phone_%1.png").arg(place)))),
+                  ffmpegFrame(mp4, 16 + place))
+            << place;
+}
+
+TEST_F(ExtractorTest, SaveEveryTakesEveryNthFrameOfTheRange)
+{
+    const QString avi = mediaFile();
+    const auto dialog = showExtractor(avi);
+    dialog->Edit_Every->setText("4");
+    extract(*dialog, "3", "15", folder.file("out/step"), 4);
+    EXPECT_EQ(filesHere(), QStringList({"Test0.bmp", "Test1.bmp", "Test2.bmp"}));
+    EXPECT_EQ(filesOut(), QStringList({"step_1.png", "step_2.png", "step_3.png"}));
+    for (int place = 1; place <= 3; ++place)
+        EXPECT_EQ(bgrBytes(QImage(folder.file(QStringLiteral("out/step_%1.png").arg(place)))),
+                  ffmpegFrame(avi, 3 + 4 * (place - 1)))
+            << place;
+
+    QString message;
+    answers.expectMessageBox(&message);
+    dialog->Edit_Every->setText("0");
+    clickExtract(*dialog, "3", "15");
+    EXPECT_EQ(message, "Save every must be 1 frame or more.");
+}
+
+TEST_F(ExtractorTest, SceneChoiceKeepsTheFirstFrameOfEachShot)
+{
+    const QString shots = folder.file("media/shots.avi");
+    ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=15", "-f", "lavfi", "-i",
+                           "mandelbrot=size=64x48:rate=15", "-filter_complex",
+                           "[0]trim=end_frame=8[a];[1]trim=end_frame=8[b];[a][b]concat=n=2", "-c:v",
+                           "rawvideo", "-pix_fmt", "bgr24", shots}));
+    const auto dialog = showExtractor(shots);
+    dialog->CheckBox_Scenes->setChecked(true);
+    extract(*dialog, "0", "16", folder.file("out/shot"), 3);
+    EXPECT_EQ(filesOut(), QStringList({"shot_1.bmp", "shot_2.bmp"}));
+    EXPECT_EQ(bgrBytes(QImage(folder.file("out/shot_2.bmp"))), ffmpegFrame(shots, 8));
+}
+
+TEST_F(ExtractorTest, AnimatedGifHoldsTheRangeInOneFile)
+{
+    const QString avi = mediaFile();
+    const auto dialog = showExtractor(avi);
+    dialog->Edit_Every->setText("2");
+    extract(*dialog, "0", "12", folder.file("out/moving"), 5);
+    EXPECT_EQ(filesOut(), QStringList({"moving.gif"}));
+    QFile gif(folder.file("out/moving.gif"));
+    ASSERT_TRUE(gif.open(QIODevice::ReadOnly));
+    std::vector<int> delays;
+    const std::vector<QImage> frames = imaging::decodeGifFrames(gif.readAll(), &delays);
+    ASSERT_EQ(frames.size(), 6u);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_GE(vfwtest::psnr(bgrBytes(frames[i]), ffmpegFrame(avi, 2 * int(i))), 28) << i;
+        // Two frames of a 15 frames a second video.
+        EXPECT_NEAR(delays[i], 133, 10) << i;
+    }
 }
 
 TEST_F(ExtractorTest, TestPictureThatCannotBeCreatedEndsTheExtraction)
@@ -416,20 +499,14 @@ TEST_F(ExtractorTest, FileThatIsNoPlayableAviIsReportedAndLeavesTheDialogAsBefor
         const QString file = QLatin1String(row.fixture) == "undecodable.avi"
             ? undecodableAvi(folder.file("media/undecodable.avi"))
             : fixtureFile(row.fixture);
-        auto message = std::make_shared<QString>();
-        answerNext<QFileDialog>([file, message](QFileDialog *open) {
-            open->selectFile(file);
-            static_cast<QDialog *>(open)->accept();
-            answerNext<QMessageBox>([message](QMessageBox *box) {
-                *message = box->text();
-                box->accept();
-            });
-        });
+        QString message;
+        answers.chooseFile(file).expectMessageBox(&message);
         auto dialog = std::make_unique<TOKBottomDlg>(&window);
         dialog->show();
         const QString expected = "\"" + QDir::toNativeSeparators(file)
             + "\" could not be opened as an AVI video: " + row.reason;
-        EXPECT_EQ(message->toStdString(), expected.toStdString());
+        EXPECT_EQ(message.toStdString(), expected.toStdString());
+        EXPECT_TRUE(answers.answered()) << row.fixture;
         EXPECT_FALSE(window.isVisible()) << row.fixture;
         EXPECT_EQ(window.Video_Player->FileName(), QString()) << row.fixture;
         EXPECT_EQ(dialog->Track->maximum(), 10) << row.fixture;

@@ -1,15 +1,16 @@
 #include "fx/effect_table.h"
 #include "fx/effects/blur.h"
-#include "fx/effects/column_sums.h"
-#include "fx/effects/cpu_features.h"
 #include "fx/effects/mosaic.h"
-#include "fx/effects/rounded_mean.h"
 #include "fx/effects/seamless.h"
 #include "fx/effects/smooth.h"
+#include "fx/effects/smooth_kernels.h"
 #include "tests/fx/pictures.h"
 #include "tests/fx/row_threads_fixture.h"
+#include "tests/imaging/simd_levels.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <algorithm>
 #include <cmath>
@@ -185,10 +186,12 @@ class SmoothPaths : public fxtest::OnRowThreads
 
 TEST_P(SmoothPaths, EveryPixelIsTheMeanOfItsSquare)
 {
-    using Path = void (*)(const imaging::RowView &, int);
-    std::vector<Path> paths {fx::smooth, fx::detail::smoothPlain};
-    if (fx::hasAvx512Bw())
-        paths.push_back(fx::detail::smoothAvx512);
+    std::vector<std::function<void(const imaging::RowView &, int)>> paths {fx::smooth};
+    for (const imaging::SimdLevel level : simdtest::runnableLevels())
+        paths.push_back(
+            [kernels = fx::smoothKernelsFor(level)](const imaging::RowView &view, int r) {
+                fx::detail::smoothWith(kernels, view, r);
+            });
     const QSize sizes[]
         = {{1, 1}, {1, 6}, {6, 1}, {11, 9}, {70, 13}, {21, 3}, {22, 45}, {43, 20}, {150, 50}};
     for (const QSize size : sizes)
@@ -227,99 +230,18 @@ TEST_P(SmoothPaths, FlatPicturesStayFlat)
 
 INSTANTIATE_TEST_SUITE_P(Smooth, SmoothPaths, testing::Values(1, 2));
 
-// The float division must round exactly as whole numbers do, on every path. Every window size the
-// smoothing can meet, at every sum where the rounding could slip: each multiple of the count,
-// either side of it, and either side of each half.
-TEST(Smooth, FloatMeansRoundAsWholeNumbers)
-{
-    std::vector<bool> seen(41 * 41 + 1);
-    for (int rows = 1; rows <= 41; ++rows)
-        for (int cols = 1; cols <= 41; ++cols) {
-            const std::uint32_t count = rows * cols;
-            if (seen[count])
-                continue;
-            seen[count] = true;
-            std::vector<std::uint32_t> sums;
-            for (std::uint32_t mean = 0; mean <= 255; ++mean)
-                for (std::uint32_t offset : {0u, 1u, count / 2 - 1, count / 2, count / 2 + 1,
-                                             (count + 1) / 2, count - 1}) {
-                    const std::uint32_t sum = mean * count + offset;
-                    if (offset < count && sum <= 255 * count)
-                        sums.push_back(sum);
-                }
-            const std::vector<std::uint32_t> zeros(sums.size(), 0);
-            {
-                std::vector<std::uint8_t> means(sums.size());
-                fx::roundedMeans(sums.data(), zeros.data(), static_cast<int>(sums.size()),
-                                 static_cast<float>(count), means.data());
-                for (std::size_t i = 0; i < sums.size(); ++i) {
-                    const std::uint32_t floor = sums[i] / count;
-                    const std::uint32_t twiceRest = 2 * (sums[i] % count);
-                    const std::uint32_t expected
-                        = floor + (twiceRest > count || (twiceRest == count && floor % 2 == 1));
-                    ASSERT_EQ(means[i], expected) << sums[i] << " / " << count;
-                    ASSERT_EQ(fx::roundedMean(sums[i], static_cast<float>(count)), expected)
-                        << sums[i] << " / " << count;
-                }
-            }
-        }
-}
-
 // The 16-bit reciprocals of the narrow path against whole-number rounding, for every odd
 // count they serve and every sum a window of bytes can reach.
 TEST(Smooth, NarrowReciprocalsRoundAsWholeNumbers)
 {
-    for (int count = 3; count <= fx::detail::kLargestNarrowCount; count += 2) {
-        const auto [magic, shift] = fx::detail::narrowReciprocalOf(count);
+    for (int count = 3; count <= fx::kLargestNarrowCount; count += 2) {
+        const auto [magic, shift] = fx::narrowReciprocalOf(count);
         for (std::uint32_t sum = 0; sum <= 255u * count; ++sum) {
             const std::uint32_t expected = (2 * sum + count) / (2 * count); // no halves
             const std::uint32_t mean = ((sum + (count - 1) / 2) * magic >> 16) >> shift;
             ASSERT_EQ(mean, expected) << sum << " / " << count;
         }
     }
-}
-
-// Both ways of sliding the columns and taking their running sums, with either row missing,
-// on runs that end at every point of a step, and with every column as full as it gets (41
-// rows of 255), which the wide path must carry without overflow.
-TEST(Smooth, ColumnSumsOnEveryPath)
-{
-    using Sums = void (*)(std::uint16_t *, const std::uint8_t *, const std::uint8_t *, int,
-                          std::uint32_t *);
-    const Sums paths[] = {fx::slideAndSumColumns};
-    for (const bool full : {false, true})
-        for (int n = 0; n <= 64; ++n)
-            for (int rows = 0; rows < 4; ++rows) {
-                std::vector<std::uint8_t> entering(n);
-                std::vector<std::uint8_t> leaving(n);
-                std::vector<std::uint16_t> start(n);
-                for (int i = 0; i < n; ++i) {
-                    entering[i] = static_cast<std::uint8_t>(full ? 255 : 255 - i * 7);
-                    leaving[i] = static_cast<std::uint8_t>(full ? 255 : i * 13);
-                    start[i] = static_cast<std::uint16_t>(full ? 41 * 255 : 10455 - i * 163);
-                }
-                const std::uint8_t *in = rows & 1 ? entering.data() : nullptr;
-                const std::uint8_t *out = rows & 2 ? leaving.data() : nullptr;
-                std::vector<std::uint16_t> expectedColumns = start;
-                std::vector<std::uint32_t> expected(n + 3, 0);
-                for (int i = 0; i < n; ++i) {
-                    expectedColumns[i] += (in ? in[i] : 0) - (out ? out[i] : 0);
-                    expected[i + 3] = expected[i] + expectedColumns[i];
-                }
-                for (Sums path : paths) {
-                    std::vector<std::uint16_t> columns = start;
-                    columns.push_back(4321);
-                    std::vector<std::uint32_t> prefix(n + 4, 77);
-                    path(columns.data(), in, out, n, prefix.data());
-                    EXPECT_EQ(columns.back(), 4321) << "wrote past the columns at " << n;
-                    EXPECT_EQ(prefix.back(), 77u) << "wrote past the sums at " << n;
-                    columns.pop_back();
-                    prefix.pop_back();
-                    EXPECT_EQ(columns, expectedColumns)
-                        << n << " rows " << rows << " full " << full;
-                    EXPECT_EQ(prefix, expected) << n << " rows " << rows << " full " << full;
-                }
-            }
 }
 
 TEST(Smooth, SpreadsOneBrightPixel)

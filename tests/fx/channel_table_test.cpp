@@ -1,5 +1,6 @@
 #include "fx/effects/channel_table.h"
-#include "fx/effects/cpu_features.h"
+#include "fx/effects/pixel_kernels.h"
+#include "tests/imaging/simd_levels.h"
 
 #include <gtest/gtest.h>
 
@@ -26,26 +27,26 @@ fx::ChannelTable scrambledTable()
 }
 
 // Runs up to 64 * 5 + 63 bytes long, in place and out of place, so every tail length of
-// both the 8-byte and the 64-byte steps meets every table entry.
-TEST(ChannelTable, BothLookupsAgreeWithTheTableOnEveryRunLength)
+// the 64-byte steps meets every table entry, at every level.
+TEST(ChannelTable, LookupsAgreeWithTheTableOnEveryRunLength)
 {
     const fx::ChannelTable table = scrambledTable();
-    const std::vector<std::uint16_t> &pairs = fx::detail::pairTable(table);
-    for (int count : {0, 1, 7, 8, 9, 63, 64, 65, 255, 256, 257, 383}) {
-        const std::vector<std::uint8_t> in = scrambledBytes(count);
-        std::vector<std::uint8_t> expected(count);
-        for (int i = 0; i < count; ++i)
-            expected[i] = table[in[i]];
+    for (const imaging::SimdLevel level : simdtest::runnableLevels()) {
+        const auto lookUp = fx::pixelKernelsFor(level).lookUp;
+        for (int count : {0, 1, 7, 8, 9, 63, 64, 65, 255, 256, 257, 383}) {
+            const std::vector<std::uint8_t> in = scrambledBytes(count);
+            std::vector<std::uint8_t> expected(count);
+            for (int i = 0; i < count; ++i)
+                expected[i] = table[in[i]];
 
-        std::vector<std::uint8_t> out(count + 1, 0xa5);
-        fx::detail::lookUpPairs(in.data(), out.data(), count, pairs, table);
-        EXPECT_EQ(std::vector(out.begin(), out.end() - 1), expected) << count;
-        EXPECT_EQ(out.back(), 0xa5) << "wrote past the end at " << count;
+            std::vector<std::uint8_t> out(count + 1, 0xa5);
+            lookUp(in.data(), out.data(), count, table.data());
+            EXPECT_EQ(std::vector(out.begin(), out.end() - 1), expected) << count;
+            EXPECT_EQ(out.back(), 0xa5) << "wrote past the end at " << count;
 
-        if (fx::hasAvx512Vbmi()) {
             std::vector<std::uint8_t> inPlace = in;
             inPlace.push_back(0xa5);
-            fx::detail::lookUpVbmi(inPlace.data(), inPlace.data(), count, table);
+            lookUp(inPlace.data(), inPlace.data(), count, table.data());
             EXPECT_EQ(std::vector(inPlace.begin(), inPlace.end() - 1), expected) << count;
             EXPECT_EQ(inPlace.back(), 0xa5) << "wrote past the end at " << count;
         }

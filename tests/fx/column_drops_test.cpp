@@ -1,6 +1,7 @@
 #include "fx/effects/column_drops.h"
-#include "fx/effects/cpu_features.h"
+#include "fx/effects/column_kernels.h"
 #include "imaging/row_view.h"
+#include "tests/imaging/simd_levels.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <numbers>
 #include <random>
 #include <stdexcept>
@@ -22,7 +24,7 @@
 // inside a step. Every byte is compared, row padding included.
 namespace {
 
-using DropKernel = void (*)(const imaging::RowView &, const int *, int, int, int, int);
+using DropKernel = std::function<void(const imaging::RowView &, const int *, int, int, int, int)>;
 
 struct DropKernelCase
 {
@@ -30,11 +32,22 @@ struct DropKernelCase
     DropKernel kernel;
 };
 
+DropKernel dropKernelOf(imaging::SimdLevel level)
+{
+    return [kernels = fx::columnKernelsFor(level)](const imaging::RowView &view, const int *drops,
+                                                   int firstSource, int lastSource, int first,
+                                                   int end) {
+        kernels.dropColumns(view.bits, view.stride, view.height, drops, firstSource, lastSource,
+                            first, end);
+    };
+}
+
+// The kernel of every level this processor runs.
 std::vector<DropKernelCase> dropKernels()
 {
-    std::vector<DropKernelCase> kernels {{"plain", fx::detail::dropColumnsPlain}};
-    if (fx::hasAvx512Vbmi())
-        kernels.push_back({"avx512", fx::detail::dropColumnsAvx512});
+    std::vector<DropKernelCase> kernels;
+    for (const imaging::SimdLevel level : simdtest::runnableLevels())
+        kernels.push_back({imaging::simdLevelName(level), dropKernelOf(level)});
     return kernels;
 }
 
@@ -174,8 +187,9 @@ TEST(ColumnDrops, NothingIsReadPastTheLastPixel)
         int lastSourceBelowBottom; // lastSource = height - 1 - this
     };
     std::vector<Case> cases {{fx::dropColumns, 0}, {fx::dropColumns, 1}};
-    if (fx::hasAvx512Vbmi())
-        cases.push_back({fx::detail::dropColumnsAvx512, 1});
+    for (const imaging::SimdLevel level : simdtest::runnableLevels())
+        for (const int below : {0, 1})
+            cases.push_back({dropKernelOf(level), below});
     for (const Case &c : cases)
         for (int width : {1, 16, 37}) {
             DropsAtTheEdge picture(width, 6);

@@ -1,7 +1,7 @@
 #include "fx/effects/brightness_lift.h"
 #include "fx/effects/column_scatter.h"
-#include "fx/effects/cpu_features.h"
 #include "imaging/numeric.h"
+#include "tests/imaging/simd_levels.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +21,15 @@ using ScatterPath = std::function<void(const imaging::RowView &, int, int,
 
 std::vector<std::pair<std::string, ScatterPath>> scatterPaths()
 {
-    std::vector<std::pair<std::string, ScatterPath>> paths {
-        {"plain", fx::detail::scatterAlongColumnsPlain}};
-    if (fx::hasAvx512Vbmi())
-        paths.emplace_back("avx512", fx::detail::scatterAlongColumnsAvx512);
+    std::vector<std::pair<std::string, ScatterPath>> paths;
+    for (const imaging::SimdLevel level : simdtest::runnableLevels())
+        paths.emplace_back(
+            imaging::simdLevelName(level),
+            [kernels = fx::columnKernelsFor(level)](const imaging::RowView &view, int first,
+                                                    int end, const fx::ColumnScatter &plan,
+                                                    fx::RowMoves moves, void *context) {
+                fx::scatterAlongColumnsWith(kernels, view, first, end, plan, moves, context);
+            });
     return paths;
 }
 
@@ -184,24 +189,25 @@ TEST(BrightnessLift, VectorLiftsEqualTheRoundedTable)
         const fx::BrightnessLift lift(amount);
         for (int y : {0, 1, 50, 100, 1 << 30}) {
             std::vector<int> plain(count);
-            fx::BrightnessLiftPaths::plain(lift, y, pixels.data(), count, plain.data());
+            fx::liftsPlain(lift.table(), y, pixels.data(), count, plain.data());
             for (int sum = 0; sum < count; ++sum) {
                 const int rise
                     = static_cast<int>(imaging::roundHalfEven(sum / 3.0 / 255.0 * amount));
                 ASSERT_EQ(plain[sum], rise <= y ? rise : 0) << amount << " " << sum;
             }
-            if (!fx::hasAvx512Bw())
-                continue;
             // Counts that end inside a vector too.
-            for (int end : {count, 17, 5}) {
-                std::vector<int> vector(count, -1);
-                fx::BrightnessLiftPaths::avx512(lift, y, pixels.data(), end, vector.data());
-                EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + end, vector.begin()))
-                    << "amount " << amount << " row " << y << " count " << end;
-                if (end < count) {
-                    EXPECT_EQ(vector[end], -1) << "written past the count " << end;
+            for (const imaging::SimdLevel level : simdtest::runnableLevels())
+                for (int end : {count, 17, 5}) {
+                    std::vector<int> vector(count, -1);
+                    fx::columnKernelsFor(level).lifts(lift.table(), y, pixels.data(), end,
+                                                      vector.data());
+                    EXPECT_TRUE(std::equal(plain.begin(), plain.begin() + end, vector.begin()))
+                        << "amount " << amount << " row " << y << " count " << end << " "
+                        << imaging::simdLevelName(level);
+                    if (end < count) {
+                        EXPECT_EQ(vector[end], -1) << "written past the count " << end;
+                    }
                 }
-            }
         }
     }
 }

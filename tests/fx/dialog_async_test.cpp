@@ -7,6 +7,7 @@
 #include "imaging/random.h"
 #include "tests/fx/dialog_driver.h"
 #include "tests/fx/pictures.h"
+#include "tests/support/dialog_answers.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -100,7 +101,8 @@ TEST(FastControlsThenOk, HandBackTheSynchronousRenderWithoutWaiting)
     const QImage incoming = picture;
     std::uint32_t seed = 0;
     fx::FxChanged = false;
-    fxtest::whenModal<fx::TOKBottomDlg2>([&seed](fx::TOKBottomDlg2 *dialog) {
+    DialogAnswers answers;
+    answers.expect<fx::TOKBottomDlg2>([&seed](fx::TOKBottomDlg2 *dialog) {
         child<QListWidget>(dialog, "ListBox2")->setCurrentRow(fx::findEffect("mono noise"));
         drag(dialog, {"mono noise", 1, 120, 9});
         seed = imaging::processRandom().seed();
@@ -134,7 +136,8 @@ TEST(ClosingTheDialog, WhileARenderRunsNeitherWaitsLongNorCrashes)
     QImage picture = fxtest::patterned(2000, 1500, 8);
     const QImage incoming = picture;
     fx::FxChanged = false;
-    fxtest::whenModal<fx::TOKBottomDlg2>([](fx::TOKBottomDlg2 *dialog) {
+    DialogAnswers answers;
+    answers.expect<fx::TOKBottomDlg2>([](fx::TOKBottomDlg2 *dialog) {
         child<QListWidget>(dialog, "ListBox2")->setCurrentRow(fx::findEffect("fisheye"));
         child<QSlider>(dialog, "TrackBar1")->setValue(99);
         QTest::mouseClick(child<QPushButton>(dialog, "CancelBtn"), Qt::LeftButton);

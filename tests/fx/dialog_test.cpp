@@ -10,6 +10,7 @@
 #include "fx/preview_image.h"
 #include "tests/fx/dialog_driver.h"
 #include "tests/fx/pictures.h"
+#include "tests/support/dialog_answers.h"
 
 #include <QCheckBox>
 #include <QFontDialog>
@@ -66,6 +67,8 @@ protected:
     void turnTextOn() { QTest::mouseClick(child<QCheckBox>(&dialog, "letexte"), Qt::LeftButton); }
     void clickImage(QPoint at) { QTest::mouseClick(image(), Qt::LeftButton, {}, at); }
 
+    // Any message box or font dialog that a test does not expect fails it.
+    DialogAnswers answers;
     const QImage incoming;
     fxtest::FakePictureList pictureList;
     fx::TOKBottomDlg2 dialog;
@@ -168,7 +171,6 @@ TEST_F(EffectsDialog, ClickingTheSelectedEntryAgainSelectsItAnew)
 
 TEST_F(EffectsDialog, PlasmaMovesTheExtraBarToTen)
 {
-    fxtest::MessageBoxAnswerer answerer; // its routine may still be missing here
     select("plasma");
     EXPECT_EQ(bar("extrabar")->minimum(), 10);
     EXPECT_EQ(bar("extrabar")->value(), 10);
@@ -242,7 +244,7 @@ TEST_F(EffectsDialog, TheChosenFontHoldsForLaterTexts)
     const QImage smallText = shown();
     QTest::mouseClick(child<QToolButton>(&dialog, "Btn_undo"), Qt::LeftButton);
 
-    fxtest::whenModal<QFontDialog>([](QFontDialog *fonts) {
+    answers.expect<QFontDialog>([](QFontDialog *fonts) {
         QFont big = fonts->currentFont();
         big.setPixelSize(24);
         big.setBold(true);
@@ -257,7 +259,7 @@ TEST_F(EffectsDialog, TheChosenFontHoldsForLaterTexts)
     // A cancelled choice keeps the font.
     const QImage bigText = shown();
     QTest::mouseClick(child<QToolButton>(&dialog, "Btn_undo"), Qt::LeftButton);
-    fxtest::whenModal<QFontDialog>([](QFontDialog *fonts) {
+    answers.expect<QFontDialog>([](QFontDialog *fonts) {
         fonts->setCurrentFont(QFont("Serif", 6));
         fonts->reject();
     });
@@ -282,10 +284,11 @@ TEST_F(EffectsDialog, AddTextReportsANumberFieldThatIsNoIntegerReadingYFirst)
     turnTextOn();
     child<QLineEdit>(&dialog, "EditX")->setText("abc");
     child<QLineEdit>(&dialog, "EditY")->setText("1y");
-    fxtest::MessageBoxAnswerer answerer;
+    QString message;
+    answers.expectMessageBox(&message);
     QTest::mouseClick(child<QToolButton>(&dialog, "btn_addText"), Qt::LeftButton);
-    ASSERT_EQ(answerer.texts.size(), 1u);
-    EXPECT_EQ(answerer.texts[0], "'1y' is not a valid integer value.");
+    EXPECT_TRUE(answers.answered());
+    EXPECT_EQ(message, "'1y' is not a valid integer value.");
     EXPECT_EQ(shown(), incoming);
     EXPECT_TRUE(child<QToolButton>(&dialog, "Btn_undo")->isEnabled());
 }
@@ -296,7 +299,8 @@ TEST(RunFXDialog, AddThenCancelAppendsAndHandsBackThePreview)
     fxtest::FakePictureList pictureList;
     QImage picture = fxtest::patterned(20, 10);
     const QImage original = picture;
-    fxtest::whenModal<fx::TOKBottomDlg2>([](fx::TOKBottomDlg2 *dialog) {
+    DialogAnswers answers;
+    answers.expect<fx::TOKBottomDlg2>([](fx::TOKBottomDlg2 *dialog) {
         child<QListWidget>(dialog, "ListBox2")->setCurrentRow(fx::findEffect("mosaic"));
         QTest::mouseClick(child<QPushButton>(dialog, "Button1"), Qt::LeftButton);
         QTest::mouseClick(child<QPushButton>(dialog, "CancelBtn"), Qt::LeftButton);
@@ -318,11 +322,12 @@ TEST(RunFXDialog, CancelAloneLeavesTheFlagAndOkSetsIt)
     fxtest::FakePictureList pictureList;
     QImage picture = fxtest::patterned(8, 8);
     fx::FxChanged = false;
-    fxtest::whenModal<fx::TOKBottomDlg2>([](fx::TOKBottomDlg2 *dialog) { dialog->reject(); });
+    DialogAnswers answers;
+    answers.expect<fx::TOKBottomDlg2>([](fx::TOKBottomDlg2 *dialog) { dialog->reject(); });
     fx::RunFXDialog(picture, pictureList);
     EXPECT_FALSE(fx::FxChanged);
 
-    fxtest::whenModal<fx::TOKBottomDlg2>([](fx::TOKBottomDlg2 *dialog) {
+    answers.expect<fx::TOKBottomDlg2>([](fx::TOKBottomDlg2 *dialog) {
         QTest::mouseClick(child<QPushButton>(dialog, "OKBtn"), Qt::LeftButton);
     });
     fx::RunFXDialog(picture, pictureList);
@@ -336,7 +341,8 @@ TEST(RunFXDialog, ReopeningStartsFresh)
 {
     fxtest::FakePictureList pictureList;
     QImage picture = fxtest::patterned(16, 16);
-    fxtest::whenModal<fx::TOKBottomDlg2>([](fx::TOKBottomDlg2 *dialog) {
+    DialogAnswers answers;
+    answers.expect<fx::TOKBottomDlg2>([](fx::TOKBottomDlg2 *dialog) {
         child<QListWidget>(dialog, "ListBox2")->setCurrentRow(fx::findEffect("posterize"));
         child<QSlider>(dialog, "TrackBar1")->setValue(90);
         child<QScrollBar>(dialog, "extrabar")->setValue(200);
@@ -348,7 +354,7 @@ TEST(RunFXDialog, ReopeningStartsFresh)
     fx::RunFXDialog(picture, pictureList);
 
     QImage second = picture;
-    fxtest::whenModal<fx::TOKBottomDlg2>([](fx::TOKBottomDlg2 *dialog) {
+    answers.expect<fx::TOKBottomDlg2>([](fx::TOKBottomDlg2 *dialog) {
         EXPECT_TRUE(child<QListWidget>(dialog, "ListBox2")->selectedItems().isEmpty());
         EXPECT_EQ(child<QSlider>(dialog, "TrackBar1")->maximum(), 100);
         EXPECT_EQ(child<QSlider>(dialog, "TrackBar1")->value(), 1);

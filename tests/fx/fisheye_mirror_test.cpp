@@ -1,16 +1,20 @@
 #include "distort_render.h"
 
-#include "fx/effects/cpu_features.h"
 #include "fx/effects/fisheye.h"
+#include "fx/effects/fisheye_kernels.h"
 #include "fx/effects/row_bands.h"
 #include "fx/effects/warp.h"
 #include "imaging/row_view.h"
 #include "tests/fx/row_threads_fixture.h"
+#include "tests/imaging/simd_levels.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -21,13 +25,6 @@
 // inside and exactly on the rim.
 namespace {
 
-long long wrapped(long long whole, int size)
-{
-    if (whole < 0)
-        return (size - 1) - (-whole) % size;
-    return whole % size;
-}
-
 struct Axis
 {
     int first;
@@ -36,21 +33,21 @@ struct Axis
     float secondWeight;
 };
 
+// The rule read straight: the whole part is the position truncated toward zero, and the
+// distance d from it (exact in floats) weighs the line away from zero: 1 - d and d at or
+// past 0, d and 1 - d below. A whole part below 0 counts back from the last line by its
+// size modulo the size; past the last line it wraps to its remainder. The second line is
+// the next one, the first line after the last.
 Axis axis(float position, int size)
 {
-    const long long whole = static_cast<long long>(position);
+    const float whole = std::trunc(position);
+    const float distance = std::fabs(position - whole);
+    const auto line = static_cast<long long>(whole);
     Axis result;
-    if (position >= 0) {
-        const float fraction = position - static_cast<float>(whole);
-        result.firstWeight = 1 - fraction;
-        result.secondWeight = fraction;
-    } else {
-        const float gap = static_cast<float>(whole) - position;
-        result.firstWeight = gap;
-        result.secondWeight = 1 - gap;
-    }
-    result.first = static_cast<int>(wrapped(whole, size));
-    result.second = result.first + 1 > size - 1 ? 0 : result.first + 1;
+    result.firstWeight = position >= 0 ? 1 - distance : distance;
+    result.secondWeight = position >= 0 ? distance : 1 - distance;
+    result.first = static_cast<int>(line < 0 ? size - 1 - std::llabs(line) % size : line % size);
+    result.second = (result.first + 1) % size;
     return result;
 }
 
@@ -105,7 +102,7 @@ int pixelsOffTheFormula(const imaging::RowView &source, const QImage &result, fl
     return wrong;
 }
 
-using FisheyeWay = void (*)(const imaging::RowView &, const imaging::RowView &, float);
+using FisheyeWay = std::function<void(const imaging::RowView &, const imaging::RowView &, float)>;
 
 QImage throughFisheye(FisheyeWay way, const QImage &original, float factor)
 {
@@ -134,12 +131,17 @@ TEST_P(FisheyeAgainstTheFormula, EveryPixelOfEvenAndOddPictures)
     }
 }
 
-// Both ways fisheye works, whichever this processor picks, each against the formula.
+// fisheye at every level this processor runs, each against the formula.
 std::vector<std::pair<const char *, FisheyeWay>> fisheyeWays()
 {
-    std::vector<std::pair<const char *, FisheyeWay>> ways {{"plain", fx::detail::fisheyePlain}};
-    if (fx::hasAvx512Vbmi())
-        ways.emplace_back("AVX-512", fx::detail::fisheyeAvx512);
+    std::vector<std::pair<const char *, FisheyeWay>> ways;
+    for (const imaging::SimdLevel level : simdtest::runnableLevels())
+        ways.emplace_back(imaging::simdLevelName(level),
+                          [kernels = fx::fisheyeKernelsFor(level)](const imaging::RowView &source,
+                                                                   const imaging::RowView &working,
+                                                                   float factor) {
+                              fx::detail::fisheyeWith(kernels, source, working, factor);
+                          });
     return ways;
 }
 
@@ -193,5 +195,44 @@ INSTANTIATE_TEST_SUITE_P(OneAndTwoCores, FisheyeAgainstTheFormula, testing::Valu
                          [](const testing::TestParamInfo<int> &info) {
                              return std::to_string(info.param) + "_threads";
                          });
+
+// The wrap of a sample's first line, worked out by hand from the rule: below 0 it is
+// (size - 1) - (-whole mod size), past the last line whole mod size. The formula above uses
+// the same rule, so these values hold both to it.
+TEST(FisheyeWrap, HandWorkedFirstLines)
+{
+    const struct
+    {
+        float position;
+        int size;
+        int first;
+    } cases[] = {
+        {0.0F, 5, 0},     {4.99F, 5, 4}, {5.0F, 5, 0},      {7.5F, 5, 2},       {10.0F, 5, 0},
+        {14.25F, 5, 4},   {-0.5F, 5, 0}, {-1.0F, 5, 3},     {-1.75F, 5, 3},     {-4.0F, 5, 0},
+        {-5.0F, 5, 4},    {-6.5F, 5, 3}, {0x1.8p31F, 5, 2}, {-0x1.8p31F, 5, 2}, {0x1p40F, 7, 2},
+        {-0x1p40F, 7, 4}, {3.5F, 1, 0},  {-3.5F, 1, 0},     {1.0F, 2, 1},       {-2.0F, 2, 1},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(fx::fisheyeFirstLine(c.position, c.size), c.first)
+            << c.position << " in " << c.size;
+        EXPECT_EQ(axis(c.position, c.size).first, c.first) << c.position << " in " << c.size;
+    }
+}
+
+// A picture of even sides shows the source pixel (W / 2, H / 2) at its centre: distance 0
+// samples the centre itself, with weights 1 and 0.
+TEST(FisheyeWays, TheCentreOfAnEvenPictureIsTheSourcePixelThere)
+{
+    for (const auto &[name, way] : fisheyeWays())
+        for (const auto &[width, height] :
+             {std::pair {2, 2}, std::pair {40, 30}, std::pair {64, 8}}) {
+            QImage original = distort_test::patterned(width, height, 5);
+            const QImage result = throughFisheye(way, original, 0.6F);
+            const std::uint8_t *expected = original.constScanLine(height / 2) + 3 * (width / 2);
+            const std::uint8_t *actual = result.constScanLine(height / 2) + 3 * (width / 2);
+            EXPECT_TRUE(std::equal(expected, expected + 3, actual))
+                << name << " " << width << "x" << height;
+        }
+}
 
 } // namespace

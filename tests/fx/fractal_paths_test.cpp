@@ -1,10 +1,12 @@
-#include "fx/effects/cpu_features.h"
 #include "fx/effects/fractal.h"
+#include "fx/effects/fractal_kernels.h"
 #include "imaging/row_view.h"
 #include "row_threads_fixture.h"
+#include "tests/imaging/simd_levels.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -71,10 +73,9 @@ class FractalPaths : public fxtest::OnRowThreads
 
 TEST_P(FractalPaths, EveryPathPaintsTheEscapeRule)
 {
-    std::vector<std::pair<std::string, fx::detail::FractalPath>> paths {
-        {"plain", fx::detail::FractalPath::Plain}};
-    if (fx::hasAvx512Vbmi())
-        paths.emplace_back("vector", fx::detail::FractalPath::Vector);
+    std::vector<std::pair<std::string, fx::FractalKernels>> paths;
+    for (const imaging::SimdLevel level : simdtest::runnableLevels())
+        paths.emplace_back(imaging::simdLevelName(level), fx::fractalKernelsFor(level));
     const FractalCase cases[] = {
         {1, 1, 16, fx::FractalSet::Mandelbrot, 1},    {15, 7, 16, fx::FractalSet::Mandelbrot, 50},
         {16, 5, 16, fx::FractalSet::Julia, 1},        {17, 9, 40, fx::FractalSet::Mandelbrot, 1},
@@ -91,13 +92,45 @@ TEST_P(FractalPaths, EveryPathPaintsTheEscapeRule)
             const std::ptrdiff_t stride = 3 * c.width + padding;
             const fx::Viewport viewport = fx::fractalViewport(c.amount);
             std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stride) * c.height, guard);
-            fx::detail::fractalWith({bytes.data(), c.width, c.height, stride}, c.limit, c.set,
-                                    viewport, path);
+            fx::detail::fractalWith(path, {bytes.data(), c.width, c.height, stride}, c.limit, c.set,
+                                    viewport);
             EXPECT_EQ(bytes,
                       paintedByRule(c.width, c.height, stride, c.limit, c.set, viewport, guard));
         }
 }
 
 INSTANTIATE_TEST_SUITE_P(OneAndTwoThreads, FractalPaths, testing::Values(1, 2));
+
+// Escapes worked out by hand, z from 0 with the point as c (the test at each step looks at
+// the squares of the step before): c = 2 goes 0, 2, 6 and stops at step 1; c = 1 goes 0, 1,
+// 2, 5 and stops at 2; c = 0.5 goes 0, 0.5, 0.75, 1.0625, 1.6289, 3.1533 and stops at 5;
+// c = 3i goes 0, 3i, -9 + 3i and stops at 1; 0, -1 and i stay bounded (black).
+TEST(FractalKernels, HandWorkedEscapesAtEveryLevel)
+{
+    const struct
+    {
+        double cx;
+        double cy;
+        std::uint8_t colour[3]; // blue, green, red
+    } points[] = {
+        {2, 0, {128, 0, 0}}, {-2, 0, {128, 0, 0}}, {1, 0, {0, 128, 0}}, {0.5, 0, {128, 0, 128}},
+        {0, 3, {128, 0, 0}}, {0, 0, {0, 0, 0}},    {-1, 0, {0, 0, 0}},  {0, 1, {0, 0, 0}},
+    };
+    double zeros[fx::kFractalPoints] = {};
+    double cx[fx::kFractalPoints];
+    double cy[fx::kFractalPoints];
+    for (int i = 0; i < fx::kFractalPoints; ++i) {
+        cx[i] = points[i % 8].cx;
+        cy[i] = points[i % 8].cy;
+    }
+    for (const imaging::SimdLevel level : simdtest::runnableLevels()) {
+        std::uint8_t out[3 * fx::kFractalPoints];
+        fx::fractalKernelsFor(level).paintPoints({zeros, zeros, cx, cy}, 16, fx::kFractalPoints,
+                                                 out);
+        for (int i = 0; i < fx::kFractalPoints; ++i)
+            EXPECT_TRUE(std::equal(out + 3 * i, out + 3 * i + 3, points[i % 8].colour))
+                << "c = " << cx[i] << " + " << cy[i] << "i at " << imaging::simdLevelName(level);
+    }
+}
 
 } // namespace

@@ -10,7 +10,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
+#include <string_view>
 
 // Every effect at several positions on a small and a medium picture, against checksums
 // recorded from the plain one-row-at-a-time routines: a faster routine must give the same
@@ -36,6 +38,33 @@ std::uint64_t checksum(const QImage &picture)
 
 constexpr std::uint32_t kNoiseSeed = 20261215;
 
+// long double is the x87 extended type (64-bit mantissa) on x86-64 and IEEE quad (113 bits) on
+// aarch64: the effects that work in extended precision round a few pixels of the medium
+// picture the other way there. Their checksums where long double is quad.
+struct QuadPrecisionRow
+{
+    const char *effect;
+    int s;
+    int e;
+    std::uint64_t medium;
+};
+constexpr QuadPrecisionRow kQuadPrecisionRows[] = {
+    {"squeezediamond", 1, 0, 0x285219871a2301b5},   {"squeezediamond", 1, 1, 0x285219871a2301b5},
+    {"squeezediamond", 85, 17, 0xc00d87a81bffb60b}, {"splitwaste", 1, 0, 0x0ff85b7c28105ebb},
+    {"splitwaste", 1, 1, 0x0ff85b7c28105ebb},       {"splitwaste", 85, 17, 0xcc65251f8e4f7221},
+    {"shear", 100, 300, 0x1db466de5076a8f4},
+};
+
+std::uint64_t expectedMedium(const fxtest::GoldenRow &row)
+{
+    if (std::numeric_limits<long double>::digits != 113)
+        return row.medium;
+    for (const QuadPrecisionRow &quad : kQuadPrecisionRows)
+        if (std::string_view(quad.effect) == row.effect && quad.s == row.s && quad.e == row.e)
+            return quad.medium;
+    return row.medium;
+}
+
 class GoldenChecksums : public fxtest::OnRowThreads
 {
 };
@@ -47,8 +76,9 @@ TEST_P(GoldenChecksums, EveryEffectGivesTheRecordedPixels)
     for (const fxtest::GoldenRow &row : fxtest::kGoldenRows) {
         const int index = fx::findEffect(row.effect);
         ASSERT_GE(index, 0) << row.effect;
-        for (auto [render, expected, size] : {std::tuple {&small, row.small, "small"},
-                                              std::tuple {&medium, row.medium, "medium"}}) {
+        for (auto [render, expected, size] :
+             {std::tuple {&small, row.small, "small"},
+              std::tuple {&medium, expectedMedium(row), "medium"}}) {
             imaging::processRandom().setSeed(kNoiseSeed);
             const std::uint64_t actual = checksum(render->render(index, row.s, row.e));
             char hex[24];

@@ -1,4 +1,3 @@
-#include "fx/effects/cpu_features.h"
 #include "fx/effects/noise.h"
 #include "fx/effects/noise_draws.h"
 #include "fx/effects/random_jump.h"
@@ -6,6 +5,7 @@
 #include "imaging/numeric.h"
 #include "imaging/random.h"
 #include "tests/fx/pictures.h"
+#include "tests/imaging/simd_levels.h"
 
 #include <gtest/gtest.h>
 
@@ -35,9 +35,9 @@ TEST(RandomJump, LandsWhereSteppingDoes)
 TEST(NoiseDraws, EveryPathDrawsTheGeneratorsSequence)
 {
     using Draw = void (*)(std::uint32_t, int, int, std::int16_t *);
-    std::vector<Draw> paths {fx::drawOffsets, fx::detail::drawOffsetsSse2};
-    if (fx::hasAvx512Bw())
-        paths.push_back(fx::detail::drawOffsetsAvx512);
+    std::vector<Draw> paths;
+    for (const imaging::SimdLevel level : simdtest::runnableLevels())
+        paths.push_back(fx::noiseKernelsFor(level).drawOffsets);
     for (int spread : {-7, 0, 1, 2, 200, 70000, INT_MAX})
         for (int count : {1, 31, 32, 33, 100}) {
             imaging::RandomGenerator generator;
@@ -61,9 +61,9 @@ TEST(NoiseDraws, EveryPathDrawsTheGeneratorsSequence)
 TEST(NoiseDraws, WholeNumbersAreTheGeneratorsSequenceAndNoMore)
 {
     using Draw = void (*)(std::uint32_t, int, int, std::int32_t *);
-    std::vector<Draw> paths {fx::drawWholeNumbers, fx::detail::drawWholeNumbersSse2};
-    if (fx::hasAvx512Bw())
-        paths.push_back(fx::detail::drawWholeNumbersAvx512);
+    std::vector<Draw> paths;
+    for (const imaging::SimdLevel level : simdtest::runnableLevels())
+        paths.push_back(fx::noiseKernelsFor(level).drawWholeNumbers);
     constexpr std::int32_t kGuard = -12345;
     for (int spread : {-7, 0, 1, 2, 100, 70000, INT_MAX})
         for (int count : {0, 1, 15, 16, 17, 31, 32, 33, 127}) {
@@ -83,25 +83,27 @@ TEST(NoiseDraws, WholeNumbersAreTheGeneratorsSequenceAndNoMore)
 
 TEST(NoiseDraws, OffsetsClampAndSpreadOverChannels)
 {
-    for (int pixels : {0, 1, 31, 32, 33, 70}) {
-        std::vector<std::int16_t> draws(pixels);
-        for (int x = 0; x < pixels; ++x)
-            draws[x] = static_cast<std::int16_t>((x % 2 ? 1 : -1) * x * 997);
-        std::vector<std::int16_t> channels(3 * pixels + 1, 12345);
-        fx::spreadOverChannels(draws.data(), pixels, channels.data());
-        EXPECT_EQ(channels.back(), 12345) << "wrote past the end at " << pixels;
+    for (const imaging::SimdLevel level : simdtest::runnableLevels())
+        for (int pixels : {0, 1, 31, 32, 33, 70}) {
+            const fx::NoiseKernels kernels = fx::noiseKernelsFor(level);
+            std::vector<std::int16_t> draws(pixels);
+            for (int x = 0; x < pixels; ++x)
+                draws[x] = static_cast<std::int16_t>((x % 2 ? 1 : -1) * x * 997);
+            std::vector<std::int16_t> channels(3 * pixels + 1, 12345);
+            kernels.spreadOverChannels(draws.data(), pixels, channels.data());
+            EXPECT_EQ(channels.back(), 12345) << "wrote past the end at " << pixels;
 
-        std::vector<std::uint8_t> bytes(3 * pixels);
-        for (int i = 0; i < 3 * pixels; ++i)
-            bytes[i] = static_cast<std::uint8_t>(i * 37);
-        std::vector<std::uint8_t> expected(3 * pixels);
-        for (int i = 0; i < 3 * pixels; ++i) {
-            ASSERT_EQ(channels[i], draws[i / 3]) << pixels << " " << i;
-            expected[i] = imaging::ClampByte(bytes[i] + draws[i / 3]);
+            std::vector<std::uint8_t> bytes(3 * pixels);
+            for (int i = 0; i < 3 * pixels; ++i)
+                bytes[i] = static_cast<std::uint8_t>(i * 37);
+            std::vector<std::uint8_t> expected(3 * pixels);
+            for (int i = 0; i < 3 * pixels; ++i) {
+                ASSERT_EQ(channels[i], draws[i / 3]) << pixels << " " << i;
+                expected[i] = imaging::ClampByte(bytes[i] + draws[i / 3]);
+            }
+            kernels.addOffsets(bytes.data(), channels.data(), 3 * pixels);
+            EXPECT_EQ(bytes, expected) << pixels << " " << imaging::simdLevelName(level);
         }
-        fx::addOffsets(bytes.data(), channels.data(), 3 * pixels);
-        EXPECT_EQ(bytes, expected) << pixels;
-    }
 }
 
 // A picture large enough to split into bands: two cores give the pixels and the final seed

@@ -1,12 +1,13 @@
 #include "distort_render.h"
 
-#include "fx/effects/cpu_features.h"
 #include "fx/effects/picture_buffer.h"
 #include "fx/effects/row_bands.h"
 #include "fx/effects/wings.h"
+#include "fx/effects/wings_kernels.h"
 #include "imaging/row_view.h"
 #include "imaging/whole_pixel.h"
 #include "tests/fx/row_threads_fixture.h"
+#include "tests/imaging/simd_levels.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,30 @@
 namespace {
 
 using fx::WingsMember;
-using fx::detail::WingsLandingPath;
+using fx::detail::WingsOffsets;
+
+// The kernels of a level, with the offsets that fit the picture or with the 64-bit ones.
+struct WingsLandingPath
+{
+    imaging::SimdLevel level;
+    WingsOffsets offsets;
+
+    static const WingsLandingPath Plain;
+};
+const WingsLandingPath WingsLandingPath::Plain {imaging::SimdLevel::Plain, WingsOffsets::Fitting};
+
+std::ostream &operator<<(std::ostream &out, const WingsLandingPath &path)
+{
+    return out << imaging::simdLevelName(path.level)
+               << (path.offsets == WingsOffsets::Wide ? " wide" : "");
+}
+
+void wingsWith(const imaging::RowView &source, const imaging::RowView &target, WingsMember member,
+               int period, double scale, WingsLandingPath path)
+{
+    fx::detail::wingsWith(fx::wingsKernelsFor(path.level), source, target, member, period, scale,
+                          path.offsets);
+}
 
 // The plain rule for "wings" (T = q cos u, S = -q sin v, both added) and for "wings touche"
 // (the same, visited from the bottom-right): later pixels overwrite earlier ones.
@@ -55,16 +79,15 @@ QImage wingsOn(const QImage &picture, WingsMember member, int period, double sca
     QImage source = picture.copy();
     QImage target(picture.size(), QImage::Format_BGR888);
     target.fill(Qt::white);
-    fx::detail::wingsWith(imaging::rowView(source), imaging::rowView(target), member, period, scale,
-                          path);
+    wingsWith(imaging::rowView(source), imaging::rowView(target), member, period, scale, path);
     return target;
 }
 
 std::vector<WingsLandingPath> pathsHere()
 {
-    std::vector<WingsLandingPath> paths {WingsLandingPath::Plain, WingsLandingPath::PlainWide};
-    if (fx::hasAvx512Bw())
-        paths.push_back(WingsLandingPath::Vector);
+    std::vector<WingsLandingPath> paths {{imaging::SimdLevel::Plain, WingsOffsets::Wide}};
+    for (const imaging::SimdLevel level : simdtest::runnableLevels())
+        paths.push_back({level, WingsOffsets::Fitting});
     return paths;
 }
 
@@ -102,8 +125,7 @@ TEST_P(WingsPaths, EveryPathGivesThePlainRule)
                                       position.period, position.scale, path),
                               expected)
                         << size.width << "x" << size.height << " p=" << position.period
-                        << " q=" << position.scale << (touche ? " touche" : "") << " path "
-                        << static_cast<int>(path);
+                        << " q=" << position.scale << (touche ? " touche" : "") << " path " << path;
             }
     }
 }
@@ -118,8 +140,7 @@ TEST_P(WingsPaths, PathsAgreeOnEveryMember)
             const QImage plain = wingsOn(picture, member, 397, scale, WingsLandingPath::Plain);
             for (const WingsLandingPath path : pathsHere())
                 EXPECT_EQ(wingsOn(picture, member, 397, scale, path), plain)
-                    << "member " << static_cast<int>(member) << " q=" << scale << " path "
-                    << static_cast<int>(path);
+                    << "member " << static_cast<int>(member) << " q=" << scale << " path " << path;
         }
 }
 
@@ -137,14 +158,14 @@ TEST_P(WingsPaths, PixelsFlungPastThirtyTwoBitsLandNowhere)
                     std::size_t {3} * kWidth);
     const auto render = [&](WingsLandingPath path) {
         std::vector<std::uint8_t> target(source.size(), 0xEE);
-        fx::detail::wingsWith({source.data(), kWidth, kHeight, 3 * kWidth},
-                              {target.data(), kWidth, kHeight, 3 * kWidth}, WingsMember::Flipover,
-                              397, 0.0001, path);
+        wingsWith({source.data(), kWidth, kHeight, 3 * kWidth},
+                  {target.data(), kWidth, kHeight, 3 * kWidth}, WingsMember::Flipover, 397, 0.0001,
+                  path);
         return target;
     };
     const std::vector<std::uint8_t> plain = render(WingsLandingPath::Plain);
     for (const WingsLandingPath path : pathsHere())
-        EXPECT_EQ(render(path), plain) << "path " << static_cast<int>(path);
+        EXPECT_EQ(render(path), plain) << "path " << path;
 }
 
 TEST(WingsEmpty, PicturesWithoutRowsOrColumnsAreLeftAlone)
@@ -153,11 +174,11 @@ TEST(WingsEmpty, PicturesWithoutRowsOrColumnsAreLeftAlone)
     std::vector<std::uint8_t> target(48, 9);
     for (const Size size : {Size {0, 4}, Size {4, 0}, Size {0, 0}})
         for (const WingsLandingPath path : pathsHere()) {
-            fx::detail::wingsWith({source.data(), size.width, size.height, 12},
-                                  {target.data(), size.width, size.height, 12}, WingsMember::Wings,
-                                  400, 150, path);
+            wingsWith({source.data(), size.width, size.height, 12},
+                      {target.data(), size.width, size.height, 12}, WingsMember::Wings, 400, 150,
+                      path);
             EXPECT_EQ(target, std::vector<std::uint8_t>(48, 9))
-                << size.width << "x" << size.height << " path " << static_cast<int>(path);
+                << size.width << "x" << size.height << " path " << path;
         }
 }
 

@@ -140,12 +140,21 @@ TEST(ClaimedSizes, HugePicturesAreRefusedBeforeAnyMemoryIsTaken)
         const char *error; // null: read
     };
     const std::vector<QSize> many(5, QSize(1, 1));
-    BmpFixture rle;
-    rle.width = rle.height = 65535;
-    rle.bits = 8;
-    rle.compression = 1; // RLE8
-    rle.palette = {0x000000, 0xffffff};
-    rle.pixels = QByteArray("\x00\x01", 2); // end of picture
+    const auto rleClaiming = [](int width, int height, QByteArray pixels) {
+        BmpFixture rle;
+        rle.width = width;
+        rle.height = height;
+        rle.bits = 8;
+        rle.compression = 1; // RLE8
+        rle.palette = {0x000000, 0xffffff};
+        rle.pixels = std::move(pixels);
+        return buildBmp(rle);
+    };
+    const QByteArray endOfPicture("\x00\x01", 2);
+    // A run on each of 100 rows, then nothing more: the data ends before the picture does.
+    QByteArray hundredRows;
+    for (int row = 0; row < 100; ++row)
+        hundredRows.append("\xff\x01\x00\x00", 4);
     const Row rows[] = {
         {"small.gif", gifWithSizes(16, 16, {{1, 1}, {1, 1}}), nullptr},
         {"screen.gif", gifWithSizes(65535, 65535, {{1, 1}}),
@@ -160,8 +169,14 @@ TEST(ClaimedSizes, HugePicturesAreRefusedBeforeAnyMemoryIsTaken)
         {"large.jpg", jpegClaiming(65500, 65500),
          "the JPEG picture of 65500x65500 pixels is too large"},
         // Within the size limit, but far too short for the blocks of such a picture.
-        {"cut.jpg", jpegClaiming(16384, 16384), "the JPEG data is cut short"},
-        {"rle.bmp", buildBmp(rle), "the bitmap is too large"},
+        {"cut.jpg", jpegClaiming(13000, 13000), "the JPEG data is cut short"},
+        {"rle.bmp", rleClaiming(65535, 65535, endOfPicture),
+         "the bitmap of 65535x65535 pixels is too large: the limit is 178956970 pixels"},
+        {"over-limit.bmp", rleClaiming(1, 178956971, endOfPicture),
+         "the bitmap of 1x178956971 pixels is too large"},
+        // Within the limit: rows are only made as the data reaches them.
+        {"at-limit.bmp", rleClaiming(1, 178956970, hundredRows), "the bitmap data is cut short"},
+        {"wide-rle.bmp", rleClaiming(4000, 40000, hundredRows), "the bitmap data is cut short"},
     };
     TempFolder folder;
     for (const Row &row : rows) {

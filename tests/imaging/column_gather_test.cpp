@@ -1,4 +1,5 @@
 #include "imaging/column_gather.h"
+#include "tests/imaging/simd_levels.h"
 
 #include <gtest/gtest.h>
 
@@ -106,15 +107,14 @@ TEST(ColumnGather, BothPathsCopyTheNamedPixels)
         for (std::size_t i = 0; i < c.offsets.size(); ++i)
             std::memcpy(expected.data() + 3 * i, source.data() + c.offsets[i], 3);
 
-        for (const auto path :
-             {imaging::ColumnGather::Path::Plain, imaging::ColumnGather::Path::Fastest}) {
-            const imaging::ColumnGather gather(c.offsets, path);
+        for (const imaging::SimdLevel level : simdtest::runnableLevels()) {
+            const imaging::ColumnGather gather(c.offsets, imaging::ColumnGather::Path::Fastest,
+                                               imaging::stretchKernelsFor(level));
             std::vector<std::uint8_t> target(targetBytes + 64, 0xA5);
             gather.copyRow(guarded.row(), target.data());
             // Twice: the work done once for the offsets serves every row.
             gather.copyRow(guarded.row(), target.data());
-            const char *pathName
-                = path == imaging::ColumnGather::Path::Plain ? " plain" : " fastest";
+            const std::string pathName = std::string(" ") + imaging::simdLevelName(level);
             EXPECT_EQ(target, expected) << c.name << pathName;
 
             // Part of a row: the ends of steps cut off, one pixel, none.

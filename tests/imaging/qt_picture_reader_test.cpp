@@ -209,6 +209,12 @@ TEST(QtPictureReader, RefusesBadFilesNamingThem)
     // claim of 65536 x 65536 that must be refused before anything is allocated.
     const QByteArray tallPng = withIhdrSize(png, 64, 480);
     const QByteArray hugePng = withIhdrSize(png, 65536, 65536);
+    // Headers that claim more pixels than any picture may have, on tiny data.
+    QByteArray hugeTiff = plainTiff(2, 2, 8, 3, 2, 100);
+    hugeTiff.replace(18, 4, le(60000, 4)); // ImageWidth
+    hugeTiff.replace(30, 4, le(60000, 4)); // ImageLength
+    QByteArray hugeWebp = animatedWebp({photo, photo}, 100);
+    hugeWebp.replace(24, 6, le(16383, 3) + le(16383, 3)); // the VP8X canvas, less one
     QByteArray lyingWebp = webp;
     lyingWebp.replace(4, 4, le(std::uint32_t(webp.size() * 4), 4));
     const struct
@@ -219,7 +225,10 @@ TEST(QtPictureReader, RefusesBadFilesNamingThem)
     } cases[] = {
         {"cut.png", png.left(png.size() / 2), "cut short"},
         {"tall.png", tallPng, ""},
-        {"huge.png", hugePng, "too large"},
+        {"huge.png", hugePng,
+         "the PNG picture of 65536x65536 pixels is too large: the limit is 178956970 pixels"},
+        {"huge.tiff", hugeTiff, "the TIFF picture of 60000x60000 pixels is too large"},
+        {"huge.webp", hugeWebp, "the WebP picture of 16384x16384 pixels is too large"},
         {"cut.webp", webp.left(webp.size() / 2), "cut short"},
         {"lying.webp", lyingWebp, "cut short"},
         {"deep.tiff", plainTiff(2, 2, 16, 3, 2, 0x8000), "16 bits per channel"},

@@ -1,4 +1,6 @@
 #include "imaging/stretch.h"
+#include "imaging/stretch_kernels.h"
+#include "tests/imaging/simd_levels.h"
 
 #include <gtest/gtest.h>
 
@@ -115,11 +117,6 @@ TEST(StretchDraw, ColumnMappingBothWaysMatchesTheDivision)
         {45, 33, 0, 33},  {17, 15, 3, 12},        {23, 17, 0, 17},       {40, 80, 0, 80},
         {300, 31, 0, 31}, {7, 100000, 99990, 10}, {1000000, 3, 0, 3},    {65535, 65537, 0, 65537},
     };
-    std::vector<bool> ways {false};
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"))
-        ways.push_back(true);
-#endif
     for (const auto &c : cases)
         for (const bool mirrored : {false, true}) {
             std::vector<int> expected;
@@ -127,11 +124,13 @@ TEST(StretchDraw, ColumnMappingBothWaysMatchesTheDivision)
                 const auto s = static_cast<int>((2 * d + 1) * c.sourceWidth / (2 * c.length));
                 expected.push_back(3 * (mirrored ? c.sourceWidth - 1 - s : s));
             }
-            for (const bool wide : ways)
-                EXPECT_EQ(imaging::detail::stretchColumnOffsets(c.sourceWidth, c.length, mirrored,
-                                                                c.first, c.count, wide),
-                          expected)
+            for (const imaging::SimdLevel level : simdtest::runnableLevels()) {
+                std::vector<int> offsets(static_cast<std::size_t>(c.count));
+                imaging::stretchKernelsFor(level).columnOffsets(offsets.data(), c.first, c.count,
+                                                                c.sourceWidth, c.length, mirrored);
+                EXPECT_EQ(offsets, expected)
                     << c.sourceWidth << " into " << c.length << " from " << c.first
-                    << (mirrored ? " mirrored" : "") << (wide ? " wide" : " stepped");
+                    << (mirrored ? " mirrored " : " ") << imaging::simdLevelName(level);
+            }
         }
 }

@@ -79,6 +79,10 @@ TEST(CodecRules, RefusalNamesTheRuleAndTheNearestSizes)
               "MPEG-4 Part 2 needs a width and height of at most 8191: 9000 x 100 cannot be "
               "used; 8191 x 100 can.");
     EXPECT_EQ(problem("raw", 1, 1), "none");
+    EXPECT_EQ(problem("raw", 10752, 16000),
+              "A frame of 10752 x 16000 pixels is larger than a video frame can be: at most "
+              "37748736 pixels (as 8192 x 4608) and 65536 on a side.");
+    EXPECT_EQ(problem("raw", 8192, 4608), "none");
     // A size of 0 or less is for the writer to refuse.
     EXPECT_EQ(problem("h264", 0, 241), "none");
 }

@@ -37,5 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             if (picture.picture.isNull())
                 __builtin_trap(); // a reader gives a picture or an error, never an empty one
     } catch (const pictoreel::Error &) { }
+    std::remove(inputPath().toLocal8Bit().constData());
     return 0;
 }

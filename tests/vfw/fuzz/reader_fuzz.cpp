@@ -63,5 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
         vfw::AVIFileRelease(file);
     }
+    std::remove(inputPath().c_str());
     return 0;
 }

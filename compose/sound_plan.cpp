@@ -1,0 +1,148 @@
+#include "compose/sound_plan.h"
+
+#include "imaging/error.h"
+
+#include <QFile>
+#include <cmath>
+
+namespace compose {
+namespace {
+
+const media::AudioCodec &audioCodecOf(const MediaChoice &choice)
+{
+    const std::vector<const media::AudioCodec *> held = media::audioCodecsFor(choice.container);
+    if (choice.audioCodec.empty() && !held.empty())
+        return *held.front();
+    if (const media::AudioCodec *codec = media::findAudioCodec(choice.container, choice.audioCodec))
+        return *codec;
+    throw pictoreel::Error("A " + std::string(media::containerName(choice.container))
+                           + " file cannot hold the sound codec "
+                           + (choice.audioCodec.empty() ? "of this program" : choice.audioCodec));
+}
+
+media::SoundLayout layoutFor(const media::SoundLayout &stored, std::string_view codec)
+{
+    media::SoundLayout layout = stored;
+    if (codec == "aac" || codec == "opus")
+        layout.channels = std::min(layout.channels, 2);
+    if (codec == "opus")
+        layout.sampleRate = 48000;
+    if (codec == "aac" && layout.sampleRate > 48000)
+        layout.sampleRate = 48000;
+    // PCM in a WAV or AVI file holds any rate; 16-bit samples keep the channels up to 8.
+    layout.channels = std::clamp(layout.channels, 1, 8);
+    return layout;
+}
+
+void checkFade(double seconds, const char *name, double videoSeconds)
+{
+    if (!std::isfinite(seconds) || seconds < 0)
+        throw pictoreel::Error(std::string("The ") + name + " cannot be negative");
+    if (seconds > videoSeconds)
+        throw pictoreel::Error(QStringLiteral("The %1 of %2 seconds is longer than the video "
+                                              "(%3 seconds)")
+                                   .arg(QString::fromUtf8(name))
+                                   .arg(seconds, 0, 'f', 2)
+                                   .arg(videoSeconds, 0, 'f', 2)
+                                   .toStdString());
+}
+
+} // namespace
+
+bool aviServicesTake(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(4) == "RIFF")
+        return true;
+    return !media::holdsSound(QFile::encodeName(path).toStdString());
+}
+
+std::vector<std::string> soundFilesOf(const CompositionRun &run)
+{
+    std::vector<std::string> files;
+    if (!run.WaveFileName.isEmpty())
+        files.push_back(QFile::encodeName(run.WaveFileName).toStdString());
+    for (const QString &file : run.SoundFiles)
+        if (!file.isEmpty())
+            files.push_back(QFile::encodeName(file).toStdString());
+    return files;
+}
+
+bool aviSoundNeedsDecoding(const CompositionRun &run)
+{
+    const std::vector<std::string> files = soundFilesOf(run);
+    if (files.empty())
+        return false;
+    return files.size() > 1 || run.media.fadeInSeconds > 0 || run.media.fadeOutSeconds > 0
+        || run.media.soundEndOrDefault() != media::SoundEnd::Keep
+        || !aviServicesTake(run.WaveFileName.isEmpty() ? run.SoundFiles.front() : run.WaveFileName);
+}
+
+std::optional<SoundPlan> planSound(const CompositionRun &run, double videoSeconds)
+{
+    const std::vector<std::string> files = soundFilesOf(run);
+    if (files.empty())
+        return std::nullopt;
+    checkFade(run.media.fadeInSeconds, "fade-in", videoSeconds);
+    checkFade(run.media.fadeOutSeconds, "fade-out", videoSeconds);
+    SoundPlan plan;
+    std::string_view codecId = "pcm";
+    if (run.media.container != media::Container::Avi) {
+        plan.audio.codec = &audioCodecOf(run.media);
+        plan.audio.bitRate = run.media.audioBitRate;
+        codecId = plan.audio.codec->id;
+    }
+    plan.audio.layout = layoutFor(media::storedSoundLayout(files.front()), codecId);
+    plan.source = std::make_unique<media::SoundSource>(files, plan.audio.layout);
+    const double rate = plan.audio.layout.sampleRate;
+    plan.fitted = std::make_unique<media::FittedSound>(
+        *plan.source, std::llround(videoSeconds * rate), run.media.soundEndOrDefault(),
+        std::llround(run.media.fadeInSeconds * rate),
+        std::llround(run.media.fadeOutSeconds * rate));
+    plan.notes = plan.source->notes();
+    return plan;
+}
+
+void writeWave(SoundPlan &plan, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw pictoreel::Error("Unable to write the sound to " + path.toStdString());
+    const int channels = plan.audio.layout.channels;
+    const std::uint32_t rate = std::uint32_t(plan.audio.layout.sampleRate);
+    const std::uint32_t dataBytes = std::uint32_t(plan.fitted->length() * channels * 2);
+    QByteArray header;
+    const auto put32 = [&](std::uint32_t value) {
+        for (int shift = 0; shift < 32; shift += 8)
+            header.append(char((value >> shift) & 0xFF));
+    };
+    const auto put16 = [&](std::uint16_t value) {
+        header.append(char(value & 0xFF));
+        header.append(char(value >> 8));
+    };
+    header.append("RIFF");
+    put32(36 + dataBytes);
+    header.append("WAVEfmt ");
+    put32(16);
+    put16(1); // PCM
+    put16(std::uint16_t(channels));
+    put32(rate);
+    put32(rate * std::uint32_t(channels) * 2);
+    put16(std::uint16_t(channels * 2));
+    put16(16);
+    header.append("data");
+    put32(dataBytes);
+    file.write(header);
+    std::vector<float> samples(4096 * std::size_t(channels));
+    std::vector<std::int16_t> pcm(samples.size());
+    while (const int got = plan.fitted->read(samples.data(), 4096)) {
+        for (std::size_t i = 0; i < std::size_t(got) * std::size_t(channels); ++i)
+            pcm[i] = std::int16_t(
+                std::lrint(std::clamp(samples[i], -1.0f, 32767.0f / 32768.0f) * 32768.0f));
+        if (file.write(reinterpret_cast<const char *>(pcm.data()), qint64(got) * channels * 2)
+            != qint64(got) * channels * 2)
+            throw pictoreel::Error("Unable to write the sound to " + path.toStdString());
+    }
+}
+
+} // namespace compose

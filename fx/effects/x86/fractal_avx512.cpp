@@ -1,0 +1,10 @@
+#include "fx/effects/x86/fractal_lanes.h"
+
+namespace fx {
+
+void initFractalKernelsAvx512(FractalKernels &kernels)
+{
+    kernels.paintPoints = paintPointsLanes;
+}
+
+} // namespace fx

@@ -1,0 +1,10 @@
+#include "fx/effects/x86/fractal_lanes.h"
+
+namespace fx {
+
+void initFractalKernelsSse2(FractalKernels &kernels)
+{
+    kernels.paintPoints = paintPointsLanes;
+}
+
+} // namespace fx

@@ -1,0 +1,17 @@
+#include "fx/effects/pixel_kernels.h"
+
+namespace fx {
+
+void initPixelKernelsAvx512(PixelKernels &kernels);
+void initPixelKernelsAvx512Vbmi(PixelKernels &kernels);
+
+void initPixelKernelsX86(PixelKernels &kernels, imaging::SimdLevel level)
+{
+    if (level < imaging::SimdLevel::Avx512)
+        return;
+    initPixelKernelsAvx512(kernels);
+    if (imaging::hasAvx512Vbmi())
+        initPixelKernelsAvx512Vbmi(kernels);
+}
+
+} // namespace fx

@@ -1,0 +1,13 @@
+#include "fx/effects/smooth_kernels.h"
+
+namespace fx {
+
+void initSmoothKernelsAvx512(SmoothKernels &kernels);
+
+void initSmoothKernelsX86(SmoothKernels &kernels, imaging::SimdLevel level)
+{
+    if (level >= imaging::SimdLevel::Avx512)
+        initSmoothKernelsAvx512(kernels);
+}
+
+} // namespace fx

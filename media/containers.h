@@ -1,0 +1,60 @@
+#pragma once
+
+// The containers written through libavformat, and the codecs each of them holds.
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace media {
+
+enum class Container { Avi, Mp4, Mov, Mkv, Webm };
+
+// "avi", "mp4", "mov", "mkv", "webm".
+std::string_view containerName(Container container);
+std::optional<Container> containerNamed(std::string_view name);
+// From the extension, any case: .mp4 and .m4v, .mov, .mkv, .webm; every other name is AVI.
+Container containerForFileName(std::string_view fileName);
+// The extension the save dialog appends: ".mp4", ".mkv", ...
+std::string_view containerExtension(Container container);
+
+struct VideoCodec
+{
+    const char *id; // as on the command line: "h264", "vp9", ...
+    const char *name; // as shown to the user
+    const char *encoder; // libavcodec encoder name
+    AVPixelFormat pixelFormat; // what the frames are converted to
+    bool lossless;
+    // Constant rate factor: the default and the largest value (0 is the smallest); no CRF
+    // when the default is negative, and the quality sets a fixed quantiser instead.
+    int defaultCrf;
+    int maxCrf;
+    const char *presetOption; // the encoder's speed option, or null
+    const char *defaultPreset; // null: the encoder's own default
+    unsigned containers; // bit (1 << Container) for each container that holds it
+};
+
+struct AudioCodec
+{
+    const char *id; // "aac", "opus", "flac", "pcm"
+    const char *encoder;
+    int defaultBitRate; // bits per second; 0 for lossless
+    unsigned containers;
+};
+
+// The codecs of this container whose encoders the linked libraries have, the default first.
+std::vector<const VideoCodec *> videoCodecsFor(Container container);
+std::vector<const AudioCodec *> audioCodecsFor(Container container);
+// Null when the container cannot hold it or its encoder is missing.
+const VideoCodec *findVideoCodec(Container container, std::string_view id);
+const AudioCodec *findAudioCodec(Container container, std::string_view id);
+// Every id of the table, whatever the container: tells an unknown codec from a misplaced one.
+bool isKnownVideoCodec(std::string_view id);
+bool isKnownAudioCodec(std::string_view id);
+
+} // namespace media
