@@ -100,7 +100,7 @@ bool runEncode(EncodeJob *job, ErrorManager *errors)
 
 // ---- decoding ----
 
-enum class DecodeMode { Colour, Quantized };
+enum class DecodeMode { Colour, Quantized, SizeOnly };
 
 struct DecodeJob
 {
@@ -113,6 +113,9 @@ struct DecodeJob
     // The size the header claims, when it is beyond the limit.
     unsigned tooLargeWidth;
     unsigned tooLargeHeight;
+    // The stored size, from the header.
+    int width;
+    int height;
     // Filled by the quantised decode.
     int colourCount;
     std::uint8_t colourMap[256][3];
@@ -142,6 +145,12 @@ bool runDecode(DecodeJob *job, ErrorManager *errors)
         job->tooLargeHeight = info.image_height;
         jpeg_destroy_decompress(&info);
         return false;
+    }
+    job->width = static_cast<int>(info.image_width);
+    job->height = static_cast<int>(info.image_height);
+    if (job->mode == DecodeMode::SizeOnly) {
+        jpeg_destroy_decompress(&info);
+        return true;
     }
     // In a sequential Huffman-coded file the first scan gives every block of its components
     // at least two bits (a DC code and an end of block), so a file too short for that is
@@ -201,31 +210,6 @@ bool runDecode(DecodeJob *job, ErrorManager *errors)
     return true;
 }
 
-struct SizeJob
-{
-    const unsigned char *data;
-    unsigned long size;
-    int width;
-    int height;
-};
-
-bool runReadSize(SizeJob *job, ErrorManager *errors)
-{
-    jpeg_decompress_struct info;
-    info.err = &errors->pub;
-    if (setjmp(errors->jump)) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, job->data, job->size);
-    jpeg_read_header(&info, TRUE);
-    job->width = static_cast<int>(info.image_width);
-    job->height = static_cast<int>(info.image_height);
-    jpeg_destroy_decompress(&info);
-    return true;
-}
-
 // Adobe writes CMYK inverted: each stored byte is 255 minus the ink.
 QImage cmykToBgr(const QImage &cmyk)
 {
@@ -245,25 +229,39 @@ QImage cmykToBgr(const QImage &cmyk)
     return picture;
 }
 
-QImage decode(const QByteArray &data, DecodeMode mode, int maxColours, int scaleDenominator)
+// Runs the decode, turning a failure into the exception.
+void runDecodeJob(DecodeJob &job)
 {
-    QImage picture;
     ErrorManager errors;
     prepareErrors(errors);
-    DecodeJob job {reinterpret_cast<const unsigned char *>(data.constData()),
-                   static_cast<unsigned long>(data.size()),
-                   mode,
-                   maxColours,
-                   scaleDenominator,
-                   &picture,
-                   0,
-                   0,
-                   0,
-                   {}};
     if (!runDecode(&job, &errors)) {
         checkPictureSize("the JPEG picture", job.tooLargeWidth, job.tooLargeHeight);
         throw pictoreel::Error(errors.message);
     }
+}
+
+DecodeJob decodeJob(const QByteArray &data, DecodeMode mode, int maxColours, int scaleDenominator,
+                    QImage *picture)
+{
+    return {reinterpret_cast<const unsigned char *>(data.constData()),
+            static_cast<unsigned long>(data.size()),
+            mode,
+            maxColours,
+            scaleDenominator,
+            picture,
+            0,
+            0,
+            0,
+            0,
+            0,
+            {}};
+}
+
+QImage decode(const QByteArray &data, DecodeMode mode, int maxColours, int scaleDenominator)
+{
+    QImage picture;
+    DecodeJob job = decodeJob(data, mode, maxColours, scaleDenominator, &picture);
+    runDecodeJob(job);
     if (mode == DecodeMode::Quantized) {
         QList<QRgb> table(job.colourCount);
         for (int i = 0; i < job.colourCount; ++i)
@@ -317,12 +315,8 @@ QImage decodeJpegQuantized(const QByteArray &data, int maxColours)
 
 QSize jpegPictureSize(const QByteArray &data)
 {
-    ErrorManager errors;
-    prepareErrors(errors);
-    SizeJob job {reinterpret_cast<const unsigned char *>(data.constData()),
-                 static_cast<unsigned long>(data.size()), 0, 0};
-    if (!runReadSize(&job, &errors))
-        throw pictoreel::Error(errors.message);
+    DecodeJob job = decodeJob(data, DecodeMode::SizeOnly, 0, 1, nullptr);
+    runDecodeJob(job);
     return QSize(job.width, job.height);
 }
 
