@@ -41,6 +41,29 @@ QImage PictureList::picture(int index) const
     return pictures[size_t(entry.picture)];
 }
 
+compose::SourcePicture PictureList::pictureToDraw(int index, const imaging::DecodeHint &hint) const
+{
+    const Entry entry = entryAt(index);
+    const bool onlyPicture = [&] {
+        const std::lock_guard lock(mutex);
+        return std::count_if(entries.begin(), entries.end(),
+                             [&](const Entry &other) { return other.origin == entry.origin; })
+            == 1;
+    }();
+    if (!hint.drawnSize || !onlyPicture || entry.origin->filePath().isEmpty()
+        || cache.find({entry.origin->id(), entry.picture})) {
+        QImage whole = picture(index);
+        const QSize size = whole.size();
+        return {std::move(whole), size};
+    }
+    imaging::NamedPicture read
+        = std::move(entry.origin->readNamed(entry.picture, hint)[size_t(entry.picture)]);
+    // Only whole pictures are cached; one decoded smaller is drawn and let go.
+    if (read.picture.size() == read.fullSize)
+        cache.insert({entry.origin->id(), entry.picture}, read.picture);
+    return {std::move(read.picture), read.fullSize};
+}
+
 PictureList::AddedFile PictureList::appendFile(const QString &path)
 {
     const std::optional<FileState> state = fileStateOf(path);

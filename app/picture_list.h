@@ -39,6 +39,9 @@ public:
     // The entry's picture. Throws pictoreel::Error naming the file when its file was
     // changed, moved or deleted since it was added, or can no longer be read.
     QImage picture(int index) const override;
+    // For drawing: a JPEG file's only picture may be decoded at the hint's reduced scale,
+    // and is then not cached; anything else as picture() gives it.
+    compose::SourcePicture pictureToDraw(int index, const imaging::DecodeHint &hint) const override;
 
     struct AddedFile
     {
