@@ -32,7 +32,7 @@ PictureFiles::PictureFiles(const std::vector<QString> &paths)
         // A file that cannot be looked at is named by its reader.
         if (noSize || noTime)
             imaging::readPictureFile(path);
-        const int count = mayHoldFrames(path) ? int(imaging::readPictureFile(path).size()) : 1;
+        const int count = mayHoldFrames(path) ? imaging::pictureCountOf(path) : 1;
         for (int frame = 0; frame < count; ++frame)
             entries.push_back({files.size(), frame});
         files.push_back({path, size, modified, count});

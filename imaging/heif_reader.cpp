@@ -164,6 +164,12 @@ std::vector<QImage> decodeHeifPictures(const QByteArray &data)
     return pictures;
 }
 
+int heifPictureCount(const QByteArray &data)
+{
+    const Context context = openContext(data);
+    return int(topLevelPictures(context.get()).size());
+}
+
 std::vector<QByteArray> heifExifBlocks(const QByteArray &data)
 {
     const Context context = openContext(data);

@@ -16,6 +16,9 @@ bool looksLikeHeif(const QByteArray &data);
 // or malformed file throws pictoreel::Error with libheif's message.
 std::vector<QImage> decodeHeifPictures(const QByteArray &data);
 
+// How many top-level pictures the file holds, from its boxes alone, without decoding any.
+int heifPictureCount(const QByteArray &data);
+
 // The EXIF block (a TIFF structure) of each top-level picture, in the same order; empty for
 // a picture without one. Throws as decodeHeifPictures when the file cannot be opened.
 std::vector<QByteArray> heifExifBlocks(const QByteArray &data);

@@ -133,6 +133,21 @@ NamedPicture readJpeg(const QString &name, const QByteArray &data, const DecodeH
 
 } // namespace
 
+int pictureCountOf(const QString &path)
+{
+    if (formatOfExtension(QFileInfo(path).suffix().toLower()) == Format::Heif) {
+        const QByteArray data = readWholeFile(path);
+        if (looksLikeHeif(data)) {
+            try {
+                return heifPictureCount(data);
+            } catch (const pictoreel::Error &error) {
+                failFile(path, QString::fromStdString(error.what()));
+            }
+        }
+    }
+    return int(readPictureFile(path).size());
+}
+
 std::vector<NamedPicture> readPictureFile(const QString &path, const DecodeHint &hint)
 {
     const QString name = QFileInfo(path).fileName();

@@ -33,4 +33,8 @@ struct NamedPicture
 // A hint may let a reader decode a picture at a reduced scale (see DecodeHint).
 std::vector<NamedPicture> readPictureFile(const QString &path, const DecodeHint &hint = {});
 
+// How many entries readPictureFile gives for the file: a HEIF file's pictures are counted
+// from its boxes without decoding them, other files are read. Throws as readPictureFile.
+int pictureCountOf(const QString &path);
+
 } // namespace imaging

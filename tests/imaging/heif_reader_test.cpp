@@ -100,7 +100,10 @@ TEST_F(HeifReader, EveryPictureOfAFileIsAnEntryOfItsOwn)
         picture.fill(colour);
         pictures.push_back({picture, 1, {}});
     }
-    const auto read = readPictureFile(write("burst.heic", encodeHeif(pictures, HeifCodec::Hevc)));
+    const QString path = write("burst.heic", encodeHeif(pictures, HeifCodec::Hevc));
+    // Counted from the file's boxes, as a list of thousands of photos is made.
+    EXPECT_EQ(imaging::pictureCountOf(path), 3);
+    const auto read = readPictureFile(path);
     ASSERT_EQ(read.size(), 3u);
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
@@ -114,6 +117,7 @@ TEST_F(HeifReader, APictureOfAnotherKindNamedHeicIsReadAsWhatItHolds)
 {
     const QImage picture = marked(40, 30);
     const QString path = write("really a jpeg.HEIC", imaging::encodeJpeg(picture, 95));
+    EXPECT_EQ(imaging::pictureCountOf(path), 1);
     const auto read = readPictureFile(path);
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].picture.size(), QSize(40, 30));
@@ -152,5 +156,11 @@ TEST_F(HeifReader, BadFilesAreRefusedWithTheirName)
         const std::string message = refusal(path);
         EXPECT_THAT(message, HasSubstr("\"" + path.toStdString() + "\""));
         EXPECT_THAT(message, HasSubstr(row.reason));
+        // Counting them is refused as well, or finds the one picture that reading refuses.
+        try {
+            EXPECT_LE(imaging::pictureCountOf(path), 1);
+        } catch (const pictoreel::Error &error) {
+            EXPECT_THAT(error.what(), HasSubstr("\"" + path.toStdString() + "\""));
+        }
     }
 }
