@@ -80,6 +80,8 @@ void TForm1::connectControls()
 
     connect(New1, &QAction::triggered, this, &TForm1::New1Click);
     connect(Open1, &QAction::triggered, this, &TForm1::Btn_AddClick);
+    connect(OpenShow1, &QAction::triggered, this, &TForm1::OpenShowClick);
+    connect(SaveShow1, &QAction::triggered, this, &TForm1::SaveShowClick);
     connect(CreateAVI1, &QAction::triggered, this, &TForm1::Btn_CreateClick);
     connect(SaveImageAs1, &QAction::triggered, this, &TForm1::SaveImageAsClick);
     connect(Exit1, &QAction::triggered, this, &QWidget::close);
@@ -102,6 +104,8 @@ void TForm1::connectControls()
     connect(AVIExtractor2, &QAction::triggered, this, &TForm1::Btn_AviClick);
     connect(SaveImageAs2, &QAction::triggered, this, &TForm1::SaveImageAsClick);
     connect(CreateAVI2, &QAction::triggered, this, &TForm1::Btn_CreateClick);
+    connect(MotionTransition2, &QAction::triggered, this, &TForm1::MotionTransitionClick);
+    connect(Preview2, &QAction::triggered, this, &TForm1::PreviewClick);
 }
 
 void TForm1::reportingErrors(const std::function<void()> &command)

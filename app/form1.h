@@ -55,6 +55,19 @@ public:
     void AboutClick();
     void HelpClick();
     void ListBox1Click();
+    // "Motion and transition…": the selected pictures' own motion and transition.
+    void MotionTransitionClick();
+    // "Save show…" and "Open show…": the list, its counts, motions and transitions and the
+    // settings as a show file, and back.
+    void SaveShowClick();
+    void OpenShowClick();
+    // Replaces the list and the settings with those of a show file. Throws pictoreel::Error,
+    // leaving the window as it was, when the file cannot be read or names a missing picture.
+    void openShow(const QString &fileName);
+    // "Preview": plays the show from the selected picture.
+    void PreviewClick();
+    // Marks the pictures of the list that move.
+    void showMovingMarks();
     // Recomputes the enabled state of the tool buttons.
     void InitFormMenu();
 
@@ -88,6 +101,8 @@ public:
     QMenu *File1; // the "File" menu
     QAction *New1;
     QAction *Open1;
+    QAction *OpenShow1; // "Open show…"
+    QAction *SaveShow1; // "Save show…"
     QAction *CreateAVI1;
     QAction *SaveImageAs1;
     QAction *Exit1;
@@ -110,6 +125,8 @@ public:
     QAction *Down2;
     QAction *Properties2;
     QAction *FX2;
+    QAction *MotionTransition2; // "Motion and transition…"
+    QAction *Preview2; // "Preview"
     QAction *AVIExtractor2;
     QAction *SaveImageAs2;
     QAction *CreateAVI2;

@@ -115,10 +115,13 @@ void TForm1::Btn_CreateClick()
         try {
             const std::optional<compose::RunSummary> summary = compose::BuildFrameList(
                 pictureList, compose::countsForRun(pictureList.RepetitionCounts(), proprietes_AVI),
-                proprietes_AVI, host);
+                proprietes_AVI, host, pictureList.OwnShows());
             if (summary) {
                 RunStatus->setText(summaryText(*summary));
-                RunStatus->setToolTip(QDir::toNativeSeparators(summary->OutputFileName));
+                QString tip = QDir::toNativeSeparators(summary->OutputFileName);
+                for (const std::string &note : summary->soundNotes)
+                    tip += QStringLiteral("\nSound: ") + QString::fromStdString(note);
+                RunStatus->setToolTip(tip);
             }
         } catch (const compose::RunCancelled &cancelled) {
             RunStatus->setText(QString::fromStdString(cancelled.what()));

@@ -48,6 +48,7 @@ void TForm1::Btn_PropClick()
     // Also after Cancel: the common count wins over counts set one by one.
     if (proprietes_AVI.AllSame)
         pictureList.setAllCounts(proprietes_AVI.SameCount);
+    showMovingMarks();
 }
 
 void TForm1::Btn_FxClick()

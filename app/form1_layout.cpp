@@ -137,6 +137,10 @@ void TForm1::createMenus()
     File1->setObjectName(QStringLiteral("File1"));
     New1 = menuItem(File1, "New1", "New");
     Open1 = menuItem(File1, "Open1", "Open");
+    OpenShow1 = menuItem(File1, "OpenShow1", "");
+    OpenShow1->setText(QStringLiteral("Open show…"));
+    SaveShow1 = menuItem(File1, "SaveShow1", "");
+    SaveShow1->setText(QStringLiteral("Save show…"));
     CreateAVI1 = menuItem(File1, "CreateAVI1", "Create AVI", Qt::Key_F9);
     SaveImageAs1 = menuItem(File1, "SaveImageAs1", "Save Image as...");
     File1->addSeparator();
@@ -168,6 +172,9 @@ void TForm1::buildPopupMenu()
     Down2 = menuItem(PopupMenu1, "Down2", "Down");
     Properties2 = menuItem(PopupMenu1, "Properties2", "Properties");
     FX2 = menuItem(PopupMenu1, "FX2", "FX");
+    MotionTransition2 = menuItem(PopupMenu1, "MotionTransition2", "");
+    MotionTransition2->setText(QStringLiteral("Motion and transition…"));
+    Preview2 = menuItem(PopupMenu1, "Preview2", "Preview");
     PopupMenu1->addSeparator();
     AVIExtractor2 = menuItem(PopupMenu1, "AVIExtractor2", "AVI Extractor");
     SaveImageAs2 = menuItem(PopupMenu1, "SaveImageAs2", "Save Image as");

@@ -27,6 +27,7 @@ void TForm1::InitFormMenu()
     // A shortcut acts only on an enabled item, so the menus are brought up to date here as
     // well as when they open: F5, F6, F9 and Ctrl+D must do nothing on an empty list.
     applyMenuRules();
+    showMovingMarks();
 }
 
 void TForm1::applyMenuRules()
@@ -39,8 +40,9 @@ void TForm1::applyMenuRules()
 void TForm1::FileMenuOpening()
 {
     Open1->setEnabled(true);
+    OpenShow1->setEnabled(true);
     Exit1->setEnabled(true);
-    enableWhenNotEmpty({New1, CreateAVI1, SaveImageAs1}, !pictureList.isEmpty());
+    enableWhenNotEmpty({New1, CreateAVI1, SaveImageAs1, SaveShow1}, !pictureList.isEmpty());
 }
 
 void TForm1::OptionsMenuOpening()
@@ -55,8 +57,9 @@ void TForm1::PopupMenuOpening()
 {
     AddImages2->setEnabled(true);
     AVIExtractor2->setEnabled(true);
-    enableWhenNotEmpty({RemoveImages2, Up2, Down2, Properties2, FX2, SaveImageAs2, CreateAVI2},
-                       !pictureList.isEmpty());
+    enableWhenNotEmpty(
+        {RemoveImages2, Up2, Down2, Properties2, FX2, MotionTransition2, SaveImageAs2, CreateAVI2},
+        !pictureList.isEmpty());
 }
 
 void TForm1::showPopupMenu(QWidget *source, const QPoint &position)

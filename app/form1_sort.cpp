@@ -18,7 +18,8 @@ void TForm1::SortByTimeTakenClick()
     std::vector<std::optional<imaging::CaptureTime>> times;
     QStringList names;
     for (int k = 0; k < pictureList.size(); ++k) {
-        const QString path = pictureList.filePath(k);
+        const auto file = pictureList.fileOf(k);
+        const QString path = file ? file->first : QString();
         auto place = fileTimes.find(path);
         if (place == fileTimes.end())
             place = fileTimes

@@ -50,7 +50,7 @@ compose::SourcePicture PictureList::pictureToDraw(int index, const imaging::Deco
                              [&](const Entry &other) { return other.origin == entry.origin; })
             == 1;
     }();
-    if (!hint.drawnSize || !onlyPicture || entry.origin->filePath().isEmpty()
+    if (!hint.drawnSize || !onlyPicture || !entry.origin->filePath()
         || cache.find({entry.origin->id(), entry.picture})) {
         QImage whole = picture(index);
         const QSize size = whole.size();
@@ -96,6 +96,14 @@ void PictureList::append(const QString &name, const QImage &picture)
     cache.insert({origin->id(), 0}, picture);
 }
 
+std::optional<std::pair<QString, int>> PictureList::fileOf(int index) const
+{
+    const Entry entry = entryAt(index);
+    if (const std::optional<QString> path = entry.origin->filePath())
+        return std::pair(*path, entry.picture);
+    return std::nullopt;
+}
+
 void PictureList::remove(int index)
 {
     checkIndex(index);
@@ -104,6 +112,7 @@ void PictureList::remove(int index)
     cache.erase({gone.origin->id(), gone.picture});
     entries.erase(entries.begin() + index);
     counts.erase(counts.begin() + index);
+    shows.erase(shows.begin() + index);
 }
 
 void PictureList::moveUp(int index)
@@ -141,15 +150,16 @@ void PictureList::reorder(const std::vector<std::size_t> &order)
     counts = std::move(newCounts);
 }
 
-QString PictureList::filePath(int index) const
-{
-    return entryAt(index).origin->filePath();
-}
-
 void PictureList::setCount(int index, std::int32_t count)
 {
     checkIndex(index);
     counts[size_t(index)] = count;
+}
+
+void PictureList::setOwnShow(int index, const std::optional<compose::PictureShow> &show)
+{
+    checkIndex(index);
+    shows[size_t(index)] = show;
 }
 
 void PictureList::setAllCounts(std::int32_t count)
@@ -176,6 +186,7 @@ void PictureList::clear()
     const std::lock_guard lock(mutex);
     entries.clear();
     counts.clear();
+    shows.clear();
     cache.clear();
 }
 
@@ -197,6 +208,7 @@ void PictureList::appendEntry(Entry entry)
     const std::lock_guard lock(mutex);
     entries.push_back(std::move(entry));
     counts.push_back(1);
+    shows.emplace_back();
 }
 
 void PictureList::swapEntries(int a, int b)
@@ -204,6 +216,7 @@ void PictureList::swapEntries(int a, int b)
     const std::lock_guard lock(mutex);
     std::swap(entries[size_t(a)], entries[size_t(b)]);
     std::swap(counts[size_t(a)], counts[size_t(b)]);
+    std::swap(shows[size_t(a)], shows[size_t(b)]);
 }
 
 void PictureList::keepRead(const Entry &asked, const std::vector<QImage> &pictures) const

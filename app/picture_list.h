@@ -3,6 +3,7 @@
 #include "app/picture_cache.h"
 #include "app/picture_origin.h"
 #include "compose/picture_source.h"
+#include "compose/show.h"
 
 #include <QImage>
 #include <QString>
@@ -32,6 +33,9 @@ public:
     bool isEmpty() const { return size() == 0; }
 
     QString name(int index) const;
+    // The picture file of an entry and which of its pictures the entry shows; nothing for a
+    // picture the list keeps itself (an effect's result).
+    std::optional<std::pair<QString, int>> fileOf(int index) const;
     std::int32_t count(int index) const;
     const std::vector<std::int32_t> &RepetitionCounts() const { return counts; }
 
@@ -65,9 +69,11 @@ public:
     // Puts the entries, with their counts, in the order given: entry i becomes the one that
     // was at order[i]. The order must name every entry once.
     void reorder(const std::vector<std::size_t> &order);
-    // The file an entry's picture comes from; empty for a picture the list keeps.
-    QString filePath(int index) const;
     void setCount(int index, std::int32_t count);
+    // How an entry moves and passes to the next when it does not follow the settings; each
+    // entry's choice stays with it when entries move or go.
+    const std::vector<std::optional<compose::PictureShow>> &OwnShows() const { return shows; }
+    void setOwnShow(int index, const std::optional<compose::PictureShow> &show);
     // Gives every entry the same count.
     void setAllCounts(std::int32_t count);
     // Replaces the picture of an entry (the effects dialog's result); the list keeps it.
@@ -97,5 +103,6 @@ private:
     mutable std::mutex mutex;
     std::vector<Entry> entries;
     std::vector<std::int32_t> counts;
+    std::vector<std::optional<compose::PictureShow>> shows; // one per entry, like counts
     mutable PictureCache cache;
 };

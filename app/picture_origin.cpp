@@ -60,12 +60,6 @@ void PictureOrigin::checkUnchanged() const
         failFile(file->path, "was changed");
 }
 
-QString PictureOrigin::filePath() const
-{
-    const File *file = std::get_if<File>(&source);
-    return file ? file->path : QString();
-}
-
 std::vector<imaging::NamedPicture> PictureOrigin::readNamed(int wanted,
                                                             const imaging::DecodeHint &hint) const
 {
@@ -92,4 +86,11 @@ std::vector<QImage> PictureOrigin::read(int wanted) const
     for (imaging::NamedPicture &picture : named)
         pictures.push_back(std::move(picture.picture));
     return pictures;
+}
+
+std::optional<QString> PictureOrigin::filePath() const
+{
+    if (const File *file = std::get_if<File>(&source))
+        return file->path;
+    return std::nullopt;
 }

@@ -34,14 +34,15 @@ public:
     PictureOrigin(const QString &path, const FileState &state);
     explicit PictureOrigin(const QImage &kept);
 
+    // The picture file, or nothing for a picture the list keeps itself.
+    std::optional<QString> filePath() const;
+
     // Unique in the process, so pictures can be cached by origin.
     std::uint64_t id() const { return originId; }
 
     // Throws pictoreel::Error naming the file when the file was changed, moved or deleted
     // since it was added.
     void checkUnchanged() const;
-    // The picture file; empty for a picture the list keeps.
-    QString filePath() const;
     // Every picture of the origin, among them picture `wanted`: the file read anew through
     // the picture readers, or the kept picture. Throws as checkUnchanged does, and when the
     // file cannot be read.

@@ -2,6 +2,7 @@
 
 #include "app/error_box.h"
 #include "dialogs/file_filter.h"
+#include "dialogs/media_compression_dialog.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -24,10 +25,19 @@ std::optional<QString> WindowComposeHost::chooseSaveFileName(const QString &titl
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // ".avi" is appended to the chosen name, so the chosen name itself is never overwritten.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilters(dialogs::nameFiltersFrom(filter));
+    const QStringList filters = dialogs::nameFiltersFrom(filter);
+    dialog.setNameFilters(filters);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
+    filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
     return dialog.selectedFiles().first();
+}
+
+void WindowComposeHost::chooseMediaCompression(compose::MediaChoice &choice)
+{
+    MediaCompressionDialog dialog(choice.container, window);
+    if (dialog.exec() == QDialog::Accepted)
+        dialog.applyTo(choice);
 }
 
 void WindowComposeHost::setProgressMaximum(int maximum)

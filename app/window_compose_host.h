@@ -17,6 +17,8 @@ public:
     WindowComposeHost(QWidget *window, QProgressBar *progressBar);
 
     std::optional<QString> chooseSaveFileName(const QString &title, const QString &filter) override;
+    int chosenFilterIndex() const override { return filterIndex; }
+    void chooseMediaCompression(compose::MediaChoice &choice) override;
     void setProgressMaximum(int maximum) override;
     void setProgressPosition(int position) override;
     void showMessage(const QString &text) override;
@@ -29,4 +31,5 @@ private:
     QProgressBar *progressBar;
     std::atomic<bool> cancelled {false};
     QElapsedTimer sinceEvents;
+    int filterIndex = 1;
 };

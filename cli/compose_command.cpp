@@ -1,12 +1,15 @@
 #include "cli/compose_command.h"
 
 #include "cli/compose_media_options.h"
+#include "cli/compose_motion_options.h"
 #include "cli/compose_photo_options.h"
+#include "cli/compose_recipe.h"
 #include "cli/picture_arguments.h"
 #include "cli/picture_files.h"
 #include "cli/progress_bar.h"
 #include "compose/composition.h"
 #include "compose/run_counts.h"
+#include "compose/show_pipeline.h"
 #include "compose/stream_timing.h"
 #include "compose/timing.h"
 #include "imaging/capture_time.h"
@@ -48,6 +51,8 @@ struct ComposeOptions
     bool matchSound = false;
     std::string sort = "given";
     bool quiet = false;
+    MotionOptions motion;
+    RecipeOptions recipe;
     std::string output;
     std::vector<std::string> pictures;
     MediaOptions media;
@@ -311,9 +316,13 @@ void composeVideo(const ComposeOptions &options)
     settings.SameCount = options.repeat.value_or(1);
     settings.GifOwnTiming = options.gifTiming;
     settings.MatchSoundLength = options.matchSound;
+    applyMotionOptions(options.motion, settings);
     if (!frameSize && avi)
         checkFrameSize(options, settings.AviWidth, settings.AviHeight);
-    counts = compose::countsForRun(counts, settings);
+    const std::optional<std::string> sizeNote = frameSize
+        ? std::nullopt
+        : fitPictureSize(container, mediaCodec, settings.AviWidth, settings.AviHeight);
+    counts = compose::countsForRun(counts, settings, !avi);
 
     vfw::AVIFileInit();
     const auto servicesEnd = qScopeGuard([] { vfw::AVIFileExit(); });
@@ -322,6 +331,7 @@ void composeVideo(const ComposeOptions &options)
     const auto providerEnd = qScopeGuard([] { vfw::setCompressionProvider(nullptr); });
 
     compose::CompositionRun run = compose::prepareRun(pictures, counts, settings);
+    applyRecipeShows(options.recipe, options.motion, pictures, settings, run);
     run.OutputFileName = QString::fromStdString(options.output);
     applyMediaOptions(options.media, container, mediaCodec, options.quality, options.keyFrames,
                       run);
@@ -331,8 +341,10 @@ void composeVideo(const ComposeOptions &options)
     const std::vector<std::string> notes = compose::ComposeVideo(run, host);
     host.endProgress();
     if (!options.quiet) {
+        for (const QString &note : options.recipe.show.notes)
+            std::cout << "Note: " << note.toStdString() << '\n';
         const QFileInfo written(run.OutputFileName);
-        const int frames = compose::frameCount(run.FrameList);
+        const int frames = compose::videoFrameCount(run);
         // Beyond AVI the frames keep their exact rate; an AVI stores it in whole milliseconds.
         const double seconds = avi
             ? frames * double(compose::streamScale(run.FramesPerSecond)) / 1000.0
@@ -344,6 +356,8 @@ void composeVideo(const ComposeOptions &options)
                          .arg(written.size())
                          .toStdString()
                   << '\n';
+        if (sizeNote)
+            std::cout << "Frames: " << *sizeNote << '\n';
         for (const std::string &note : notes)
             std::cout << "Sound: " << note << '\n';
     }
@@ -396,6 +410,8 @@ void addComposeCommand(CLI::App &cli)
                      "taken (by the EXIF time the photo was taken, to the sub-second and with "
                      "its time zone; photos without one after, in natural order)")
         ->check(CLI::IsMember({"given", "natural", "taken"}));
+    addMotionOptions(*command, options->motion);
+    addRecipeOption(*command, options->recipe);
     addMediaOptions(*command, options->media);
     addPhotoOptions(*command, options->photo);
     command->add_flag("--quiet", options->quiet, "No progress line and no summary");
@@ -404,20 +420,21 @@ void addComposeCommand(CLI::App &cli)
                      "The video file to write, exactly this name; .mp4, .m4v, .mov, .mkv and "
                      ".webm choose their container, any other name is an AVI file")
         ->required();
-    command
-        ->add_option(
-            "PICTURE[:COUNT|@SECONDS]", options->pictures,
-            "BMP, JPEG, GIF, PNG, WebP, TIFF, HEIC or AVIF pictures, each with an optional "
-            "repetition count or a time in seconds (a.jpg@2.5)")
-        ->required();
+    command->add_option("PICTURE[:COUNT|@SECONDS]", options->pictures,
+                        "BMP, JPEG, GIF, PNG, WebP, TIFF, HEIC or AVIF pictures, each with an optional "
+                        "repetition count or a time in seconds (a.jpg@2.5); required unless "
+                        "--recipe lists them");
     command->footer(
         "Pictures are read one at a time, when their turn comes; a picture file that changes or "
         "goes away before then stops the run. The video is written as .NAME.partial-PID beside "
         "the output and renamed at the end. Ctrl+C or SIGTERM stops the run between frames: "
         "nothing is written, and the exit code is 130 or 143. A run killed outright leaves only "
         "that .partial file behind, which may be deleted.");
-    command->callback([options, codec] {
-        options->codecGiven = codec->count() > 0;
+    command->callback([options, command, codec] {
+        applyRecipe(*command, options->recipe, options->pictures);
+        options->codecGiven = codec->count() > 0; // from the command line or the show file
+        if (options->pictures.empty())
+            throw CLI::RequiredError("PICTURE[:COUNT|@SECONDS]");
         // Failures go on to main's one error form; a cancelled run ends as the signal asked.
         try {
             composeVideo(*options);

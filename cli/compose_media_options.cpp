@@ -95,6 +95,26 @@ void checkMediaOptions(const MediaOptions &options, media::Container container,
                                        + "; it takes " + idsOf(media::audioCodecsFor(container)));
 }
 
+std::optional<std::string> fitPictureSize(media::Container container,
+                                          const std::optional<std::string> &codec,
+                                          std::int32_t &width, std::int32_t &height)
+{
+    if (container == media::Container::Avi)
+        return std::nullopt;
+    const std::vector<const media::VideoCodec *> held = media::videoCodecsFor(container);
+    const media::VideoCodec *chosen = codec ? media::findVideoCodec(container, *codec)
+        : held.empty()                      ? nullptr
+                                            : held.front();
+    if (!chosen || chosen->lossless || (width % 2 == 0 && height % 2 == 0))
+        return std::nullopt;
+    const std::string before = std::to_string(width) + " x " + std::to_string(height);
+    width = std::max(2, width / 2 * 2);
+    height = std::max(2, height / 2 * 2);
+    return "the frame size " + before + " of the last picture is rounded to "
+        + std::to_string(width) + " x " + std::to_string(height) + ", which " + chosen->name
+        + " takes";
+}
+
 void applySoundOptions(const MediaOptions &options, const std::string &wave,
                        compose::ProprietesAvi &settings)
 {

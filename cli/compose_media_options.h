@@ -35,6 +35,12 @@ void checkMediaOptions(const MediaOptions &options, media::Container container,
 void applySoundOptions(const MediaOptions &options, const std::string &wave,
                        compose::ProprietesAvi &settings);
 
+// A frame size taken from a picture, rounded down to the even sizes that the lossy codecs
+// take; what was done, for the summary, or nothing when the size stays.
+std::optional<std::string> fitPictureSize(media::Container container,
+                                          const std::optional<std::string> &codec,
+                                          std::int32_t &width, std::int32_t &height);
+
 // The container's codecs and their settings into the run.
 void applyMediaOptions(const MediaOptions &options, media::Container container,
                        const std::optional<std::string> &codec, std::optional<int> quality,

@@ -1,6 +1,7 @@
 #include "cli/extract_command.h"
 
 #include "cli/extract_video_source.h"
+#include "cli/parallel_saves.h"
 #include "cli/progress_bar.h"
 #include "extract/frame_choice.h"
 #include "extract/frame_files.h"
@@ -168,14 +169,25 @@ void runExtract(const ExtractOptions &options)
     const FrameFileFormat format = formatNamed(options.format);
     const FrameNameRule rule = nameRule(options);
     int written = 0;
+    ParallelSaves saves;
     const auto take = [&](int frame, const QImage &picture) {
         ++written;
-        if (gif)
+        if (gif) {
             gif->add(frame, picture);
-        else
-            saveFrameFile(picture,
-                          frameFileName(outBase, rule, written, frame, clock.start(frame), format),
-                          format, options.quality);
+            return;
+        }
+        const QString name
+            = frameFileName(outBase, rule, written, frame, clock.start(frame), format);
+        // The first is written at once, so a name that cannot be made is found at the
+        // first file; the others while the next frames are decoded.
+        if (written == 1) {
+            saveFrameFile(picture, name, format, options.quality);
+            return;
+        }
+        // The decoder reuses its rows for the next frame: the writer gets its own.
+        saves.add([picture = picture.copy(), name, format, quality = options.quality] {
+            saveFrameFile(picture, name, format, quality);
+        });
     };
 
     QImage picture;
@@ -200,6 +212,7 @@ void runExtract(const ExtractOptions &options)
             progress.update(long(i) + 1);
         }
     }
+    saves.finish();
     if (gif)
         gif->finish(outBase.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive)
                         ? outBase

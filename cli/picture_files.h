@@ -23,6 +23,10 @@ public:
     // Files of one picture are read without holding the others up, at the hint's scale;
     // the frames of a multi-picture file are read together and kept while they are drawn.
     compose::SourcePicture pictureToDraw(int index, const imaging::DecodeHint &hint) const override;
+    QString pictureName(int index) const override
+    {
+        return files[entries[std::size_t(index)].file].path;
+    }
     // The entries of the i-th file given.
     int entriesOfFile(std::size_t file) const { return files[file].entries; }
     // The size of the last picture, read now.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compose/show.h"
 #include "media/fitted_sound.h"
 
 #include <QString>
@@ -30,6 +31,11 @@ struct ProprietesAvi
     bool GifOwnTiming = false; // "GIF frames keep their own timing", for GIFs added while on
     bool MatchSoundLength = false; // "Match the sound's length"
 
+    // Motion and transitions of every picture that does not choose its own.
+    MotionKind Motion = MotionKind::None; // a ready-made motion, never Rectangles
+    double MotionStrength = defaultMotionStrength;
+    TransitionKind Transition = TransitionKind::Cut;
+    double TransitionSeconds = 1.0;
     // The sound list: files played after WaveFile, and how the whole fits the video.
     QStringList SoundFiles;
     std::optional<media::SoundEnd> SoundEnd; // unset: the container's default

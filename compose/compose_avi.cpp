@@ -5,6 +5,7 @@
 #include "compose/frame_pipeline.h"
 #include "compose/output_file.h"
 #include "compose/run_checks.h"
+#include "compose/show_pipeline.h"
 #include "compose/sound_track.h"
 #include "compose/stream_timing.h"
 #include "imaging/error.h"
@@ -79,6 +80,8 @@ void ComposeAvi(const CompositionRun &run, ComposeHost &host)
     if (run.FrameList.empty())
         throw pictoreel::Error("No bitmaps on the Bitmaps list");
     checkRunSettings(run);
+    // Transitions that do not fit are refused before anything is asked or written.
+    const int frames = videoFrameCount(run);
     const vfw::AVISTREAMINFO header = videoStreamHeader(run);
 
     // Made on every run, in addition to the call at program start.
@@ -94,7 +97,6 @@ void ComposeAvi(const CompositionRun &run, ComposeHost &host)
     const StreamHandle EditAudioStream
         = run.WaveFileName.isEmpty() ? nullptr : OpenSoundTrack(run.WaveFileName);
 
-    const int frames = frameCount(run.FrameList);
     if (storesFramesUncompressed(options)
         && (run.PixelBits == 1 || run.PixelBits == 4 || run.PixelBits == 8 || run.PixelBits == 24))
         checkFreeSpace(run.OutputFileName,
@@ -103,11 +105,11 @@ void ComposeAvi(const CompositionRun &run, ComposeHost &host)
 
     host.setProgressMaximum(frames);
     host.setProgressPosition(0);
-    FramePipeline pipeline(run);
+    const std::unique_ptr<FrameSupply> pipeline = makeFrameSupply(run);
     std::unique_ptr<OutputFile> output;
     PackedFrame frame;
     int written = 0;
-    while (pipeline.next(frame)) {
+    while (pipeline->next(frame)) {
         // Every frame shares the format of the first one.
         if (!output)
             output

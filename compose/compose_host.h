@@ -1,5 +1,7 @@
 #pragma once
 
+#include "compose/media_output.h"
+
 #include <QString>
 #include <optional>
 
@@ -21,6 +23,11 @@ public:
     // picked, or nothing when the user cancels.
     virtual std::optional<QString> chooseSaveFileName(const QString &title, const QString &filter)
         = 0;
+    // The file type the user picked in the last save dialog: 1 for the filter's first.
+    virtual int chosenFilterIndex() const { return 1; }
+    // The video codec of a container beyond AVI: the window asks in its dialog, which keeps
+    // the choice as it came when cancelled; the command line and tests have set it already.
+    virtual void chooseMediaCompression(MediaChoice &choice) { (void)choice; }
 
     virtual void setProgressMaximum(int maximum) = 0;
     virtual void setProgressPosition(int position) = 0;

@@ -2,6 +2,7 @@
 
 #include "compose/frame_pipeline.h"
 #include "compose/run_checks.h"
+#include "compose/show_pipeline.h"
 #include "compose/sound_plan.h"
 #include "imaging/error.h"
 #include "media/video_muxer.h"
@@ -41,7 +42,9 @@ std::vector<std::string> ComposeMedia(const CompositionRun &run, ComposeHost &ho
     if (run.FrameList.empty())
         throw pictoreel::Error("No bitmaps on the Bitmaps list");
     checkRunSettings(run);
-    const media::VideoCodec &codec = videoCodecOf(run.media);
+    MediaChoice choice = run.media;
+    host.chooseMediaCompression(choice);
+    const media::VideoCodec &codec = videoCodecOf(choice);
     if (!codec.lossless && (run.FrameWidth % 2 || run.FrameHeight % 2))
         throw pictoreel::Error(QStringLiteral("%1 needs an even width and height: %2 x %3 cannot "
                                               "be used; %4 x %5 or %6 x %7 can.")
@@ -54,17 +57,18 @@ std::vector<std::string> ComposeMedia(const CompositionRun &run, ComposeHost &ho
                                    .arg((run.FrameHeight + 1) / 2 * 2)
                                    .toStdString());
 
-    const int frames = frameCount(run.FrameList);
+    // Transitions that do not fit are refused before anything is written.
+    const int frames = videoFrameCount(run);
     media::VideoSettings video;
     video.codec = &codec;
     video.width = run.FrameWidth;
     video.height = run.FrameHeight;
     video.framesPerSecond = run.FramesPerSecond;
-    video.crf = run.media.crf;
-    video.preset = run.media.preset;
-    video.keyFrameEvery = run.media.keyFrameEvery;
-    video.quality = run.media.quality;
-    if (run.media.crf && codec.defaultCrf < 0)
+    video.crf = choice.crf;
+    video.preset = choice.preset;
+    video.keyFrameEvery = choice.keyFrameEvery;
+    video.quality = choice.quality;
+    if (choice.crf && codec.defaultCrf < 0)
         throw pictoreel::Error(std::string(codec.name)
                                + " has no CRF; its quality is set with "
                                  "a quality from 0 to 100");
@@ -90,15 +94,15 @@ std::vector<std::string> ComposeMedia(const CompositionRun &run, ComposeHost &ho
     std::unique_ptr<media::VideoMuxer> muxer;
     try {
         muxer = std::make_unique<media::VideoMuxer>(
-            temporary.path(), run.media.container, video,
+            temporary.path(), choice.container, video,
             sound ? std::optional(sound->audio) : std::nullopt,
             [&](float *out, int count) { return sound ? sound->fitted->read(out, count) : 0; });
         CompositionRun drawn = run;
         drawn.PixelBits = 24; // the encoders take whole colours
-        FramePipeline pipeline(drawn);
+        const std::unique_ptr<FrameSupply> pipeline = makeFrameSupply(drawn);
         PackedFrame frame;
         int written = 0;
-        while (pipeline.next(frame)) {
+        while (pipeline->next(frame)) {
             const auto &header = frame.dib.header();
             const std::ptrdiff_t stride = std::ptrdiff_t((header.biWidth * 24 + 31) / 32 * 4);
             const std::uint8_t *top = frame.dib.pixels() + stride * (run.FrameHeight - 1);

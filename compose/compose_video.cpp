@@ -1,6 +1,7 @@
 #include "compose/composition.h"
 
 #include "compose/run_checks.h"
+#include "compose/show_pipeline.h"
 #include "compose/sound_plan.h"
 #include "compose/stream_timing.h"
 
@@ -20,8 +21,7 @@ std::vector<std::string> ComposeVideo(const CompositionRun &run, ComposeHost &ho
     // Anything but a single WAV file kept as it is becomes a 16-bit PCM WAV file first, which
     // the AVI takes as it takes any WAV file.
     checkRunSettings(run);
-    const double seconds
-        = frameCount(run.FrameList) * double(streamScale(run.FramesPerSecond)) / 1000.0;
+    const double seconds = videoFrameCount(run) * double(streamScale(run.FramesPerSecond)) / 1000.0;
     std::optional<SoundPlan> plan = planSound(run, seconds);
     QTemporaryFile wave(QDir::temp().filePath(QStringLiteral("pictoreel-sound-XXXXXX.wav")));
     if (!wave.open())

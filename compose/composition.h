@@ -4,6 +4,7 @@
 #include "compose/compose_host.h"
 #include "compose/media_output.h"
 #include "compose/picture_source.h"
+#include "compose/show.h"
 
 #include "imaging/error.h"
 
@@ -31,6 +32,7 @@ struct RunSummary
     int frameCount = 0;
     double seconds = 0; // frames at the stream's real rate
     qint64 fileBytes = 0;
+    std::vector<std::string> soundNotes; // what was passed over or changed in the sound
 };
 
 // One entry of the picture list that gives frames: its picture and how many frames show it.
@@ -57,6 +59,9 @@ struct CompositionRun
     KeepProportions Proportions = KeepProportions::No; // how a stretched picture is placed
     std::int32_t FramesPerSecond = 24;
     std::int32_t PixelBits = 24;
+    // How each picture of the source moves and passes to the next; empty, or shorter than the
+    // source, leaves the others still with a cut.
+    std::vector<PictureShow> Show;
 
     // Beyond AVI: the container and its codecs, the sound files played after WaveFileName.
     MediaChoice media;
@@ -73,19 +78,34 @@ Frames makeFrameList(std::span<const std::int32_t> RepetitionCounts);
 int frameCount(const Frames &frames);
 
 // The run's settings copied from the project settings, and its frames; no output name yet.
-// The counts have one element per picture of the source, which must outlive the run.
+// Every picture moves and passes to the next as the settings say (callers may then give
+// pictures their own Show). The counts have one element per picture of the source, which
+// must outlive the run.
 CompositionRun prepareRun(const PictureSource &pictures,
                           std::span<const std::int32_t> RepetitionCounts,
                           const ProprietesAvi &settings);
+
+// The show of a picture that follows the settings: their motion and strength, and their
+// transition lasting their seconds at their frame rate, as a picture's seconds are counted.
+PictureShow settingsShow(const ProprietesAvi &settings);
+std::int32_t transitionFrames(double seconds, std::int32_t framesPerSecond);
+// Gives the pictures that have one their own show (one element per picture; nothing where it
+// follows the settings).
+void applyOwnShows(std::span<const std::optional<PictureShow>> ownShows,
+                   const ProprietesAvi &settings, CompositionRun &run);
 
 // "Create AVI": asks for the output name in the save dialog (".avi" is appended to the chosen
 // name, always) and composes the video. Gives what was written, or nothing when the dialog was
 // cancelled. At the end of every run, also after an error, the progress bar is set to 0.
 // Throws pictoreel::Error with the message of the step that failed, or RunCancelled when the
 // host asked to cancel; no output file is left then.
+// `ownShows`, when given, has one element per picture: a picture's own motion and transition,
+// or nothing where it follows the settings.
 std::optional<RunSummary> BuildFrameList(const PictureSource &pictures,
                                          std::span<const std::int32_t> RepetitionCounts,
-                                         const ProprietesAvi &settings, ComposeHost &host);
+                                         const ProprietesAvi &settings, ComposeHost &host,
+                                         std::span<const std::optional<PictureShow>> ownShows
+                                         = {});
 
 // Writes the frames of run.FrameList to run.OutputFileName in one pass, after the compression
 // choice: each entry's picture read, converted, drawn and packed once while the frame before

@@ -1,6 +1,7 @@
 #include "compose/frame_drawing.h"
 
 #include "compose/placement.h"
+#include "imaging/depth.h"
 #include "imaging/stretch.h"
 
 #include <QColor>
@@ -31,6 +32,23 @@ imaging::DecodeHint decodeHintFor(QSize frame, bool stretchFrames, KeepProportio
     return {[frame, proportions](QSize fullSize) {
         return keptProportionsRect(fullSize, frame, proportions).size();
     }};
+}
+
+QImage drawStillFrame(const QImage &picture, QSize fullSize, int pixelBits, bool stretchFrames,
+                      KeepProportions proportions, QImage &framePicture)
+{
+    const QImage frame = imaging::convertToDepth(picture, pixelBits);
+    if (frame.format() == QImage::Format_BGR888 && frame.size() == framePicture.size())
+        return frame;
+    drawFrame(frame, fullSize, framePicture, stretchFrames, proportions);
+    return framePicture;
+}
+
+QImage drawStillFrame(const QImage &picture, int pixelBits, bool stretchFrames,
+                      KeepProportions proportions, QImage &framePicture)
+{
+    return drawStillFrame(picture, picture.size(), pixelBits, stretchFrames, proportions,
+                          framePicture);
 }
 
 } // namespace compose

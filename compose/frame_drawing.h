@@ -24,4 +24,13 @@ void drawFrame(const QImage &frame, QSize fullSize, QImage &framePicture, bool s
 imaging::DecodeHint decodeHintFor(QSize frame, bool stretchFrames, KeepProportions proportions,
                                   int pixelBits);
 
+// A picture as the still frame of a run: converted to the run's depth, then drawn onto the
+// frame picture as above, placed by `fullSize` (its size at full scale: it may have been
+// decoded smaller). A 24-bit picture of the frame size would be drawn pixel for pixel,
+// stretched or not, so it is given back itself; otherwise the frame picture is.
+QImage drawStillFrame(const QImage &picture, QSize fullSize, int pixelBits, bool stretchFrames,
+                      KeepProportions proportions, QImage &framePicture);
+QImage drawStillFrame(const QImage &picture, int pixelBits, bool stretchFrames,
+                      KeepProportions proportions, QImage &framePicture);
+
 } // namespace compose

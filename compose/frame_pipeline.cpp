@@ -105,37 +105,40 @@ void FramePipeline::pack(int entryIndex, PackedFrame &out,
     const int firstFrame = firstFrames[std::size_t(entryIndex)];
     QImage framePicture = takeFramePicture();
     const SourcePicture source = run.pictures->pictureToDraw(entry.picture, hint);
-    const QImage frame = imaging::convertToDepth(source.picture, run.PixelBits);
-    // The picture, its converted copy when there is one, the drawing surface, the packed
-    // frame, and the scaled parts of a placement that keeps proportions.
-    const bool copied = frame.constBits() != source.picture.constBits();
+    // The picture, its copy at the run's depth unless it is one already, the drawing surface,
+    // the packed frame, and the scaled parts of a placement that keeps proportions.
+    const bool converted = run.PixelBits != 24 || source.picture.format() != QImage::Format_BGR888;
     const int surfaces = run.StretchFrames && run.Proportions != KeepProportions::No ? 4 : 2;
-    holding(std::size_t(source.picture.sizeInBytes() + (copied ? frame.sizeInBytes() : 0)
+    holding(std::size_t(source.picture.sizeInBytes() * (converted ? 2 : 1)
                         + surfaces * framePicture.sizeInBytes()));
-    // A 24-bit frame of the frame size would be drawn pixel for pixel, stretched or not.
-    const bool drawnAlready
-        = frame.format() == QImage::Format_BGR888 && frame.size() == framePicture.size();
-    if (!drawnAlready)
-        drawFrame(frame, source.fullSize, framePicture, run.StretchFrames, run.Proportions);
+    QImage drawn = drawStillFrame(source.picture, source.fullSize, run.PixelBits, run.StretchFrames,
+                                  run.Proportions, framePicture);
     const double gain = gains.empty() ? 1.0 : gains[std::size_t(entryIndex)];
     if (gain != 1.0) {
-        if (drawnAlready)
-            framePicture = frame.copy();
+        if (drawn.constBits() != framePicture.constBits())
+            framePicture = drawn.copy();
+        drawn = QImage(); // so that the gain changes the surface in place
         applyGain(framePicture, gain);
+        drawn = framePicture;
     }
-    const QImage &drawn = drawnAlready && gain == 1.0 ? frame : framePicture;
-    const imaging::FrameSizes sizes = imaging::GetFrameSizes(drawn, run.PixelBits);
+    packFrame(drawn, run.PixelBits, firstFrame, entry.count, out);
+    drawn = QImage();
+    giveBack(std::move(framePicture));
+}
+
+void packFrame(const QImage &drawn, int pixelBits, int firstFrame, int count, PackedFrame &out)
+{
+    const imaging::FrameSizes sizes = imaging::GetFrameSizes(drawn, pixelBits);
     out.dib.pixelOffset = std::size_t(sizes.headerBlockSize);
     out.dib.bytes.resize(std::size_t(sizes.headerBlockSize) + std::size_t(sizes.imageSize));
-    if (!imaging::GetFrameBits(drawn, run.PixelBits, out.dib.bytes.data(), out.dib.pixels()))
+    if (!imaging::GetFrameBits(drawn, pixelBits, out.dib.bytes.data(), out.dib.pixels()))
         throw pictoreel::Error(
             QStringLiteral("Unable to get the pixels of frame %1 at %2 bits per pixel")
                 .arg(firstFrame)
-                .arg(run.PixelBits)
+                .arg(pixelBits)
                 .toStdString());
     out.firstFrame = firstFrame;
-    out.count = entry.count;
-    giveBack(std::move(framePicture));
+    out.count = count;
 }
 
 } // namespace compose

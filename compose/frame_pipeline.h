@@ -18,19 +18,31 @@ struct PackedFrame
     int count = 0; // frames showing it
 };
 
+// Packs a drawn frame at the given depth as the frames firstFrame .. firstFrame + count - 1.
+// Throws pictoreel::Error when the pixels cannot be packed.
+void packFrame(const QImage &drawn, int pixelBits, int firstFrame, int count, PackedFrame &out);
+
+// Where the writer takes its packed frames from, in order.
+class FrameSupply
+{
+public:
+    virtual ~FrameSupply() = default;
+    // Replaces `frame` with the next packed frame, waiting for it; false after the last.
+    // The buffers `frame` held go back to the supply. Rethrows the error that stopped it.
+    virtual bool next(PackedFrame &frame) = 0;
+};
+
 // Reads, converts, draws and packs the entries of a run on a pool of worker threads, ahead of
 // the frame being written, and hands the frames back in list order. Memory stays bounded by
 // bytes: the pictures being drawn and the packed frames waiting are kept within a budget
 // that grows with the frame size only, never with the number of entries. A run that
 // deflickers first measures the brightness of every entry's picture, decoded small.
-class FramePipeline
+class FramePipeline : public FrameSupply
 {
 public:
     explicit FramePipeline(const CompositionRun &run, int workerCount = machineWorkerCount());
 
-    // Replaces `frame` with the next entry's frame, waiting for it; false after the last.
-    // The buffers `frame` held go back to the workers. Rethrows the error that stopped them.
-    bool next(PackedFrame &frame) { return pool.next(frame); }
+    bool next(PackedFrame &frame) override { return pool.next(frame); }
 
 private:
     void pack(int entryIndex, PackedFrame &out, const OrderedPool<PackedFrame>::Holding &holding);

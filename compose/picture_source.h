@@ -3,6 +3,7 @@
 #include "imaging/decode_hint.h"
 
 #include <QImage>
+#include <QString>
 #include <vector>
 
 namespace compose {
@@ -32,6 +33,11 @@ public:
         QImage read = picture(index);
         const QSize size = read.size();
         return {std::move(read), size};
+    }
+    // How messages name the picture: its file name where it has one.
+    virtual QString pictureName(int index) const
+    {
+        return QStringLiteral("picture %1").arg(index + 1);
     }
 };
 

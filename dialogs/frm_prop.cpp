@@ -3,16 +3,20 @@
 #include "dialogs/custom_open_dialog.h"
 #include "dialogs/deflicker_box.h"
 #include "dialogs/integer_text.h"
+#include "dialogs/motion_settings.h"
+#include "dialogs/sound_list_box.h"
 #include "imaging/error.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -152,11 +156,39 @@ void TFrm_Prop::createControls()
     page->setContentsMargins(8, 8, 10, 12);
     page->setSpacing(15);
     page->addWidget(bevel, 1);
+    page->addWidget(Sounds = new SoundListBox);
+    page->addWidget(Motion = new MotionSettings);
     page->addLayout(buttons);
 
-    QWidget *tabOrder[]
-        = {OKBtn, FPs,      Wave,      Wid,        Heig,      Choix,     AllF,   Edit1,
-           Stret, KeepProp, GifTiming, MatchSound, Deflicker, CancelBtn, Button1};
+    // The sound list's and the motion group's controls come after the other settings, before
+    // the buttons.
+    QWidget *tabOrder[] = {OKBtn,
+                           FPs,
+                           Wave,
+                           Wid,
+                           Heig,
+                           Choix,
+                           AllF,
+                           Edit1,
+                           Stret,
+                           KeepProp,
+                           GifTiming,
+                           MatchSound,
+                           Deflicker,
+                           Sounds->SoundList,
+                           Sounds->SoundAdd,
+                           Sounds->SoundRemove,
+                           Sounds->SoundUp,
+                           Sounds->SoundDown,
+                           Sounds->SoundEnd,
+                           Sounds->FadeIn,
+                           Sounds->FadeOut,
+                           Motion->MotionChoice,
+                           Motion->MotionStrength,
+                           Motion->TransitionChoice,
+                           Motion->TransitionSeconds,
+                           CancelBtn,
+                           Button1};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -204,6 +236,8 @@ void TFrm_Prop::LoadControls()
     GifTiming->setChecked(record.GifOwnTiming);
     MatchSound->setChecked(record.MatchSoundLength);
     Deflicker->load(record);
+    Sounds->load(record);
+    Motion->load(record);
 
     const auto *choice
         = std::find(std::begin(pixelBitsChoices), std::end(pixelBitsChoices), record.PixelBits);
@@ -251,6 +285,7 @@ void TFrm_Prop::OKBtnClick()
 
 void TFrm_Prop::readFields()
 {
+    Motion->store(record); // its boxes always hold a value
     record.FramesPerSecond = readInteger(FPs);
     record.AviWidth = readInteger(Wid);
     record.AviHeight = readInteger(Heig);
@@ -267,6 +302,7 @@ void TFrm_Prop::readFields()
     record.GifOwnTiming = GifTiming->isChecked();
     record.MatchSoundLength = MatchSound->isChecked();
     Deflicker->store(record);
+    Sounds->store(record);
 }
 
 std::int32_t TFrm_Prop::readInteger(const QLineEdit *field) const

@@ -10,6 +10,8 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class MotionSettings;
+class SoundListBox;
 class TCustomOpenDialog;
 
 namespace dialogs {
@@ -49,9 +51,11 @@ public:
     QCheckBox *GifTiming; // "GIF frames keep their own timing"
     QCheckBox *MatchSound; // "Match the sound's length", while a sound file is named
     DeflickerBox *Deflicker;
+    MotionSettings *Motion; // how every picture moves and passes to the next
     QPushButton *OKBtn;
     QPushButton *CancelBtn;
     TCustomOpenDialog *Open; // the sound file chooser
+    SoundListBox *Sounds; // the files after the wave file, the sound's end and fades
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

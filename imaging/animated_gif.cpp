@@ -3,10 +3,12 @@
 #include "imaging/error.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 extern "C" {
 #include <gif_lib.h>
@@ -57,13 +59,14 @@ Settings settingsAt(double level)
 {
     level = std::clamp(level, 0.0, 1.0);
     // The upper half spends fewer colours; the lower half also lets small changes go.
+    // Light error diffusion: strong dithering costs bytes and likeness on moving pictures.
     if (level >= 0.5) {
         const double u = (level - 0.5) * 2;
-        return {int(std::lrint(16 * std::pow(16.0, u))), 100, float(0.5 + 0.5 * u), 0};
+        return {int(std::lrint(16 * std::pow(16.0, u))), 100, float(0.2 + 0.1 * u), 0};
     }
     const double v = level * 2;
     const double spread = 12 * (1 - v);
-    return {int(std::lrint(4 + 12 * v)), 100, float(0.3 + 0.2 * v),
+    return {int(std::lrint(4 + 12 * v)), 100, float(0.1 + 0.1 * v),
             int(std::lrint(3 * spread * spread))};
 }
 
@@ -154,6 +157,8 @@ LiqAttr makeAttr(const Settings &settings)
     LiqAttr attr(liq_attr_create());
     if (!attr)
         throw std::bad_alloc();
+    // The slowest, most careful palettes: each frame is quantised once per encoding.
+    liq_set_speed(attr.get(), 1);
     liq_set_max_colors(attr.get(), settings.colours);
     liq_set_quality(attr.get(), 0, settings.maxQuality);
     return attr;
@@ -205,6 +210,20 @@ std::vector<int> delays(const std::vector<double> &durations)
     return out;
 }
 
+// A frame's own palette, chosen from its patch, and its pixels mapped to it.
+void quantiseFrame(Patch &patch, const Settings &settings, EncodedFrame &frame)
+{
+    const LiqAttr attr = makeAttr(settings);
+    const LiqImage image = patchImage(attr.get(), patch);
+    liq_result *quantised = nullptr;
+    if (liq_image_quantize(image.get(), attr.get(), &quantised) != LIQ_OK)
+        fail("the colours of a frame cannot be chosen");
+    const LiqResult result(quantised);
+    liq_set_dithering_level(result.get(), settings.dithering);
+    remap(result.get(), image.get(), frame);
+    frame.palette = gifPalette(liq_get_palette(result.get()), &frame.transparent);
+}
+
 struct Encoding
 {
     std::vector<GifColorType> sharedPalette;
@@ -242,19 +261,41 @@ Encoding quantise(const std::vector<QImage> &frames, const std::vector<int> &fra
     };
 
     if (!sharedPalette) {
+        // The patches come in order; their palettes are chosen a batch at a time on every
+        // core, which keeps only one batch of patches in memory.
+        const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+        std::vector<std::pair<std::size_t, Patch>> batch;
+        const auto quantiseBatch = [&] {
+            std::vector<std::exception_ptr> failures(batch.size());
+            std::atomic<std::size_t> next {0};
+            const auto worker = [&] {
+                for (std::size_t k; (k = next++) < batch.size();) {
+                    try {
+                        quantiseFrame(batch[k].second, settings, encoding.frames[batch[k].first]);
+                    } catch (...) {
+                        failures[k] = std::current_exception();
+                    }
+                }
+            };
+            std::vector<std::thread> pool;
+            for (std::size_t t = 1; t < std::min(threads, batch.size()); ++t)
+                pool.emplace_back(worker);
+            worker();
+            for (std::thread &thread : pool)
+                thread.join();
+            for (const std::exception_ptr &failure : failures)
+                if (failure)
+                    std::rethrow_exception(failure);
+            batch.clear();
+        };
         walk([&](std::size_t i, Patch &patch) {
-            EncodedFrame *frame = startFrame(i, patch);
-            if (!frame)
+            if (!startFrame(i, patch))
                 return;
-            const LiqImage image = patchImage(attr.get(), patch);
-            liq_result *quantised = nullptr;
-            if (liq_image_quantize(image.get(), attr.get(), &quantised) != LIQ_OK)
-                fail("the colours of a frame cannot be chosen");
-            const LiqResult result(quantised);
-            liq_set_dithering_level(result.get(), settings.dithering);
-            remap(result.get(), image.get(), *frame);
-            frame->palette = gifPalette(liq_get_palette(result.get()), &frame->transparent);
+            batch.emplace_back(encoding.frames.size() - 1, std::move(patch));
+            if (batch.size() == 2 * threads)
+                quantiseBatch();
         });
+        quantiseBatch();
         return encoding;
     }
 
@@ -477,11 +518,13 @@ QByteArray encodeAnimatedGif(const std::vector<QImage> &frames,
         else
             level = above->level - (logSize(*above) - std::log(aim)) / step;
         level = std::clamp(level, 0.0, 1.0);
+        // Taken before the push, which may move the attempts that `above` points into.
+        const qsizetype aboveBytes = above->bytes.size();
         tried.push_back(encode(level));
         const Attempt &latest = tried.back();
         smallest = std::min(smallest, (long long)(latest.bytes.size()));
         // A level that changed nothing: the next guess goes further.
-        if (latest.bytes.size() > target && latest.bytes.size() >= above->bytes.size())
+        if (latest.bytes.size() > target && latest.bytes.size() >= aboveBytes)
             step /= 4;
         if (latest.bytes.size() <= target) {
             if (latest.bytes.size() > fitting.size())

@@ -44,13 +44,13 @@ constexpr VideoCodec videoCodecs[] = {
     {"mpeg4", "MPEG-4 Part 2", "mpeg4", AV_PIX_FMT_YUV420P, false, -1, 0, nullptr, nullptr,
      mp4Family},
     {"mjpeg", "Motion JPEG", "mjpeg", AV_PIX_FMT_YUVJ420P, false, -1, 0, nullptr, nullptr,
-     bit(Container::Mov) | bit(Container::Mkv)},
+     bit(Container::Mov) | bit(Container::Mkv), true},
     {"ffv1", "FFV1 (lossless)", "ffv1", AV_PIX_FMT_BGR0, true, -1, 0, nullptr, nullptr,
-     bit(Container::Mkv)},
+     bit(Container::Mkv), true},
     {"utvideo", "Ut Video (lossless)", "utvideo", AV_PIX_FMT_GBRP, true, -1, 0, nullptr, nullptr,
-     bit(Container::Mkv)},
+     bit(Container::Mkv), true},
     {"huffyuv", "HuffYUV (lossless)", "huffyuv", AV_PIX_FMT_RGB24, true, -1, 0, nullptr, nullptr,
-     bit(Container::Mkv)},
+     bit(Container::Mkv), true},
 };
 
 constexpr AudioCodec audioCodecs[] = {

@@ -37,6 +37,9 @@ struct VideoCodec
     const char *presetOption; // the encoder's speed option, or null
     const char *defaultPreset; // null: the encoder's own default
     unsigned containers; // bit (1 << Container) for each container that holds it
+    // Every frame a key frame unless key-frame spacing is asked for: a repeated frame then
+    // takes the packet of the one before.
+    bool keyFramesOnly = false;
 };
 
 struct AudioCodec

@@ -2,6 +2,7 @@
 
 #include "imaging/error.h"
 #include "media/ffmpeg_error.h"
+#include "media/local_file.h"
 #include "media/yuv420_conversion.h"
 
 extern "C" {
@@ -103,13 +104,17 @@ VideoMuxer::VideoMuxer(const std::string &path, Container container,
 {
     quietFfmpegLogging();
     AVFormatContext *made = nullptr;
-    check(avformat_alloc_output_context2(&made, nullptr, muxerName(container), path.c_str()),
+    const std::string url = localFileUrl(path);
+    check(avformat_alloc_output_context2(&made, nullptr, muxerName(container), url.c_str()),
           "making the container");
     format.reset(made);
     openVideo(videoSettings);
     if (audioSettings)
         openAudio(*audioSettings);
-    check(avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE), "creating the file");
+    AVDictionary *local = localFilesOnly();
+    const int opened = avio_open2(&format->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, &local);
+    av_dict_free(&local);
+    check(opened, "creating the file");
     AVDictionary *options = nullptr;
     // The index first, so that playing can start before the whole file has arrived.
     if (container == Container::Mp4 || container == Container::Mov)
@@ -151,6 +156,8 @@ void VideoMuxer::openVideo(const VideoSettings &settings)
     context.thread_count = 0;
     if (settings.keyFrameEvery > 0)
         context.gop_size = settings.keyFrameEvery;
+    else if (codec.keyFramesOnly)
+        context.gop_size = 1;
     tagColours(context);
     if (format->oformat->flags & AVFMT_GLOBALHEADER)
         context.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -200,6 +207,9 @@ void VideoMuxer::openVideo(const VideoSettings &settings)
     video.frame->height = context.height;
     check(av_frame_get_buffer(video.frame.get(), 0), "making a picture");
     ownConverter = context.pix_fmt == AV_PIX_FMT_YUV420P || context.pix_fmt == AV_PIX_FMT_YUVJ420P;
+    // FFV1 carries its coder state from a key frame to the frames after it.
+    intraOnly = codec.keyFramesOnly && context.gop_size <= 1;
+    lastPacket.reset(av_packet_alloc());
 }
 
 void VideoMuxer::openAudio(const AudioSettings &settings)
@@ -266,7 +276,18 @@ void VideoMuxer::writeFrame(const std::uint8_t *topRow, std::ptrdiff_t stride, i
 
 void VideoMuxer::repeatFrame()
 {
-    sendVideo();
+    if (!intraOnly) {
+        sendVideo();
+        return;
+    }
+    // Every packet of an intra-only codec stands alone: the frame's own packet is written
+    // again, at once when it is out of the encoder, else when it comes.
+    const std::int64_t at = videoFrames++;
+    if (!awaiting.empty() && awaiting.back().pts == lastSentPts)
+        ++awaiting.back().repeats;
+    else
+        writeVideoPacket(*lastPacket, at);
+    writeSoundUntil(videoFrames);
 }
 
 void VideoMuxer::sendVideo()
@@ -276,6 +297,9 @@ void VideoMuxer::sendVideo()
     if (quantiser)
         picture.quality = quantiser;
     check(avcodec_send_frame(video.context.get(), &picture), "encoding a frame");
+    lastSentPts = videoFrames;
+    if (intraOnly)
+        awaiting.push_back({videoFrames, 0});
     ++videoFrames;
     drain(video);
     writeSoundUntil(videoFrames);
@@ -316,6 +340,15 @@ bool VideoMuxer::sendSoundFrame()
     return got == wanted;
 }
 
+void VideoMuxer::writeVideoPacket(const AVPacket &source, std::int64_t pts)
+{
+    check(av_packet_ref(packet.get(), &source), "copying a frame");
+    packet->pts = packet->dts = pts;
+    av_packet_rescale_ts(packet.get(), video.context->time_base, video.stream->time_base);
+    packet->stream_index = video.stream->index;
+    check(av_interleaved_write_frame(format.get(), packet.get()), "writing");
+}
+
 void VideoMuxer::drain(Encoder &encoder)
 {
     for (;;) {
@@ -325,6 +358,17 @@ void VideoMuxer::drain(Encoder &encoder)
         check(received, "encoding");
         if (&encoder == &video && packet->duration == 0)
             packet->duration = 1;
+        if (&encoder == &video && intraOnly && !awaiting.empty()) {
+            // The packets of an intra-only codec come in the order of their frames.
+            const Awaited frame = awaiting.front();
+            awaiting.pop_front();
+            av_packet_unref(lastPacket.get());
+            check(av_packet_ref(lastPacket.get(), packet.get()), "copying a frame");
+            av_packet_unref(packet.get());
+            for (int copy = 0; copy <= frame.repeats; ++copy)
+                writeVideoPacket(*lastPacket, frame.pts + copy);
+            continue;
+        }
         av_packet_rescale_ts(packet.get(), encoder.context->time_base, encoder.stream->time_base);
         packet->stream_index = encoder.stream->index;
         check(av_interleaved_write_frame(format.get(), packet.get()), "writing");

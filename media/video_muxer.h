@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -72,10 +73,11 @@ private:
     void writeSoundUntil(std::int64_t videoFrames);
     bool sendSoundFrame();
     void drain(Encoder &encoder);
+    void writeVideoPacket(const AVPacket &source, std::int64_t pts);
     void check(int result, const char *doing);
 
     OutputFormatPtr format;
-    Encoder video{};
+    Encoder video {};
     std::optional<Encoder> audio;
     SoundSupply sound;
     PacketPtr packet;
@@ -83,6 +85,16 @@ private:
     bool ownConverter = false; // 4:2:0 through media::bgrToYuv420
     int framesPerSecond = 24;
     int quantiser = 0; // lambda for the fixed-quantiser codecs, 0 when CRF is used
+    // Intra-only codecs repeat a frame by writing its packet again.
+    struct Awaited
+    {
+        std::int64_t pts;
+        int repeats;
+    };
+    bool intraOnly = false;
+    std::deque<Awaited> awaiting; // frames sent whose packet has not come out yet
+    PacketPtr lastPacket; // of the frame sent last, in the encoder's time base
+    std::int64_t lastSentPts = -1;
     std::int64_t videoFrames = 0;
     std::int64_t soundFrames = 0;
     bool soundEnded = false;

@@ -5,6 +5,9 @@
 #   (c) the 240 pictures uncompressed (ffmpeg: rawvideo bgr24)
 #   (d) 20 photos of 4000x3000, 75 frames each, at 1920x1080 to Motion JPEG (ffmpeg: concat
 #       and scale), with our peak memory and the temporary disk we used beside the output
+#   (f) the 240 pictures to MP4, H.264 at CRF 20, preset fast, with a 10-second MP3 as the
+#       sound (AAC 192 kb/s), and the two files' sizes
+#   (g) the photos of (d) to MP4 (H.264, CRF 20, preset medium), with our peak memory
 #   (d') the same cropped to fill the frame (ffmpeg: scale to cover, then crop)
 #   (t) a timelapse: TIMELAPSE photos of 6000x4000, one frame each, to 4K H.264 at 30 fps
 #       (ffmpeg: glob pattern, scale, libx264 crf 20 preset fast; ours: quality 75, which is
@@ -14,7 +17,8 @@
 # The machine's processors are printed first; run it under `taskset -c 0,1` for two.
 # Usage: bench/compose/compare_ffmpeg.sh [BUILD_DIR] [WORK_DIR]
 # Environment: PICTURES (default 240), SLIDES (20), SLIDE_FRAMES (48), PHOTOS (20),
-# PHOTO_FRAMES (75), TIMELAPSE (1000), TIMELAPSE_LONG (4000), PARTS (a b c d t: which to run).
+# PHOTO_FRAMES (75), TIMELAPSE (1000), TIMELAPSE_LONG (4000), CASES (the letters to run,
+# default "a b c d f g t").
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -27,7 +31,7 @@ photos=${PHOTOS:-20}
 photoFrames=${PHOTO_FRAMES:-75}
 timelapse=${TIMELAPSE:-1000}
 timelapseLong=${TIMELAPSE_LONG:-4000}
-parts=" ${PARTS:-a b c d t} "
+cases=${CASES:-a b c d f g t}
 quantiser=10
 echo "processors: $(nproc)"
 
@@ -44,6 +48,11 @@ mkdir -p photos
 if [ ! -f photos/$(printf '%02d' "$photos").jpg ]; then
   ffmpeg -v error -y -f lavfi -i testsrc2=size=4000x3000:rate=1 -frames:v "$photos" -q:v 3 \
     -start_number 1 photos/%02d.jpg
+fi
+if [ ! -f song.mp3 ]; then
+  ffmpeg -v error -y -f lavfi -i "sine=frequency=440:duration=10" -f lavfi \
+    -i "anoisesrc=duration=10:amplitude=0.05" -filter_complex amix=inputs=2 -ac 2 -ar 44100 \
+    -b:a 192k song.mp3
 fi
 all=(in/*.jpg)
 slideArgs=()
@@ -82,26 +91,26 @@ compare() {
     'BEGIN { printf "%s: pictoreel %.2f s, %.2f s; ffmpeg %.2f s, %.2f s; wall ratio %.2fx (goal <= %sx); cpu ratio %.2fx; load %s\n", n, a, a2, b, b2, (a + a2) / (b + b2), g, c, l }'
 }
 
-wanted() { [[ $parts == *" $1 "* ]]; }
+wanted() { [[ " $cases " == *" $1 "* ]]; }
 
 if wanted a; then
-  ours_cmd=("$cli" compose --quiet --codec mjpeg -o ours_a.avi "${all[@]}")
-  theirs_cmd=(ffmpeg -v error -y -framerate 24 -i in/%03d.jpg -c:v mjpeg -q:v $quantiser theirs_a.avi)
-  compare "(a) $pictures pictures to Motion JPEG" 1.2
+ours_cmd=("$cli" compose --quiet --codec mjpeg -o ours_a.avi "${all[@]}")
+theirs_cmd=(ffmpeg -v error -y -framerate 24 -i in/%03d.jpg -c:v mjpeg -q:v $quantiser theirs_a.avi)
+compare "(a) $pictures pictures to Motion JPEG" 1.2
 fi
 
 if wanted b; then
-  ours_cmd=("$cli" compose --quiet --codec mjpeg -o ours_b.avi "${slideArgs[@]}")
-  theirs_cmd=(ffmpeg -v error -y -f concat -safe 0 -i slides.txt -r 24 -fps_mode cfr -c:v mjpeg
-    -q:v $quantiser theirs_b.avi)
-  compare "(b) slideshow $slides x $slideFrames to Motion JPEG" 0.3
+ours_cmd=("$cli" compose --quiet --codec mjpeg -o ours_b.avi "${slideArgs[@]}")
+theirs_cmd=(ffmpeg -v error -y -f concat -safe 0 -i slides.txt -r 24 -fps_mode cfr -c:v mjpeg
+  -q:v $quantiser theirs_b.avi)
+compare "(b) slideshow $slides x $slideFrames to Motion JPEG" 0.3
 fi
 
 if wanted c; then
-  ours_cmd=("$cli" compose --quiet --codec raw -o ours_c.avi "${all[@]}")
-  theirs_cmd=(ffmpeg -v error -y -framerate 24 -i in/%03d.jpg -c:v rawvideo -pix_fmt bgr24
-    theirs_c.avi)
-  compare "(c) $pictures pictures uncompressed" 1.5
+ours_cmd=("$cli" compose --quiet --codec raw -o ours_c.avi "${all[@]}")
+theirs_cmd=(ffmpeg -v error -y -framerate 24 -i in/%03d.jpg -c:v rawvideo -pix_fmt bgr24
+  theirs_c.avi)
+compare "(c) $pictures pictures uncompressed" 1.5
 fi
 rm -f ours_*.avi theirs_*.avi
 
@@ -127,6 +136,26 @@ if wanted d; then
   read -r _ _ peak < <(measure "${ours_cmd[@]}")
   awk -v p="$peak" 'BEGIN { printf "(d'"'"') peak memory %.0f MB (goal < 250 MB)\n", p / 1024 }'
   rm -rf out_d tmp_d theirs_d.avi
+fi
+
+if wanted f; then
+ours_cmd=("$cli" compose --quiet --crf 20 --preset fast --sound song.mp3 -o ours_f.mp4 "${all[@]}")
+theirs_cmd=(ffmpeg -v error -y -framerate 24 -i in/%03d.jpg -i song.mp3 -c:v libx264 -crf 20
+  -preset fast -pix_fmt yuv420p -c:a aac -b:a 192k -shortest theirs_f.mp4)
+compare "(f) $pictures pictures and an MP3 to MP4 (H.264 CRF 20 fast, AAC)" 0.8
+awk -v a="$(stat -c %s ours_f.mp4)" -v b="$(stat -c %s theirs_f.mp4)" \
+  'BEGIN { printf "(f) size: pictoreel %d bytes, ffmpeg %d bytes, %+.1f%% (goal within 3%%)\n", a, b, (a - b) * 100 / b }'
+rm -f ours_f.mp4 theirs_f.mp4
+fi
+
+if wanted g; then
+ours_cmd=("$cli" compose --quiet --size 1920x1080 -o ours_g.mp4 "${photoArgs[@]}")
+theirs_cmd=(ffmpeg -v error -y -f concat -safe 0 -i photos.txt -vf scale=1920:1080 -r 24
+  -fps_mode cfr -c:v libx264 -crf 20 -preset medium -pix_fmt yuv420p theirs_g.mp4)
+compare "(g) $photos photos 4000x3000 x $photoFrames at 1920x1080 to MP4 (H.264 CRF 20)" 0.7
+read -r _ _ peak < <(measure "${ours_cmd[@]}")
+awk -v p="$peak" 'BEGIN { printf "(g) peak memory %.0f MB (goal < 250 MB)\n", p / 1024 }'
+rm -f ours_g.mp4 theirs_g.mp4
 fi
 
 # (t) Smooth gradients stay small at JPEG quality 85 (-q:v 3); 50 distinct photos are linked

@@ -3,6 +3,7 @@
 #include "dialogs/compression_dialog.h"
 #include "dialogs/form6.h"
 #include "dialogs/frm_prop.h"
+#include "dialogs/media_compression_dialog.h"
 #include "dialogs/picture_file_dialog.h"
 #include "extract/ok_bottom_dlg.h"
 #include "fx/effects_dialog.h"
@@ -200,7 +201,10 @@ TEST_F(WindowDialogs, CreateAviWritesTheFramesOfTheCounts)
     answers
         .expect<QFileDialog>([&](QFileDialog *dialog) {
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Save AVI File"));
-            EXPECT_EQ(dialog->nameFilters(), QStringList {QStringLiteral("AVI Files (*.avi)")});
+            EXPECT_EQ(dialog->nameFilters(),
+                      (QStringList {"AVI Files (*.avi)", "MP4 video (*.mp4)",
+                                    "Matroska video (*.mkv)", "WebM video (*.webm)"}));
+            EXPECT_EQ(dialog->selectedNameFilter(), QStringLiteral("AVI Files (*.avi)"));
             acceptFiles(dialog, {chosen});
         })
         .expect<CompressionDialog>([](CompressionDialog *compression) {
@@ -213,6 +217,29 @@ TEST_F(WindowDialogs, CreateAviWritesTheFramesOfTheCounts)
     ASSERT_TRUE(QFileInfo::exists(chosen + QStringLiteral(".avi")));
     EXPECT_EQ(countFrames(chosen + QStringLiteral(".avi")), 5);
     EXPECT_EQ(form.ProgressBar1->value(), 0);
+}
+
+// Another file type in the save dialog writes that container, with its own extension; the
+// compression dialog then offers what the container holds.
+TEST_F(WindowDialogs, CreateAviWithTheMp4TypeWritesAnMp4File)
+{
+    const QString chosen = folder.file(QStringLiteral("phone"));
+    answers
+        .expect<QFileDialog>([&](QFileDialog *dialog) {
+            dialog->selectNameFilter(QStringLiteral("MP4 video (*.mp4)"));
+            acceptFiles(dialog, {chosen});
+        })
+        .expect<MediaCompressionDialog>([](MediaCompressionDialog *compression) {
+            EXPECT_EQ(compression->Compressors->currentText(), QStringLiteral("H.264 (x264)"));
+            EXPECT_EQ(compression->Compressors->findText(QStringLiteral("VP9")), -1);
+            QTest::mouseClick(compression->OKBtn, Qt::LeftButton);
+        });
+    QTest::mouseClick(form.Btn_Create, Qt::LeftButton);
+    EXPECT_TRUE(answers.answered());
+    QFile written(chosen + QStringLiteral(".mp4"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.read(8).mid(4), QByteArray("ftyp"));
+    EXPECT_FALSE(QFileInfo::exists(chosen + QStringLiteral(".avi")));
 }
 
 TEST_F(WindowDialogs, CreateAviWithoutFramesReportsIt)

@@ -60,14 +60,16 @@ TEST_F(EnabledStates, MenusCarryTheirItemsAndShortcuts)
         return texts;
     };
     EXPECT_EQ(captions(form.File1),
-              (QStringList {"New", "Open", "Create AVI", "Save Image as...", "-", "Exit"}));
+              (QStringList {"New", "Open", "Open show…", "Save show…", "Create AVI",
+                            "Save Image as...", "-", "Exit"}));
     EXPECT_EQ(captions(form.Options1),
               (QStringList {"Special Effects", "Properties", "Move Up", "Move Down",
                             "Sort by time taken", "Remove Image(s)", "AVI Extractor"}));
     EXPECT_EQ(captions(form.About1), (QStringList {"Pictoreel", "Help"}));
     EXPECT_EQ(captions(form.PopupMenu1),
-              (QStringList {"Add Images", "Remove Images", "Up", "Down", "Properties", "FX", "-",
-                            "AVI Extractor", "Save Image as", "Create AVI"}));
+              (QStringList {"Add Images", "Remove Images", "Up", "Down", "Properties", "FX",
+                            "Motion and transition…", "Preview", "-", "AVI Extractor",
+                            "Save Image as", "Create AVI"}));
     EXPECT_EQ(form.CreateAVI1->shortcut(), QKeySequence(Qt::Key_F9));
     EXPECT_EQ(form.SpecialEffects1->shortcut(), QKeySequence(Qt::Key_F5));
     EXPECT_EQ(form.Properties1->shortcut(), QKeySequence(Qt::Key_F6));
@@ -119,7 +121,7 @@ TEST_F(EnabledStates, PopupMenuOpensOnTheList)
     QApplication::sendEvent(form.ListBox1->viewport(), &event);
     readPopup();
     ASSERT_TRUE(shown);
-    EXPECT_EQ(enabled.size(), 9) << enabled.join(u',').toStdString();
+    EXPECT_EQ(enabled.size(), 11) << enabled.join(u',').toStdString();
 }
 
 } // namespace

@@ -46,7 +46,9 @@ TEST_F(ComposeAviTest, CountsTwoZeroThreeWriteFiveKeyFramesInOrder)
     createAvi(pictures, {2, 0, 3}, settingsFor(16, 12));
 
     EXPECT_EQ(host.dialogTitles, QStringList {"Save AVI File"});
-    EXPECT_EQ(host.dialogFilters, QStringList {"AVI Files|*.avi"});
+    EXPECT_EQ(
+        host.dialogFilters,
+        QStringList {"AVI Files|*.avi|MP4 video|*.mp4|Matroska video|*.mkv|WebM video|*.webm"});
     EXPECT_EQ(host.progressMaximum, 5);
     EXPECT_EQ(host.progressPositions, (std::vector<int> {0, 1, 2, 3, 4, 5, 0}));
 

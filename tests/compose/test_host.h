@@ -16,6 +16,7 @@ class TestHost : public compose::ComposeHost
 {
 public:
     std::optional<QString> chosenName;
+    int chosenType = 1; // the file type picked in the save dialog, from 1
 
     QStringList dialogTitles;
     QStringList dialogFilters;
@@ -33,6 +34,7 @@ public:
         dialogFilters << filter;
         return chosenName;
     }
+    int chosenFilterIndex() const override { return chosenType; }
     void setProgressMaximum(int maximum) override { progressMaximum = maximum; }
     void setProgressPosition(int position) override
     {

@@ -1,13 +1,17 @@
 #include "dialogs/custom_open_dialog.h"
 #include "dialogs/deflicker_box.h"
 #include "dialogs/frm_prop.h"
+#include "dialogs/motion_settings.h"
+#include "dialogs/sound_list_box.h"
 #include "tests/support/dialog_answers.h"
 #include "tests/support/temp_folder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -73,10 +77,16 @@ TEST(PropertiesDialog, TabRunsFromOkToTheBrowseButton)
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     dialog.OKBtn->setFocus();
+    // The sound list (empty, so Remove, Up and Down are off) sits before the buttons.
     const std::vector<QWidget *> order
-        = {dialog.FPs,        dialog.Wave,      dialog.Wid,       dialog.Heig,     dialog.Choix,
-           dialog.AllF,       dialog.Edit1,     dialog.Stret,     dialog.KeepProp, dialog.GifTiming,
-           dialog.MatchSound, dialog.Deflicker, dialog.CancelBtn, dialog.Button1,  dialog.OKBtn};
+        = {dialog.FPs, dialog.Wave, dialog.Wid, dialog.Heig, dialog.Choix, dialog.AllF,
+           dialog.Edit1, dialog.Stret, dialog.KeepProp, dialog.GifTiming, dialog.MatchSound,
+           dialog.Deflicker, dialog.Sounds->SoundList, dialog.Sounds->SoundAdd,
+           dialog.Sounds->SoundEnd, dialog.Sounds->FadeIn, dialog.Sounds->FadeOut,
+           // Strength and length are off without a motion
+           // and a transition.
+           dialog.Motion->MotionChoice, dialog.Motion->TransitionChoice, dialog.CancelBtn,
+           dialog.Button1, dialog.OKBtn};
     for (QWidget *expected : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QWidget *focused = QApplication::focusWidget();

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-// The column-drop kernel moves pixels down their columns in place. Both ways it works are
+// The column-drop kernel moves pixels down their columns in place. At every level it is
 // checked against the rule applied from an untouched copy, on awkward sizes: one column, odd
 // widths, widths around the 16-pixel steps, tall thin pictures, bands that start and end
 // inside a step. Every byte is compared, row padding included.

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-// Both ways the fractals paint are checked against the escape rule worked out one point at a
+// The fractals at every level are checked against the escape rule worked out one point at a
 // time, on widths around the 16-point steps, with the row padding watched for stray writes.
 namespace {
 

@@ -30,7 +30,7 @@ TEST(RandomJump, LandsWhereSteppingDoes)
     EXPECT_EQ(fx::RandomJump::steps((std::uint64_t {1} << 32) + 1)(5), fx::RandomJump::steps(1)(5));
 }
 
-// Every path of drawOffsets against next(spread) - spread / 2, saturated to 16 bits, over
+// drawOffsets at every level against next(spread) - spread / 2, saturated to 16 bits, over
 // counts that end inside a block; spreads of nothing, the slider's range and beyond 16 bits.
 TEST(NoiseDraws, EveryPathDrawsTheGeneratorsSequence)
 {
@@ -56,7 +56,7 @@ TEST(NoiseDraws, EveryPathDrawsTheGeneratorsSequence)
         }
 }
 
-// Every path of drawWholeNumbers against next(spread), writing exactly count values: the
+// drawWholeNumbers at every level against next(spread), writing exactly count values: the
 // guards after them stay.
 TEST(NoiseDraws, WholeNumbersAreTheGeneratorsSequenceAndNoMore)
 {

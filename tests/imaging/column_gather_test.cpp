@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-// Both ways of copying a row by column offsets against the rule, out[i] = in[offset[i]]:
+// Copying a row by column offsets at every level against the rule, out[i] = in[offset[i]]:
 // widths around the 16-pixel steps, sources nearer and farther apart than one permutation
 // reaches, mirrored order, and a source row whose last byte is the last readable one.
 namespace {

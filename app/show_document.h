@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/picture_list.h"
+#include "compose/avi_settings.h"
+#include "compose/show_file.h"
+
+// The window's show as a show file and back: the settings, and each picture file once, with
+// its count and the motion and transition the list gives it.
+
+// Throws pictoreel::Error naming an entry that has no file of its own (an effect's result).
+compose::ShowFile showOfWindow(const PictureList &list, const compose::ProprietesAvi &settings);
+
+// The settings a show file sets; the others stay as they are.
+void applyShowSettings(const compose::ShowFile &show, compose::ProprietesAvi &settings);
+
+// The count of a show file's picture at the settings' rate; nothing when it gives none.
+std::optional<std::int32_t> countOf(const compose::FilePicture &picture,
+                                    const compose::ProprietesAvi &settings);
+
+// A picture's own motion and transition as the list keeps them; nothing when it sets neither.
+std::optional<compose::PictureShow> ownShowOf(const compose::FilePicture &picture,
+                                              const compose::ProprietesAvi &settings);

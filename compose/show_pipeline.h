@@ -1,0 +1,59 @@
+#pragma once
+
+#include "compose/frame_pipeline.h"
+#include "compose/show_pictures.h"
+#include "compose/show_renderer.h"
+#include "compose/show_timeline.h"
+
+#include <map>
+#include <memory>
+
+namespace compose {
+
+// Whether any picture of the run moves or blends into the next: such a run draws its frames
+// one by one through ShowPipeline.
+bool runIsShow(const CompositionRun &run);
+// The frames the run's video has: the counts less the transitions' overlaps.
+int videoFrameCount(const CompositionRun &run);
+
+class FrameSupply;
+// The frames of the run in order: a show's through ShowPipeline, still pictures' through
+// FramePipeline. The run must outlive the supply.
+std::unique_ptr<FrameSupply> makeFrameSupply(const CompositionRun &run);
+
+// Draws and packs the frames of a show on a few worker threads (one per core, up to six), a
+// bounded number of frames ahead of the writer, and hands them out in order. A picture that stands
+// still between transitions is drawn once for all its frames.
+class ShowPipeline : public FrameSupply
+{
+public:
+    // Throws pictoreel::Error, before any thread starts, when the transitions do not fit.
+    explicit ShowPipeline(const CompositionRun &run);
+    ~ShowPipeline() override;
+    ShowPipeline(const ShowPipeline &) = delete;
+    ShowPipeline &operator=(const ShowPipeline &) = delete;
+
+    bool next(PackedFrame &frame) override;
+
+private:
+    void work();
+
+    const CompositionRun &run;
+    const ShowTimeline timeline;
+    const std::vector<ShowSegment> segments;
+    ShowPictures pictures;
+    const ShowRenderer renderer;
+    std::size_t ahead = 0; // segments drawn at most beyond the one the writer waits for
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::map<std::size_t, PackedFrame> drawn;
+    std::vector<vfw::PackedDib> spare;
+    std::size_t taken = 0; // segments handed to workers
+    std::size_t given = 0; // segments handed to the writer
+    bool stopping = false;
+    std::exception_ptr failure;
+    std::vector<std::thread> workers;
+};
+
+} // namespace compose

@@ -1,0 +1,103 @@
+#include "tests/app/window_driver.h"
+#include "tests/cli/run_cli.h"
+
+#include <QAction>
+#include <QFile>
+#include <QListWidget>
+#include <QTest>
+
+namespace {
+
+class ShowFiles : public MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        addRedGreenBlue();
+        setCount(0, QStringLiteral("3"));
+        setCount(1, QStringLiteral("5"));
+        setCount(2, QStringLiteral("4"));
+        compose::ProprietesAvi &settings = form.proprietes_AVI;
+        settings.FramesPerSecond = 25;
+        settings.AviWidth = 32;
+        settings.AviHeight = 24;
+        settings.Motion = compose::MotionKind::PanUp;
+        settings.Transition = compose::TransitionKind::Crossfade;
+        settings.TransitionSeconds = 0.08;
+        compose::PictureShow own;
+        own.motion = {compose::MotionKind::Rectangles, 0.2, QRectF(1, 2, 30.5, 20),
+                      QRectF(10, 5, 16, 12), compose::Easing::EaseInOut};
+        own.transition = {compose::TransitionKind::WipeUp, 3};
+        form.pictureList.setOwnShow(1, own);
+    }
+
+    QByteArray bytesOf(const QString &name) const
+    {
+        QFile file(folder.file(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void saveShow(const QString &name)
+    {
+        answers.chooseFile(folder.file(name));
+        form.SaveShow1->trigger();
+        EXPECT_TRUE(answers.answered());
+    }
+};
+
+} // namespace
+
+// Saved, opened again after "New" and saved once more: the same file, the same list.
+TEST_F(ShowFiles, SavedAndOpenedAgainGivesTheSameShow)
+{
+    saveShow(QStringLiteral("show.json"));
+    const std::vector<std::optional<compose::PictureShow>> shows = form.pictureList.OwnShows();
+    const compose::ProprietesAvi settings = form.proprietes_AVI;
+    form.New1Click();
+    form.proprietes_AVI = compose::ProprietesAvi {};
+
+    answers.chooseFile(folder.file(QStringLiteral("show.json")));
+    form.OpenShow1->trigger();
+    EXPECT_TRUE(answers.answered());
+    EXPECT_EQ(entryNames(), (QStringList {"red.bmp", "green.jpg", "blue.bmp"}));
+    EXPECT_EQ(form.pictureList.RepetitionCounts(), (std::vector<std::int32_t> {3, 5, 4}));
+    EXPECT_EQ(form.proprietes_AVI, settings);
+    ASSERT_EQ(form.pictureList.OwnShows().size(), 3u);
+    EXPECT_EQ(form.pictureList.OwnShows()[1], shows[1]);
+    EXPECT_FALSE(form.pictureList.OwnShows()[0]);
+
+    saveShow(QStringLiteral("again.json"));
+    EXPECT_EQ(bytesOf(QStringLiteral("show.json")), bytesOf(QStringLiteral("again.json")));
+}
+
+// The window's video and the command line's from the saved show are the same bytes.
+TEST_F(ShowFiles, WindowAndCommandLineMakeTheSameVideo)
+{
+    saveShow(QStringLiteral("show.json"));
+    expectCreateAvi(folder.file(QStringLiteral("window")));
+    QTest::mouseClick(form.Btn_Create, Qt::LeftButton);
+    EXPECT_TRUE(answers.answered());
+    const CliResult result
+        = runCli({"compose", "--quiet", "--recipe", folder.file(QStringLiteral("show.json")), "-o",
+                  folder.file(QStringLiteral("cli.avi"))});
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    const QByteArray window = bytesOf(QStringLiteral("window.avi"));
+    EXPECT_FALSE(window.isEmpty());
+    EXPECT_EQ(window, bytesOf(QStringLiteral("cli.avi")));
+}
+
+// A show naming a picture that is not there is refused and leaves the list as it was.
+TEST_F(ShowFiles, AShowWithAMissingPictureLeavesTheWindowAsItWas)
+{
+    QFile file(folder.file(QStringLiteral("gone.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"pictures": [{"file": "red.bmp"}, {"file": "gone.png"}]})");
+    file.close();
+    answers.chooseFile(folder.file(QStringLiteral("gone.json")));
+    QString text;
+    expectErrorBox(&text);
+    form.OpenShow1->trigger();
+    EXPECT_TRUE(answers.answered());
+    EXPECT_TRUE(text.contains(QStringLiteral("gone.png"))) << text.toStdString();
+    EXPECT_EQ(entryNames(), (QStringList {"red.bmp", "green.jpg", "blue.bmp"}));
+}

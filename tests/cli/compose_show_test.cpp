@@ -1,0 +1,210 @@
+#include "tests/cli/run_cli.h"
+#include "tests/compose/avi_oracle.h"
+#include "tests/compose/pictures.h"
+#include "tests/support/temp_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ComposeShowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(solidPicture(32, 18, qRgb(0, 200, 0)).save(file("green.png")));
+        ASSERT_TRUE(solidPicture(32, 18, qRgb(0, 20, 0)).save(file("dark.png")));
+        ASSERT_TRUE(quadrantPicture(64, 36).save(file("quad.png")));
+    }
+
+    QString file(const QString &name) const { return folder.file(name); }
+
+    void writeText(const QString &name, const QByteArray &text)
+    {
+        QFile out(file(name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+    }
+
+    QByteArray bytesOf(const QString &name) const
+    {
+        QFile in(file(name));
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }
+
+    TempFolder folder;
+};
+
+} // namespace
+
+// 10 + 12 + 10 frames with crossfades of 0.2 s at 25 fps (5 frames): 32 - 10 = 22 frames.
+TEST_F(ComposeShowTest, OptionsMoveAndBlendEveryPicture)
+{
+    const CliResult result
+        = runCli({"compose", "--fps", "25", "--size", "32x18", "--transition", "crossfade",
+                  "--transition-seconds", "0.2", "-o", file("out.avi"), file("green.png") + ":10",
+                  file("dark.png") + ":12", file("quad.png") + ":10"});
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    EXPECT_TRUE(result.standardOutput.contains("22 frames")) << result.standardOutput.toStdString();
+    const std::vector<QImage> frames = decodeFrames(file("out.avi"), 32, 18);
+    ASSERT_EQ(frames.size(), 22u);
+    // Overlap frame j of 5 weighs the dark picture by (j + 1) / 6.
+    for (int j = 0; j < 5; ++j)
+        EXPECT_NEAR(qGreen(frames[std::size_t(5 + j)].pixel(10, 10)), 200 - 30 * (j + 1), 1);
+    EXPECT_EQ(qGreen(frames[10].pixel(10, 10)), 20);
+}
+
+// The same show from a show file and from options writes the same bytes; options beside the
+// file win over its values.
+TEST_F(ComposeShowTest, ShowFileAndOptionsMakeTheSameVideo)
+{
+    writeText("show.json", R"({
+        "fps": 25, "size": [32, 18], "bits": 24,
+        "motion": {"name": "zoom-in", "strength": 0.3},
+        "transition": {"kind": "wipe-left", "seconds": 0.2},
+        "pictures": [{"file": "quad.png", "frames": 12}, {"file": "green.png", "seconds": 0.4},
+                     {"file": "quad.png", "frames": 8}]
+    })");
+    const CliResult fromFile
+        = runCli({"compose", "--quiet", "--recipe", file("show.json"), "-o", file("recipe.avi")});
+    ASSERT_EQ(fromFile.exitCode, 0) << fromFile.standardError.toStdString();
+    const CliResult fromOptions
+        = runCli({"compose", "--quiet", "--fps", "25", "--size", "32x18", "--motion", "zoom-in",
+                  "--motion-strength", "0.3", "--transition", "wipe-left", "--transition-seconds",
+                  "0.2", "-o", file("options.avi"), file("quad.png") + ":12",
+                  file("green.png") + "@0.4", file("quad.png") + ":8"});
+    ASSERT_EQ(fromOptions.exitCode, 0) << fromOptions.standardError.toStdString();
+    EXPECT_EQ(readStoredStreams(file("recipe.avi")).front().dwLength, 20u);
+    EXPECT_EQ(bytesOf("recipe.avi"), bytesOf("options.avi"));
+
+    const CliResult overridden
+        = runCli({"compose", "--quiet", "--recipe", file("show.json"), "--size", "16x10",
+                  "--transition", "cut", "-o", file("small.avi")});
+    ASSERT_EQ(overridden.exitCode, 0) << overridden.standardError.toStdString();
+    const std::vector<ProbedStream> probed = probeStreams(file("small.avi"));
+    ASSERT_EQ(probed.size(), 1u);
+    EXPECT_EQ(probed[0].width, 16);
+    EXPECT_EQ(readStoredStreams(file("small.avi")).front().dwLength, 30u);
+}
+
+// A picture's own rectangles, its easing and transition; relative paths from the file's folder.
+TEST_F(ComposeShowTest, PicturesSetTheirOwnMotionAndTransition)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir("shows"));
+    writeText("shows/show.json", R"({
+        "fps": 25, "size": [32, 18],
+        "pictures": [
+          {"file": "../quad.png", "frames": 6,
+           "motion": {"from": [0, 0, 32, 18], "to": [32, 18, 32, 18], "easing": "ease-in-out"},
+           "transition": {"kind": "slide-left", "frames": 2}},
+          {"file": "../green.png", "frames": 4}]
+    })");
+    const CliResult result
+        = runCli({"compose", "--recipe", file("shows/show.json"), "-o", file("own.avi")});
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    EXPECT_TRUE(result.standardOutput.contains(
+        "Note: picture 1 (../quad.png) lies outside the show file's folder"))
+        << result.standardOutput.toStdString();
+    const std::vector<QImage> frames = decodeFrames(file("own.avi"), 32, 18);
+    ASSERT_EQ(frames.size(), 8u);
+    // From exactly the red top-left quarter to exactly the white bottom-right one, the last
+    // two frames sliding: round(1/3 x 32) = 11 and round(2/3 x 32) = 21 columns of the next.
+    EXPECT_EQ(frames[0].pixel(16, 9), qRgb(255, 0, 0));
+    EXPECT_EQ(frames[4].pixel(20, 9), qRgb(255, 255, 255));
+    EXPECT_EQ(frames[4].pixel(21, 9), qRgb(0, 200, 0));
+    EXPECT_EQ(frames[5].pixel(10, 9), qRgb(255, 255, 255));
+    EXPECT_EQ(frames[5].pixel(11, 9), qRgb(0, 200, 0));
+}
+
+TEST_F(ComposeShowTest, BadShowFilesAndNamesAreRefusedNamingTheFault)
+{
+    struct Row
+    {
+        const char *name;
+        QByteArray file; // empty: no show file
+        QStringList arguments;
+        int exitCode;
+        const char *message;
+    } rows[] = {
+        {"not JSON", "{\"fps\": 25,", {}, 1, "show.json: is not a JSON show file"},
+        {"unknown key", R"({"fps": 25, "speed": 2})", {}, 1, "show.json: unknown key \"speed\""},
+        {"unknown picture key",
+         R"({"pictures": [{"file": "quad.png", "count": 3}]})",
+         {},
+         1,
+         "show.json: picture 1: unknown key \"count\""},
+        {"empty rectangle",
+         R"({"pictures": [{"file": "quad.png", "motion": {"from": [0, 0, 0, 5], "to": [0, 0, 4, 4]}}]})",
+         {},
+         1,
+         "picture 1: motion: \"from\" must have a positive width and height, got [0,0,0,5]"},
+        {"negative rectangle",
+         R"({"pictures": [{"file": "quad.png", "motion": {"from": [0, 0, 5, 5], "to": [0, 0, 4, -4]}}]})",
+         {},
+         1,
+         "\"to\" must have a positive width and height"},
+        {"unknown motion",
+         R"({"motion": "spin", "pictures": [{"file": "quad.png"}]})",
+         {},
+         1,
+         "show.json: motion: unknown motion \"spin\""},
+        {"too long a transition",
+         R"({"pictures": [{"file": "quad.png", "frames": 3, "transition": {"kind": "crossfade", "frames": 4}},
+                          {"file": "green.png", "frames": 9}]})",
+         {},
+         1,
+         "quad.png to "},
+        {"missing picture", R"({"pictures": [{"file": "gone.png"}]})", {}, 1, "gone.png"},
+        {"wrong type", R"({"fps": "fast"})", {}, 1, "show.json: \"fps\" must be a whole number"},
+        {"unknown --motion", {}, {"--motion", "spin"}, 2, "--motion: unknown motion spin"},
+        {"unknown --transition",
+         {},
+         {"--transition", "dissolve"},
+         2,
+         "--transition: unknown transition dissolve"},
+        {"no strength", {}, {"--motion-strength", "0"}, 2, "--motion-strength"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        QStringList arguments = {"compose", "-o", file("bad.avi")};
+        if (!row.file.isEmpty()) {
+            writeText("show.json", row.file);
+            arguments << "--recipe" << file("show.json");
+        } else {
+            arguments << file("quad.png");
+        }
+        arguments << row.arguments;
+        const CliResult result = runCli(arguments);
+        EXPECT_EQ(result.exitCode, row.exitCode);
+        EXPECT_TRUE(result.standardError.contains(QString::fromUtf8(row.message)))
+            << result.standardError.toStdString();
+        EXPECT_FALSE(QFile::exists(file("bad.avi")));
+    }
+}
+
+// The container, its encoder's settings and the sound come from the show file too.
+TEST_F(ComposeShowTest, ShowFileChoosesContainerEncoderAndSound)
+{
+    QProcess tone;
+    tone.start("ffmpeg",
+               {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-ar", "8000",
+                file("tone.wav")});
+    ASSERT_TRUE(tone.waitForFinished(30000) && tone.exitCode() == 0);
+    writeText("show.json", R"({
+        "fps": 25, "size": [32, 18], "container": "mkv", "codec": "h264", "crf": 30,
+        "preset": "veryfast", "sound": ["tone.wav"], "transition": "crossfade",
+        "pictures": [{"file": "quad.png", "seconds": 1.5}, {"file": "green.png", "seconds": 1.5}]
+    })");
+    const CliResult result
+        = runCli({"compose", "--recipe", file("show.json"), "-o", file("show.out")});
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    // 38 + 38 frames (1.5 s is 37.5, to even) less a crossfade of 25.
+    EXPECT_TRUE(result.standardOutput.contains("51 frames")) << result.standardOutput.toStdString();
+    const std::vector<ProbedStream> probed = probeStreams(file("show.out"));
+    ASSERT_EQ(probed.size(), 2u);
+    EXPECT_EQ(probed[0].codecName, "h264");
+    EXPECT_EQ(probed[1].codecType, "audio");
+}
