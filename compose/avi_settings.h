@@ -46,6 +46,9 @@ struct ProprietesAvi
     // AviWidth and AviHeight as they are, instead of taking the preview's size.
     bool KeepFrameSize = false;
 
+    // Photo sequences.
+    double Deflicker = 0; // exposure evened out between frames: 0 off, up to 1 in full
+
     bool operator==(const ProprietesAvi &) const = default;
 };
 
