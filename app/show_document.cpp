@@ -69,6 +69,8 @@ compose::ShowFile showOfWindow(const PictureList &list, const compose::Propriete
             picture.motion = own->motion;
             picture.transition
                 = compose::FileTransition {own->transition.kind, {}, own->transition.frames};
+            if (!own->caption.text.isEmpty())
+                picture.caption = own->caption;
         }
         show.pictures.push_back(picture);
     }
@@ -123,7 +125,7 @@ std::optional<std::int32_t> countOf(const compose::FilePicture &picture,
 std::optional<compose::PictureShow> ownShowOf(const compose::FilePicture &picture,
                                               const compose::ProprietesAvi &settings)
 {
-    if (!picture.motion && !picture.transition)
+    if (!picture.motion && !picture.transition && !picture.caption)
         return std::nullopt;
     compose::PictureShow show = compose::settingsShow(settings);
     if (picture.motion)
@@ -138,5 +140,7 @@ std::optional<compose::PictureShow> ownShowOf(const compose::FilePicture &pictur
         if (own.kind == compose::TransitionKind::Cut)
             show.transition = {};
     }
+    if (picture.caption)
+        show.caption = *picture.caption;
     return show;
 }

@@ -14,6 +14,9 @@ ShowPreview::ShowPreview(const compose::CompositionRun &shownRun, int firstEntry
     // Drawn smaller, with the frame's shape, so that any machine keeps up; the motions are
     // given in picture pixels, so they show the same.
     const QSize size = previewSize({run.FrameWidth, run.FrameHeight});
+    // Captions keep their size in proportion to the frame.
+    for (compose::PictureShow &show : run.Show)
+        show.caption.size *= double(size.height()) / std::max(run.FrameHeight, 1);
     run.FrameWidth = size.width();
     run.FrameHeight = size.height();
     run.PixelBits = 24;
