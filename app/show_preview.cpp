@@ -41,11 +41,11 @@ ShowPreview::ShowPreview(const compose::CompositionRun &shownRun, int firstEntry
     page->setContentsMargins(0, shownSize.height(), 0, 0);
     page->addWidget(status);
     setFixedSize(shownSize.width(), shownSize.height() + status->sizeHint().height());
+    status->setText(QStringLiteral("Reading the first picture"));
 
     drawer = std::thread([this] { draw(); });
     connect(&ticks, &QTimer::timeout, this, &ShowPreview::tick);
     ticks.start(5);
-    startSound();
     clock.start();
 }
 
@@ -98,12 +98,14 @@ void ShowPreview::startSound()
     try {
         sound = PreviewSound::start(run, timeline->length() / fps, startFrame / fps);
     } catch (const std::exception &error) {
-        status->setText(QStringLiteral("No sound: %1").arg(QString::fromUtf8(error.what())));
+        soundTrouble = QStringLiteral(", no sound: %1").arg(QString::fromUtf8(error.what()));
     }
 }
 
 qint64 ShowPreview::playedMilliseconds() const
 {
+    if (waiting)
+        return 0;
     if (sound)
         return std::llround((sound->position() - startFrame / double(run.FramesPerSecond)) * 1000);
     return before + (clock.isValid() ? clock.elapsed() : 0);
@@ -152,6 +154,20 @@ void ShowPreview::draw()
 
 void ShowPreview::tick()
 {
+    if (waiting) {
+        {
+            const std::lock_guard lock(mutex);
+            if (drawnNumber < startFrame)
+                return;
+        }
+        // The first picture is read: the sound and the clock start together with its frame.
+        waiting = false;
+        startSound();
+        if (clock.isValid())
+            clock.restart();
+        else if (sound)
+            sound->pause();
+    }
     if (sound && sound->finished()) {
         // A sound shorter than the show: the clock goes on from where it ended.
         before = playedMilliseconds();
@@ -197,7 +213,8 @@ void ShowPreview::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Space) {
         if (clock.isValid()) {
-            before += clock.elapsed();
+            if (!waiting)
+                before += clock.elapsed();
             clock.invalidate();
             if (sound)
                 sound->pause();

@@ -74,9 +74,11 @@ private:
     std::unique_ptr<compose::ShowTimeline> timeline;
     std::unique_ptr<compose::ShowPictures> pictures;
     int startFrame = 0;
+    bool waiting = true; // for the first frame: the time starts when it can be shown
     QElapsedTimer clock; // invalid while paused
     qint64 before = 0; // milliseconds played before the last pause, or before the sound ended
     std::unique_ptr<PreviewSound> sound;
+    QString soundTrouble; // why the show plays without its sound
 
     // The drawer's own.
     PreviewPace pace;

@@ -36,7 +36,52 @@ struct PreviewRun
     compose::CompositionRun run;
 };
 
+// Pictures that cannot be read until the test lets them.
+class HeldPictures : public compose::PictureSource
+{
+public:
+    int pictureCount() const override { return 1; }
+    QImage picture(int) const override
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return released; });
+        return quadrantPicture(64, 36);
+    }
+    void release()
+    {
+        const std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+
+private:
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
+    bool released = false;
+};
+
 } // namespace
+
+// The time starts with the first frame, however long its picture takes to read, so the
+// start of a show is never passed over.
+TEST(ShowPreview, TimeStartsWhenTheFirstFrameIsReady)
+{
+    HeldPictures source;
+    compose::ProprietesAvi settings;
+    settings.AviWidth = 64;
+    settings.AviHeight = 36;
+    settings.FramesPerSecond = 25;
+    settings.Motion = compose::MotionKind::ZoomIn;
+    const compose::CompositionRun run
+        = compose::prepareRun(source, std::vector<std::int32_t> {10}, settings);
+    ShowPreview preview(run, 0);
+    preview.show();
+    QTest::qWait(300);
+    EXPECT_EQ(preview.clockFrame(), 0);
+    EXPECT_EQ(preview.shownFrame(), -1);
+    source.release();
+    QTRY_VERIFY_WITH_TIMEOUT(preview.shownFrame() == 9, 10000);
+}
 
 // The preview starts at the chosen picture, shows what the video's renderer draws, and never
 // shows a frame before its time.
@@ -97,11 +142,13 @@ TEST(ShowPreview, FollowsItsSoundAndGoesOnAfterIt)
     PreviewRun show(wave);
     ShowPreview preview(show.run, 0);
     preview.show();
-    ASSERT_TRUE(preview.followsSound());
+    // Paused before the first frame is drawn: the sound starts with it, paused.
     QTest::keyClick(&preview, Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(preview.followsSound(), 10000);
     const int stopped = preview.clockFrame();
     QTest::qWait(300);
     EXPECT_EQ(preview.clockFrame(), stopped);
+    EXPECT_TRUE(preview.followsSound());
     QTest::keyClick(&preview, Qt::Key_Space);
     QTRY_VERIFY_WITH_TIMEOUT(!preview.followsSound(), 10000);
     // 0.3 s of sound at 25 frames a second.
