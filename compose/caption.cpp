@@ -90,7 +90,6 @@ void drawCaption(const PictureCaption &caption, double scale, QImage &frame)
     QPainter painter(&frame);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(fontOf(caption, size));
-    painter.setPen(caption.colour);
     const int flags = int(alignmentOf(caption.place)) | Qt::TextWordWrap;
     // Named places keep a margin from the edges so that a screen's overscan does not cut them.
     const double margin = frame.height() / 20.0;
@@ -102,6 +101,11 @@ void drawCaption(const PictureCaption &caption, double scale, QImage &frame)
         const QPointF centre(caption.point.x() * frame.width(), caption.point.y() * frame.height());
         area = QRectF(centre - QPointF(text.width() / 2, text.height() / 2), text);
     }
+    // A soft shadow keeps light text readable over light parts of the picture.
+    const double offset = std::max(1.0, size / 20);
+    painter.setPen(QColor(0, 0, 0, caption.colour.alpha() * 3 / 5));
+    painter.drawText(area.translated(offset, offset), flags, caption.text);
+    painter.setPen(caption.colour);
     painter.drawText(area, flags, caption.text);
 }
 
