@@ -27,6 +27,7 @@ void TForm1::InitFormMenu()
     // A shortcut acts only on an enabled item, so the menus are brought up to date here as
     // well as when they open: F5, F6, F9 and Ctrl+D must do nothing on an empty list.
     applyMenuRules();
+    updateListStatus();
     showMovingMarks();
 }
 
@@ -48,8 +49,9 @@ void TForm1::FileMenuOpening()
 void TForm1::OptionsMenuOpening()
 {
     AVIExtractor1->setEnabled(true);
-    enableWhenNotEmpty({SpecialEffects1, Properties1, MoveUp1, MoveDown1, RemoveImages1},
-                       !pictureList.isEmpty());
+    enableWhenNotEmpty(
+        {SpecialEffects1, Properties1, MoveUp1, MoveDown1, SortByTimeTaken1, RemoveImages1},
+        !pictureList.isEmpty());
 }
 
 void TForm1::PopupMenuOpening()

@@ -37,19 +37,26 @@ public:
     // picture the list keeps itself (an effect's result).
     std::optional<std::pair<QString, int>> fileOf(int index) const;
     std::int32_t count(int index) const;
+    // How long an animated file shows the entry's frame; none for a still picture or an
+    // effect's result added as a new entry.
+    std::optional<int> animationDelay(int index) const;
+    // One number per entry: the frames of an animated file that stand together share one
+    // number, every other entry has -1.
+    std::vector<int> animationGroups() const;
     const std::vector<std::int32_t> &RepetitionCounts() const { return counts; }
 
     int pictureCount() const override { return size(); }
     // The entry's picture. Throws pictoreel::Error naming the file when its file was
     // changed, moved or deleted since it was added, or can no longer be read.
     QImage picture(int index) const override;
+    // For drawing: a JPEG file's only picture may be decoded at the hint's reduced scale,
+    // and is then not cached; anything else as picture() gives it.
+    compose::SourcePicture pictureToDraw(int index, const imaging::DecodeHint &hint) const override;
 
     struct AddedFile
     {
         int entries = 0;
         QImage firstPicture; // null when the file holds none
-        // One per entry: how long an animated file shows that frame, none for a still picture.
-        std::vector<std::optional<int>> animationDelays;
     };
     // Reads a picture file and appends one entry per picture in it (every frame of a GIF),
     // each with the count 1. A file that cannot be read throws pictoreel::Error naming it,
@@ -63,6 +70,12 @@ public:
     // nothing happens at the first (moveUp) or last (moveDown) entry.
     void moveUp(int index);
     void moveDown(int index);
+    // Moves the entries first..last with their counts so that they stand before the entry
+    // that was at `before` (size() for the end), as a list view moves dragged rows.
+    void moveRows(int first, int last, int before);
+    // Puts the entries, with their counts, in the order given: entry i becomes the one that
+    // was at order[i]. The order must name every entry once.
+    void reorder(const std::vector<std::size_t> &order);
     void setCount(int index, std::int32_t count);
     // How an entry moves and passes to the next when it does not follow the settings; each
     // entry's choice stays with it when entries move or go.
@@ -83,6 +96,7 @@ private:
         QString name;
         std::shared_ptr<const PictureOrigin> origin;
         int picture = 0; // which picture of the origin
+        std::optional<int> animationDelay;
     };
 
     void checkIndex(int index) const;

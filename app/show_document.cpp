@@ -109,17 +109,11 @@ void applyShowSettings(const compose::ShowFile &show, compose::ProprietesAvi &se
     }
 }
 
-std::optional<std::int32_t> countOf(const compose::FilePicture &picture,
-                                    const compose::ProprietesAvi &settings)
+std::optional<std::int64_t> timeOf(const compose::FilePicture &picture)
 {
-    if (picture.frames)
-        return picture.frames;
-    if (picture.seconds && settings.FramesPerSecond >= compose::minimumFramesPerSecond
-        && settings.FramesPerSecond <= compose::maximumFramesPerSecond)
-        return std::int32_t(
-            compose::framesForDuration(std::int64_t(std::nearbyint(*picture.seconds * 1e6)),
-                                       compose::streamScale(settings.FramesPerSecond)));
-    return std::nullopt;
+    if (picture.frames || !picture.seconds)
+        return std::nullopt;
+    return std::int64_t(std::nearbyint(std::min(*picture.seconds * 1e6, 1e15)));
 }
 
 std::optional<compose::PictureShow> ownShowOf(const compose::FilePicture &picture,

@@ -3,6 +3,7 @@
 #include "cli/caption_fonts.h"
 #include "cli/compose_media_options.h"
 #include "cli/compose_motion_options.h"
+#include "cli/compose_photo_options.h"
 #include "cli/compose_recipe.h"
 #include "cli/picture_arguments.h"
 #include "cli/picture_files.h"
@@ -12,18 +13,21 @@
 #include "compose/show_pipeline.h"
 #include "compose/stream_timing.h"
 #include "compose/timing.h"
+#include "imaging/capture_time.h"
 #include "imaging/error.h"
 #include "imaging/error_text.h"
 #include "imaging/natural_order.h"
 #include "imaging/picture_reader.h"
 #include "vfw/avifile.h"
 #include "vfw/codecs.h"
+#include "vfw/dib.h"
 
 #include <CLI/CLI.hpp>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <iostream>
 #include <limits>
@@ -56,6 +60,7 @@ struct ComposeOptions
     std::vector<std::string> pictures;
     MediaOptions media;
     bool codecGiven = false;
+    PhotoOptions photo;
 };
 
 // --fit (and --no-stretch, which means topleft) -> how pictures are placed in the frame.
@@ -193,10 +198,16 @@ void checkCodec(const std::string &codec)
                                    "unknown codec " + codec + " (see pictoreel-cli codecs)");
 }
 
-// Refuses a frame that the compressor cannot take before any work is done.
-void checkFrameSize(const ComposeOptions &options, std::int32_t width, std::int32_t height)
+// Refuses a frame that the compressor (in an AVI file) or memory cannot take before any work
+// is done.
+void checkFrameSize(const ComposeOptions &options, bool avi, std::int32_t width,
+                    std::int32_t height)
 {
-    if (options.codec == "none")
+    if (std::optional<std::string> tooLarge = vfw::frameLimitProblem(width, height)) {
+        (*tooLarge)[0] = 'A';
+        throw pictoreel::Error(*tooLarge);
+    }
+    if (!avi || options.codec == "none")
         return;
     if (const auto problem = vfw::frameSizeProblem(*vfw::findCompressor(options.codec), width,
                                                    height, options.pixelBits))
@@ -214,24 +225,49 @@ std::uint32_t scaleOf(const ComposeOptions &options)
     return compose::streamScale(options.framesPerSecond);
 }
 
-std::int32_t countOf(const PictureArgument &argument, const imaging::NamedPicture &entry,
+// An entry's count, or its time when it is timed in seconds or by its GIF delay.
+struct EntryTiming
+{
+    std::int32_t count = 1;
+    std::optional<std::int64_t> microseconds;
+};
+
+EntryTiming timingOf(const PictureArgument &argument, const imaging::NamedPicture &entry,
                      const ComposeOptions &options)
 {
     if (options.repeat)
-        return *options.repeat;
+        return {*options.repeat, std::nullopt};
     if (argument.count)
-        return *argument.count;
+        return {*argument.count, std::nullopt};
     if (argument.microseconds)
-        return std::int32_t(compose::framesForDuration(*argument.microseconds, scaleOf(options)));
+        return {1, *argument.microseconds};
     if (options.gifTiming && entry.animationFrame)
-        return compose::framesForGifDelay(entry.delayMilliseconds, scaleOf(options));
-    return 1;
+        return {1, compose::gifDelayMicroseconds(entry.delayMilliseconds)};
+    return {};
+}
+
+// Oldest photo first by its EXIF capture time; those without one after, in natural order.
+std::vector<PictureArgument> inCaptureOrder(const std::vector<PictureArgument> &arguments)
+{
+    std::vector<std::optional<imaging::CaptureTime>> times;
+    QStringList names;
+    for (const PictureArgument &argument : arguments) {
+        times.push_back(imaging::pictureCaptureTime(argument.path));
+        names.append(argument.path);
+    }
+    std::vector<PictureArgument> sorted;
+    for (const std::size_t k : imaging::captureOrder(times, names))
+        sorted.push_back(arguments[k]);
+    return sorted;
 }
 
 void composeVideo(const ComposeOptions &options)
 {
+    if (options.framesPerSecond < 1)
+        throw CLI::ValidationError("--fps must be at least 1");
     compose::ProprietesAvi settings;
     applyFit(options, settings);
+    applyPhotoOptions(options.photo, settings);
     const media::Container container = containerOf(options.media, options.output);
     const bool avi = container == media::Container::Avi;
     const std::optional<std::string> mediaCodec
@@ -242,8 +278,7 @@ void composeVideo(const ComposeOptions &options)
     std::optional<std::pair<std::int32_t, std::int32_t>> frameSize;
     if (!options.size.empty()) {
         frameSize = parseFrameSize(options.size);
-        if (avi)
-            checkFrameSize(options, frameSize->first, frameSize->second);
+        checkFrameSize(options, avi, frameSize->first, frameSize->second);
     }
     std::vector<PictureArgument> arguments;
     for (const std::string &argument : options.pictures)
@@ -252,11 +287,16 @@ void composeVideo(const ComposeOptions &options)
         std::stable_sort(arguments.begin(), arguments.end(), [](const auto &a, const auto &b) {
             return imaging::naturalLess(a.path, b.path);
         });
+    else if (options.sort == "taken")
+        arguments = inCaptureOrder(arguments);
 
     // Every frame needs a few buffers of megabytes; kept in the heap they are reused instead
     // of being mapped and faulted in afresh for every picture.
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    // One heap for every worker: a picture freed by one is reused by the next, instead of
+    // each worker's own arena keeping the largest picture it ever held.
+    mallopt(M_ARENA_MAX, 1);
 
     // Pictures are read at their turn; every GIF frame is its own entry, as "Add Images" makes.
     std::vector<QString> paths;
@@ -264,6 +304,13 @@ void composeVideo(const ComposeOptions &options)
         paths.push_back(argument.path);
     const PictureFiles pictures(paths);
     std::vector<std::int32_t> counts;
+    std::vector<std::optional<std::int64_t>> times;
+    std::vector<int> animationGroups; // the frames of one GIF timed by their delays
+    auto addEntries = [&](std::size_t entries, const EntryTiming &timing, int group = -1) {
+        counts.insert(counts.end(), entries, timing.count);
+        times.insert(times.end(), entries, timing.microseconds);
+        animationGroups.insert(animationGroups.end(), entries, group);
+    };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const PictureArgument &argument = arguments[i];
         const std::size_t entries = std::size_t(pictures.entriesOfFile(i));
@@ -273,12 +320,14 @@ void composeVideo(const ComposeOptions &options)
                 = imaging::readPictureFile(argument.path);
             if (frames.size() == entries && frames.front().animationFrame) {
                 for (const imaging::NamedPicture &frame : frames)
-                    counts.push_back(countOf(argument, frame, options));
+                    addEntries(1, timingOf(argument, frame, options), int(i));
                 continue;
             }
         }
-        counts.insert(counts.end(), entries, countOf(argument, {}, options));
+        addEntries(entries, timingOf(argument, {}, options));
     }
+    if (std::any_of(times.begin(), times.end(), [](const auto &time) { return time.has_value(); }))
+        counts = compose::countsForTimes(counts, times, scaleOf(options));
 
     settings.FramesPerSecond = options.framesPerSecond;
     const QSize size
@@ -294,12 +343,15 @@ void composeVideo(const ComposeOptions &options)
     settings.GifOwnTiming = options.gifTiming;
     settings.MatchSoundLength = options.matchSound;
     applyMotionOptions(options.motion, settings);
-    if (!frameSize && avi)
-        checkFrameSize(options, settings.AviWidth, settings.AviHeight);
+    if (!frameSize)
+        checkFrameSize(options, avi, settings.AviWidth, settings.AviHeight);
     const std::optional<std::string> sizeNote = frameSize
         ? std::nullopt
         : fitPictureSize(container, mediaCodec, settings.AviWidth, settings.AviHeight);
-    counts = compose::countsForRun(counts, settings);
+    counts = compose::countsForRun(counts, settings, !avi, animationGroups);
+    if (std::none_of(counts.begin(), counts.end(), [](std::int32_t count) { return count > 0; }))
+        throw pictoreel::Error("No bitmaps on the Bitmaps list.\nEvery picture has a count of 0 "
+                               "or less, so none gives a frame");
 
     vfw::AVIFileInit();
     const auto servicesEnd = qScopeGuard([] { vfw::AVIFileExit(); });
@@ -348,10 +400,10 @@ void composeVideo(const ComposeOptions &options)
 void addComposeCommand(CLI::App &cli)
 {
     auto options = std::make_shared<ComposeOptions>();
-    CLI::App *command = cli.add_subcommand(
-        "compose",
-        "Make a video (AVI, MP4, MOV, MKV or WebM) from pictures, each shown COUNT frames "
-        "(default 1).");
+    CLI::App *command = cli.add_subcommand("compose",
+                                           "Make a video (AVI, MP4, MOV, MKV, WebM or animated "
+                                           "GIF) from pictures, each shown COUNT frames "
+                                           "(default 1).");
     command->add_option("--fps", options->framesPerSecond, "Frames per second (default 24)");
     command->add_option("--size", options->size,
                         "Frame size WIDTHxHEIGHT (default: the size of the last picture read)");
@@ -373,7 +425,14 @@ void addComposeCommand(CLI::App &cli)
     auto *codec = command->add_option(
         "--codec", options->codec,
         "Compressor id of `pictoreel-cli codecs` (default raw for AVI, h264 for MP4/MOV/MKV, "
-        "vp9 for WebM); none saves an AVI without compression options");
+        "vp9 for WebM), in any case; none saves an AVI without compression options");
+    codec->transform(CLI::Validator(
+        [](std::string &id) {
+            std::transform(id.begin(), id.end(), id.begin(),
+                           [](unsigned char c) { return char(std::tolower(c)); });
+            return std::string();
+        },
+        std::string(), "lower case"));
     command->add_option("--quality", options->quality, "Quality 0-100")->check(CLI::Range(0, 100));
     command->add_option("--keyframes", options->keyFrames, "A key frame every N frames")
         ->check(CLI::NonNegativeNumber);
@@ -386,19 +445,23 @@ void addComposeCommand(CLI::App &cli)
                       "Share the frames out so that the video lasts as long as the sound list");
     command
         ->add_option("--sort", options->sort,
-                     "Order of the pictures: given (default) or natural (img2 before img10)")
-        ->check(CLI::IsMember({"given", "natural"}));
+                     "Order of the pictures: given (default), natural (img2 before img10) or "
+                     "taken (by the EXIF time the photo was taken, to the sub-second and with "
+                     "its time zone; photos without one after, in natural order)")
+        ->check(CLI::IsMember({"given", "natural", "taken"}));
     addMotionOptions(*command, options->motion);
     addRecipeOption(*command, options->recipe);
     addMediaOptions(*command, options->media);
+    addPhotoOptions(*command, options->photo);
     command->add_flag("--quiet", options->quiet, "No progress line and no summary");
     command
         ->add_option("-o,--output", options->output,
                      "The video file to write, exactly this name; .mp4, .m4v, .mov, .mkv and "
-                     ".webm choose their container, any other name is an AVI file")
+                     ".webm choose their container, .gif makes a looping animated GIF (no "
+                     "sound), any other name is an AVI file")
         ->required();
     command->add_option("PICTURE[:COUNT|@SECONDS]", options->pictures,
-                        "BMP, JPEG, GIF, PNG, WebP or TIFF pictures, each with an optional "
+                        "BMP, JPEG, GIF, PNG, WebP, TIFF, HEIC or AVIF pictures, each with an optional "
                         "repetition count or a time in seconds (a.jpg@2.5); required unless "
                         "--recipe lists them");
     command->footer(

@@ -68,6 +68,9 @@ struct CompositionRun
     // Beyond AVI: the container and its codecs, the sound files played after WaveFileName.
     MediaChoice media;
     QStringList SoundFiles;
+
+    // Photo sequences.
+    double Deflicker = 0; // strength, 0 for none
 };
 
 // The frames of a picture list: entry i gives RepetitionCounts[i] frames of its picture (none
@@ -118,7 +121,13 @@ void ComposeAvi(const CompositionRun &run, ComposeHost &host);
 // passed over or changed in the sound, one line each, for the summary.
 std::vector<std::string> ComposeMedia(const CompositionRun &run, ComposeHost &host);
 
-// ComposeAvi or ComposeMedia, as run.media.container says.
+// An animated GIF of the frames at the run's size and frame rate, looping for ever; colours
+// chosen by the GIF encoder. A GIF holds no sound: a sound set is left out, with a note.
+std::vector<std::string> ComposeGif(const CompositionRun &run, ComposeHost &host);
+// Whether an output of the AVI default is an animated GIF instead: a name ending in .gif.
+bool isAnimatedGifName(const QString &fileName);
+
+// ComposeAvi or ComposeMedia, as run.media.container says, or ComposeGif for a .gif name.
 std::vector<std::string> ComposeVideo(const CompositionRun &run, ComposeHost &host);
 
 // The sound files of a run in playing order: WaveFileName, then SoundFiles.

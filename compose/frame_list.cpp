@@ -1,5 +1,6 @@
 #include "compose/composition.h"
 
+#include "compose/output_name.h"
 #include "compose/show_pipeline.h"
 #include "compose/stream_timing.h"
 #include "compose/timing.h"
@@ -59,6 +60,7 @@ CompositionRun prepareRun(const PictureSource &pictures,
     run.media.soundEnd = settings.SoundEnd;
     run.media.fadeInSeconds = settings.FadeInSeconds;
     run.media.fadeOutSeconds = settings.FadeOutSeconds;
+    run.Deflicker = settings.Deflicker;
     run.FrameList = makeFrameList(RepetitionCounts);
     const PictureShow show = settingsShow(settings);
     if (show != PictureShow {})
@@ -121,9 +123,8 @@ std::optional<RunSummary> BuildFrameList(const PictureSource &pictures,
                                           media::Container::Mkv, media::Container::Webm};
     const int type = host.chosenFilterIndex();
     run.media.container = type >= 1 && type <= 4 ? types[type - 1] : media::Container::Avi;
-    // Appended even to a name that already ends in it, as ".avi" always is.
-    run.OutputFileName
-        = *chosen + QString::fromLatin1(media::containerExtension(run.media.container).data());
+    run.OutputFileName = withExtension(
+        *chosen, QString::fromLatin1(media::containerExtension(run.media.container).data()));
     RunSummary summary;
     summary.soundNotes = ComposeVideo(run, host);
     summary.notes = captionFontNotes(run);

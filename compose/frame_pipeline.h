@@ -1,13 +1,12 @@
 #pragma once
 
 #include "compose/composition.h"
+#include "compose/ordered_pool.h"
 #include "vfw/dib.h"
 
-#include <condition_variable>
-#include <deque>
-#include <exception>
+#include <QImage>
 #include <mutex>
-#include <thread>
+#include <vector>
 
 namespace compose {
 
@@ -33,35 +32,30 @@ public:
     virtual bool next(PackedFrame &frame) = 0;
 };
 
-// Reads, converts, draws and packs the entries of a run on a worker thread, a few entries
-// ahead of the frame being written, so that both happen at once. Holds only the pictures in
-// flight: the one being drawn and the packed frames waiting in the queue.
+// Reads, converts, draws and packs the entries of a run on a pool of worker threads, ahead of
+// the frame being written, and hands the frames back in list order. Memory stays bounded by
+// bytes: the pictures being drawn and the packed frames waiting are kept within a budget
+// that grows with the frame size only, never with the number of entries. A run that
+// deflickers first measures the brightness of every entry's picture, decoded small.
 class FramePipeline : public FrameSupply
 {
 public:
-    explicit FramePipeline(const CompositionRun &run);
-    ~FramePipeline() override;
-    FramePipeline(const FramePipeline &) = delete;
-    FramePipeline &operator=(const FramePipeline &) = delete;
+    explicit FramePipeline(const CompositionRun &run, int workerCount = machineWorkerCount());
 
-    bool next(PackedFrame &frame) override;
+    bool next(PackedFrame &frame) override { return pool.next(frame); }
 
 private:
-    void work();
-    void pack(const FrameEntry &entry, int firstFrame, QImage &framePicture,
-              PackedFrame &out) const;
-
-    static constexpr std::size_t queueLength = 2;
+    void pack(int entryIndex, PackedFrame &out, const OrderedPool<PackedFrame>::Holding &holding);
+    QImage takeFramePicture();
+    void giveBack(QImage framePicture);
 
     const CompositionRun &run;
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<PackedFrame> ready;
-    std::vector<vfw::PackedDib> spare; // buffers handed back for reuse
-    bool finished = false; // the worker packed the last entry or failed
-    bool stopping = false;
-    std::exception_ptr failure;
-    std::thread worker;
+    std::vector<int> firstFrames; // of each entry
+    const imaging::DecodeHint hint;
+    const std::vector<double> gains; // deflicker gain of each entry; empty for none
+    std::mutex framePicturesMutex;
+    std::vector<QImage> framePictures; // drawing surfaces of finished jobs, for reuse
+    OrderedPool<PackedFrame> pool; // last: its workers use the members above
 };
 
 } // namespace compose

@@ -13,8 +13,20 @@
 namespace compose {
 
 std::vector<std::int32_t> countsForRun(std::span<const std::int32_t> RepetitionCounts,
-                                       const ProprietesAvi &settings)
+                                       const ProprietesAvi &settings, bool exactFrameRate,
+                                       std::span<const int> animationGroups)
 {
+    const auto shareFrames = [&](std::span<const std::int32_t> counts, std::int64_t total) {
+        return settings.GifOwnTiming && animationGroups.size() == counts.size()
+            ? shareFramesByPictures(counts, animationGroups, total)
+            : compose::shareFrames(counts, total);
+    };
+    // Frames of a sound `length` units of scale/rate seconds long.
+    const auto framesFor = [&](std::uint32_t length, std::uint32_t scale, std::uint32_t rate) {
+        return exactFrameRate
+            ? framesForSound(length, scale * std::uint32_t(settings.FramesPerSecond), rate, 1000)
+            : framesForSound(length, scale, rate, streamScale(settings.FramesPerSecond));
+    };
     if (!settings.MatchSoundLength || settings.WaveFile.isEmpty())
         return {RepetitionCounts.begin(), RepetitionCounts.end()};
     if (settings.FramesPerSecond < minimumFramesPerSecond
@@ -29,17 +41,14 @@ std::vector<std::int32_t> countsForRun(std::span<const std::int32_t> RepetitionC
         const media::SoundSource list(files, layout);
         return shareFrames(
             RepetitionCounts,
-            framesForSound(std::uint32_t(std::min<std::int64_t>(list.length(), UINT32_MAX)), 1,
-                           std::uint32_t(layout.sampleRate),
-                           streamScale(settings.FramesPerSecond)));
+            framesFor(std::uint32_t(std::min<std::int64_t>(list.length(), UINT32_MAX)), 1,
+                      std::uint32_t(layout.sampleRate)));
     }
     vfw::AVISTREAMINFO sound;
     const StreamHandle track = OpenSoundTrack(settings.WaveFile);
     if (vfw::AVIStreamInfo(track.get(), &sound, sizeof sound) != vfw::AVIERR_OK)
         throw pictoreel::Error("Unable to get the audio stream");
-    const std::int64_t total = framesForSound(sound.dwLength, sound.dwScale, sound.dwRate,
-                                              streamScale(settings.FramesPerSecond));
-    return shareFrames(RepetitionCounts, total);
+    return shareFrames(RepetitionCounts, framesFor(sound.dwLength, sound.dwScale, sound.dwRate));
 }
 
 } // namespace compose

@@ -118,7 +118,13 @@ void writeWave(SoundPlan &plan, const QString &path)
         throw pictoreel::Error("Unable to write the sound to " + path.toStdString());
     const int channels = plan.audio.layout.channels;
     const std::uint32_t rate = std::uint32_t(plan.audio.layout.sampleRate);
-    const std::uint32_t dataBytes = std::uint32_t(plan.fitted->length() * channels * 2);
+    const std::int64_t bytes = plan.fitted->length() * channels * 2;
+    // A RIFF chunk counts its bytes in 32 bits.
+    if (bytes > std::int64_t(UINT32_MAX) - 36)
+        throw pictoreel::Error("The sound is too long for an AVI file: "
+                               + std::to_string(bytes / (std::int64_t(rate) * channels * 2))
+                               + " seconds");
+    const std::uint32_t dataBytes = std::uint32_t(bytes);
     QByteArray header;
     const auto put32 = [&](std::uint32_t value) {
         for (int shift = 0; shift < 32; shift += 8)

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <functional>
 
+class DeflickerBox;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -49,6 +50,8 @@ public:
     QComboBox *KeepProp; // "Keep proportions", while Stretch is checked
     QCheckBox *GifTiming; // "GIF frames keep their own timing"
     QCheckBox *MatchSound; // "Match the sound's length", while a sound file is named
+    QCheckBox *KeepSize; // "Keep this frame size": Width and Height stay as typed
+    DeflickerBox *Deflicker;
     MotionSettings *Motion; // how every picture moves and passes to the next
     QPushButton *OKBtn;
     QPushButton *CancelBtn;

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSlider>
@@ -87,6 +88,8 @@ void TOKBottomDlg::createControls()
     Edit1 = frameEdit(ToolBar1, "Edit1");
     Label1 = toolLabel(ToolBar1, "Label1", QStringLiteral("   To   "));
     Edit2 = frameEdit(ToolBar1, "Edit2");
+    // The end is the first frame not extracted; the note says so beside it.
+    RangeNote = toolLabel(ToolBar1, "RangeNote", QStringLiteral(" (not extracted)"));
     Label_Every = toolLabel(ToolBar1, "Label_Every", QStringLiteral("   Save every   "));
     Edit_Every = frameEdit(ToolBar1, "Edit_Every");
     Edit_Every->setText(QStringLiteral("1"));
@@ -182,6 +185,8 @@ void TOKBottomDlg::showEvent(QShowEvent *event)
 
 void TOKBottomDlg::FormShow()
 {
+    videoOpen = false;
+    const auto statesAfterwards = qScopeGuard([this] { updateButtonStates(); });
     if (openAVI->exec() != QDialog::Accepted)
         return;
     const QString fileName = openAVI->selectedFiles().value(0);
@@ -197,8 +202,11 @@ void TOKBottomDlg::FormShow()
         return;
     }
     player->SetFileName(fileName);
-    // Beside the dialog and on top, so neither the dialog nor the main window hides the video.
-    captureWindow->showBeside(this);
+    videoOpen = player->FrameCount() > 0;
+    // Beside the dialog and on top, so neither the dialog nor the main window hides the video;
+    // a file the player could not open shows nothing.
+    if (videoOpen)
+        captureWindow->showBeside(this);
     Track->setMaximum(player->FrameCount());
     Track->setValue(player->Position());
 }
@@ -244,14 +252,18 @@ void TOKBottomDlg::UpdateButtons()
 void TOKBottomDlg::updateButtonStates()
 {
     const bool playing = player->Active();
+    const bool stopped = videoOpen && !playing;
     const int position = Track->value();
-    Btn_Play->setEnabled(!playing);
-    Btn_Stop->setEnabled(playing);
-    Btn_Pause->setEnabled(playing);
-    Btn_First->setEnabled(!playing && position > Track->minimum());
-    Btn_prev->setEnabled(!playing && position > Track->minimum());
-    Btn_Next->setEnabled(!playing && position < Track->maximum());
-    Btn_Last->setEnabled(!playing && position < Track->maximum());
+    Btn_Play->setEnabled(stopped);
+    Btn_Stop->setEnabled(videoOpen && playing);
+    Btn_Pause->setEnabled(videoOpen && playing);
+    Btn_First->setEnabled(stopped && position > Track->minimum());
+    Btn_prev->setEnabled(stopped && position > Track->minimum());
+    Btn_Next->setEnabled(stopped && position < Track->maximum());
+    Btn_Last->setEnabled(stopped && position < Track->maximum());
+    for (QWidget *range : std::initializer_list<QWidget *> {Button1, Edit1, Edit2, Track,
+                                                            Edit_Every, CheckBox_Scenes})
+        range->setEnabled(videoOpen);
 }
 
 void TOKBottomDlg::Btn_PlayClick()

@@ -35,6 +35,7 @@ public:
     QLineEdit *Edit1; // first frame of the range
     QLabel *Label1; // "To"
     QLineEdit *Edit2; // end of the range: the first frame not extracted
+    QLabel *RangeNote; // " (not extracted)": what the end of the range means
     QLabel *Label_Every; // "Save every"
     QLineEdit *Edit_Every; // every Nth frame of the range, 1 for all
     QCheckBox *CheckBox_Scenes; // only the first frame of each scene
@@ -94,4 +95,7 @@ private:
     std::vector<QImage> grabbedPictures;
     std::vector<int> grabbedFrames; // the frame number of each grabbed picture
     bool following = false; // a playback started with "Play" is running
+    // A video was opened when the dialog was shown; without one nothing can be played,
+    // stepped through or extracted.
+    bool videoOpen = false;
 };

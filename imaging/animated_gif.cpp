@@ -518,11 +518,13 @@ QByteArray encodeAnimatedGif(const std::vector<QImage> &frames,
         else
             level = above->level - (logSize(*above) - std::log(aim)) / step;
         level = std::clamp(level, 0.0, 1.0);
+        // Taken before the push, which may move the attempts that `above` points into.
+        const qsizetype aboveBytes = above->bytes.size();
         tried.push_back(encode(level));
         const Attempt &latest = tried.back();
         smallest = std::min(smallest, (long long)(latest.bytes.size()));
         // A level that changed nothing: the next guess goes further.
-        if (latest.bytes.size() > target && latest.bytes.size() >= above->bytes.size())
+        if (latest.bytes.size() > target && latest.bytes.size() >= aboveBytes)
             step /= 4;
         if (latest.bytes.size() <= target) {
             if (latest.bytes.size() > fitting.size())

@@ -2,6 +2,7 @@
 
 #include "imaging/error.h"
 #include "media/ffmpeg_error.h"
+#include "media/local_file.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -25,7 +26,8 @@ OpenedStream openSoundStream(const std::string &path)
 {
     quietFfmpegLogging();
     AVFormatContext *opened = nullptr;
-    if (const int result = avformat_open_input(&opened, path.c_str(), nullptr, nullptr); result < 0)
+    const int result = openLocalInput(&opened, path);
+    if (result < 0)
         throw pictoreel::Error("The sound file " + path
                                + " cannot be read: " + ffmpegErrorText(result));
     OpenedStream found;

@@ -2,6 +2,7 @@
 
 #include "imaging/error.h"
 #include "media/ffmpeg_error.h"
+#include "media/local_file.h"
 #include "media/yuv420_conversion.h"
 
 extern "C" {
@@ -103,13 +104,17 @@ VideoMuxer::VideoMuxer(const std::string &path, Container container,
 {
     quietFfmpegLogging();
     AVFormatContext *made = nullptr;
-    check(avformat_alloc_output_context2(&made, nullptr, muxerName(container), path.c_str()),
+    const std::string url = localFileUrl(path);
+    check(avformat_alloc_output_context2(&made, nullptr, muxerName(container), url.c_str()),
           "making the container");
     format.reset(made);
     openVideo(videoSettings);
     if (audioSettings)
         openAudio(*audioSettings);
-    check(avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE), "creating the file");
+    AVDictionary *local = localFilesOnly();
+    const int opened = avio_open2(&format->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, &local);
+    av_dict_free(&local);
+    check(opened, "creating the file");
     AVDictionary *options = nullptr;
     // The index first, so that playing can start before the whole file has arrived.
     if (container == Container::Mp4 || container == Container::Mov)

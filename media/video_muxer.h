@@ -77,7 +77,7 @@ private:
     void check(int result, const char *doing);
 
     OutputFormatPtr format;
-    Encoder video{};
+    Encoder video {};
     std::optional<Encoder> audio;
     SoundSupply sound;
     PacketPtr packet;

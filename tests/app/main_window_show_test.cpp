@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QFile>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 namespace {

@@ -99,6 +99,39 @@ TEST_F(ComposeMediaCommandTest, AcceptedOddsAreSaidInTheSummary)
     EXPECT_EQ(std::string(avi.begin() + 8, avi.begin() + 12), "AVI ");
 }
 
+// The whole sound list sets the length, at the exact frame rate an MP4 keeps (an AVI's 24
+// frames a second are 42 ms each, so it takes 60 frames for 2.52 s).
+TEST_F(ComposeMediaCommandTest, MatchingTheSoundTakesTheWholeList)
+{
+    const QString first = makeTone(file("first.mp3"), 1.5, 44100, 2);
+    const QString second = makeTone(file("second.wav"), 1, 22050, 1);
+    const CliResult result
+        = runCli({"compose", "--fps", "24", "--sound", first, "--sound", second, "--match-sound",
+                  "-o", file("matched.mp4"), file("blue.png"), file("odd.png")});
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    EXPECT_TRUE(result.standardOutput.contains("60 frames, 2.50 seconds"))
+        << result.standardOutput.toStdString();
+    EXPECT_EQ(vfwtest::probe(file("matched.mp4").toStdString(), "v:0", "nb_read_frames"), "60");
+}
+
+// Names with a colon are files, never protocols that libavformat would follow.
+TEST_F(ComposeMediaCommandTest, NamesWithAColonAreFiles)
+{
+    const QString take = makeTone(file("take:2.wav"), 0.5, 8000, 1);
+    const CliResult result = runCli({"compose", "--quiet", "--sound", take, "-o",
+                                     file("http:out.mp4"), file("blue.png") + ":5"});
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    EXPECT_EQ(vfwtest::probe(file("http:out.mp4").toStdString(), "a:0", "codec_name"), "aac");
+    const CliResult refused = runCli({"compose", "--quiet", "--sound", "tcp://127.0.0.1:9/song.mp3",
+                                      "-o", file("none.mp4"), file("blue.png")});
+    EXPECT_EQ(refused.exitCode, 1);
+    // Looked for on disk, not connected to.
+    EXPECT_TRUE(refused.standardError.contains(
+        "tcp://127.0.0.1:9/song.mp3 cannot be read: No such file or directory"))
+        << refused.standardError.toStdString();
+    EXPECT_FALSE(QFile::exists(file("none.mp4")));
+}
+
 TEST_F(ComposeMediaCommandTest, CodecsListsWhatEachContainerHolds)
 {
     const CliResult webm = runCli({"codecs", "--container", "webm"});

@@ -261,8 +261,9 @@ TEST_F(ComposeShowTest, ShowFileChoosesContainerEncoderAndSound)
     const CliResult result
         = runCli({"compose", "--recipe", file("show.json"), "-o", file("show.out")});
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
-    // 38 + 38 frames (1.5 s is 37.5, to even) less a crossfade of 25.
-    EXPECT_TRUE(result.standardOutput.contains("51 frames")) << result.standardOutput.toStdString();
+    // 38 + 37 frames (the first ends at 37.5, to even 38; the second at 75) less a crossfade
+    // of 25.
+    EXPECT_TRUE(result.standardOutput.contains("50 frames")) << result.standardOutput.toStdString();
     const std::vector<ProbedStream> probed = probeStreams(file("show.out"));
     ASSERT_EQ(probed.size(), 2u);
     EXPECT_EQ(probed[0].codecName, "h264");

@@ -2,8 +2,8 @@
 #include "compose/picture_source.h"
 #include "imaging/error.h"
 #include "media/containers.h"
-#include "tests/media/media_sounds.h"
 #include "tests/compose/test_host.h"
+#include "tests/media/media_sounds.h"
 #include "tests/support/temp_folder.h"
 #include "tests/vfw/media_tools.h"
 
@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QImage>
 #include <cmath>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -281,6 +283,36 @@ TEST_F(ComposeMediaTest, BadSoundAndSettingsAreRefusedWithoutOutput)
         EXPECT_EQ(
             QDir(folder.path()).entryList(QDir::Hidden | QDir::Files).filter("partial").size(), 0);
     }
+}
+
+// The file size limit stands in for a full disk: the run fails as for AVI, leaving nothing.
+TEST_F(ComposeMediaTest, DiskThatFillsLeavesNoPartialFile)
+{
+    std::vector<QImage> pictures;
+    for (int i = 0; i < 30; ++i)
+        pictures.push_back(gradient(64, 64, i * 8));
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit limited = previous;
+    limited.rlim_cur = 10000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    compose::MediaChoice choice;
+    choice.container = media::Container::Mkv;
+    choice.videoCodec = "ffv1";
+    std::string message;
+    try {
+        compose("full.mkv", choice, {}, pictures, std::vector<std::int32_t>(30, 1));
+    } catch (const pictoreel::Error &error) {
+        message = error.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(message,
+              "Unable to save the video file " + folder.fileStd("full.mkv")
+                  + ": the disk is full or the file may grow no larger");
+    EXPECT_EQ(
+        QDir(folder.path()).entryList(QDir::Hidden | QDir::Files | QDir::NoDotAndDotDot).size(), 0);
 }
 
 // A cancelled run leaves nothing behind; an existing file keeps its bytes.
