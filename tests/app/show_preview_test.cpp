@@ -36,6 +36,16 @@ struct PreviewRun
     compose::CompositionRun run;
 };
 
+// 0.3 s of sound in a WAV file of the folder.
+QString shortWave(const TempFolder &folder)
+{
+    const QString wave = folder.file(QStringLiteral("short.wav"));
+    QFile file(wave);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(waveBytes(300));
+    return wave;
+}
+
 // Pictures that cannot be read until the test lets them.
 class HeldPictures : public compose::PictureSource
 {
@@ -133,13 +143,7 @@ TEST(ShowPreview, LargeFramesArePreviewedSmallerInTheirShape)
 TEST(ShowPreview, FollowsItsSoundAndGoesOnAfterIt)
 {
     TempFolder folder;
-    const QString wave = folder.file(QStringLiteral("short.wav"));
-    {
-        QFile file(wave);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(waveBytes(300));
-    }
-    PreviewRun show(wave);
+    PreviewRun show(shortWave(folder));
     ShowPreview preview(show.run, 0);
     preview.show();
     // Paused before the first frame is drawn: the sound starts with it, paused.
@@ -161,13 +165,7 @@ TEST(ShowPreview, FollowsItsSoundAndGoesOnAfterIt)
 TEST(PreviewSound, StartsWhereThePreviewStarts)
 {
     TempFolder folder;
-    const QString wave = folder.file(QStringLiteral("short.wav"));
-    {
-        QFile file(wave);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(waveBytes(300));
-    }
-    PreviewRun show(wave);
+    PreviewRun show(shortWave(folder));
     const struct
     {
         double from;
