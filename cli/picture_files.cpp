@@ -4,6 +4,7 @@
 #include "imaging/picture_reader.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -74,6 +75,19 @@ QImage PictureFiles::picture(int index) const
         heldFile = entry.file;
     }
     return held[std::size_t(entry.frame)];
+}
+
+QByteArray PictureFiles::jpegFileData(int index) const
+{
+    const ListedFile &file = files[entries[std::size_t(index)].file];
+    const QString extension = QFileInfo(file.path).suffix().toLower();
+    if (extension != u"jpg" && extension != u"jpeg")
+        return {};
+    checkUnchanged(file);
+    QFile reading(file.path);
+    if (!reading.open(QIODevice::ReadOnly))
+        return {};
+    return reading.readAll();
 }
 
 QSize PictureFiles::lastPictureSize() const

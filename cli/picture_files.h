@@ -19,6 +19,7 @@ public:
 
     int pictureCount() const override { return int(entries.size()); }
     QImage picture(int index) const override;
+    QByteArray jpegFileData(int index) const override;
     QString pictureName(int index) const override
     {
         return files[entries[std::size_t(index)].file].path;

@@ -7,8 +7,9 @@
 
 namespace compose {
 
-FramePipeline::FramePipeline(const CompositionRun &run)
+FramePipeline::FramePipeline(const CompositionRun &run, bool jpegPlanes)
     : run(run)
+    , jpegPlanes(jpegPlanes && run.PixelBits == 24)
     , worker([this] { work(); })
 { }
 
@@ -25,8 +26,8 @@ FramePipeline::~FramePipeline()
 bool FramePipeline::next(PackedFrame &frame)
 {
     std::unique_lock lock(mutex);
-    if (!frame.dib.bytes.empty())
-        spare.push_back(std::move(frame.dib));
+    if (!frame.dib.bytes.empty() || !frame.planes.y.empty())
+        spare.push_back(std::move(frame));
     changed.notify_all();
     changed.wait(lock, [&] { return !ready.empty() || finished; });
     if (ready.empty()) {
@@ -55,7 +56,7 @@ void FramePipeline::work()
                 if (stopping)
                     return;
                 if (!spare.empty()) {
-                    packed.dib = std::move(spare.back());
+                    packed = std::move(spare.back());
                     spare.pop_back();
                 }
             }
@@ -81,9 +82,26 @@ void FramePipeline::work()
 void FramePipeline::pack(const FrameEntry &entry, int firstFrame, QImage &framePicture,
                          PackedFrame &out) const
 {
+    out.firstFrame = firstFrame;
+    out.count = entry.count;
+    out.inPlanes = jpegPlanes && takePlanes(entry, out);
+    if (out.inPlanes)
+        return;
     const QImage drawn = drawStillFrame(run.pictures->picture(entry.picture), run.PixelBits,
                                         run.StretchFrames, run.Proportions, framePicture);
     packFrame(drawn, run.PixelBits, firstFrame, entry.count, out);
+}
+
+// A 24-bit picture of the frame size is drawn as it is, stretched or not.
+bool FramePipeline::takePlanes(const FrameEntry &entry, PackedFrame &out) const
+{
+    const QByteArray data = run.pictures->jpegFileData(entry.picture);
+    try {
+        return !data.isEmpty()
+            && imaging::decodeJpegPlanes(data, run.FrameWidth, run.FrameHeight, out.planes);
+    } catch (const pictoreel::Error &) {
+        return false; // the picture's own reader names the file and the fault
+    }
 }
 
 void packFrame(const QImage &drawn, int pixelBits, int firstFrame, int count, PackedFrame &out)

@@ -16,6 +16,10 @@ public:
     virtual ~PictureSource() = default;
     virtual int pictureCount() const = 0;
     virtual QImage picture(int index) const = 0;
+    // The bytes of the picture's file when it is a JPEG read whole, so that a writer may take
+    // its stored planes; empty otherwise, or when the file cannot be read (picture() then
+    // says why).
+    virtual QByteArray jpegFileData(int /*index*/) const { return {}; }
     // How messages name the picture: its file name where it has one.
     virtual QString pictureName(int index) const
     {
