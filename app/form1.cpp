@@ -89,6 +89,7 @@ void TForm1::connectControls()
     connect(Properties1, &QAction::triggered, this, &TForm1::Btn_PropClick);
     connect(MoveUp1, &QAction::triggered, this, &TForm1::Btn_UpClick);
     connect(MoveDown1, &QAction::triggered, this, &TForm1::Btn_DownClick);
+    connect(SortByTimeTaken1, &QAction::triggered, this, &TForm1::SortByTimeTakenClick);
     connect(RemoveImages1, &QAction::triggered, this, &TForm1::Btn_DelClick);
     connect(AVIExtractor1, &QAction::triggered, this, &TForm1::Btn_AviClick);
     connect(Pictoreel1, &QAction::triggered, this, &TForm1::AboutClick);

@@ -42,6 +42,7 @@ public:
     void Btn_DelClick();
     void Btn_UpClick();
     void Btn_DownClick();
+    void SortByTimeTakenClick();
     void Btn_PropClick();
     void Btn_FxClick();
     void Btn_AviClick();
@@ -110,6 +111,7 @@ public:
     QAction *Properties1;
     QAction *MoveUp1;
     QAction *MoveDown1;
+    QAction *SortByTimeTaken1; // the entries in the order their photos were taken
     QAction *RemoveImages1;
     QAction *AVIExtractor1;
     QMenu *About1; // the "About" menu

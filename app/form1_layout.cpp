@@ -152,6 +152,7 @@ void TForm1::createMenus()
     Properties1 = menuItem(Options1, "Properties1", "Properties", Qt::Key_F6);
     MoveUp1 = menuItem(Options1, "MoveUp1", "Move Up");
     MoveDown1 = menuItem(Options1, "MoveDown1", "Move Down");
+    SortByTimeTaken1 = menuItem(Options1, "SortByTimeTaken1", "Sort by time taken");
     RemoveImages1 = menuItem(Options1, "RemoveImages1", "Remove Image(s)", Qt::CTRL | Qt::Key_D);
     AVIExtractor1 = menuItem(Options1, "AVIExtractor1", "AVI Extractor", Qt::CTRL | Qt::Key_E);
 

@@ -23,7 +23,9 @@ const char *const pictureFilter
     = "All (*.gif;*.jpg;*.jpeg;*.bmp)|*.gif;*.jpg;*.jpeg;*.bmp|CompuServe GIF Image "
       "(*.gif)|*.gif|Fichier image JPEG (*.jpg)|*.jpg|Fichier image JPEG (*.jpeg)|*.jpeg|"
       "Bitmaps (*.bmp)|*.bmp|Other pictures (*.png;*.webp;*.tif;*.tiff)|"
-      "*.png;*.webp;*.tif;*.tiff";
+      "*.png;*.webp;*.tif;*.tiff|HEIC and AVIF photos (*.heic;*.heif;*.avif)|"
+      "*.heic;*.heif;*.avif|All pictures|"
+      "*.gif;*.jpg;*.jpeg;*.bmp;*.png;*.webp;*.tif;*.tiff;*.heic;*.heif;*.avif";
 
 QStringList localFiles(const QMimeData *data)
 {

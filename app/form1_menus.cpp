@@ -48,8 +48,9 @@ void TForm1::FileMenuOpening()
 void TForm1::OptionsMenuOpening()
 {
     AVIExtractor1->setEnabled(true);
-    enableWhenNotEmpty({SpecialEffects1, Properties1, MoveUp1, MoveDown1, RemoveImages1},
-                       !pictureList.isEmpty());
+    enableWhenNotEmpty(
+        {SpecialEffects1, Properties1, MoveUp1, MoveDown1, SortByTimeTaken1, RemoveImages1},
+        !pictureList.isEmpty());
 }
 
 void TForm1::PopupMenuOpening()

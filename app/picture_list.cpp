@@ -41,6 +41,29 @@ QImage PictureList::picture(int index) const
     return pictures[size_t(entry.picture)];
 }
 
+compose::SourcePicture PictureList::pictureToDraw(int index, const imaging::DecodeHint &hint) const
+{
+    const Entry entry = entryAt(index);
+    const bool onlyPicture = [&] {
+        const std::lock_guard lock(mutex);
+        return std::count_if(entries.begin(), entries.end(),
+                             [&](const Entry &other) { return other.origin == entry.origin; })
+            == 1;
+    }();
+    if (!hint.drawnSize || !onlyPicture || !entry.origin->filePath()
+        || cache.find({entry.origin->id(), entry.picture})) {
+        QImage whole = picture(index);
+        const QSize size = whole.size();
+        return {std::move(whole), size};
+    }
+    imaging::NamedPicture read
+        = std::move(entry.origin->readNamed(entry.picture, hint)[size_t(entry.picture)]);
+    // Only whole pictures are cached; one decoded smaller is drawn and let go.
+    if (read.picture.size() == read.fullSize)
+        cache.insert({entry.origin->id(), entry.picture}, read.picture);
+    return {std::move(read.picture), read.fullSize};
+}
+
 PictureList::AddedFile PictureList::appendFile(const QString &path)
 {
     const std::optional<FileState> state = fileStateOf(path);
@@ -104,6 +127,27 @@ void PictureList::moveDown(int index)
     checkIndex(index);
     if (index < size() - 1)
         swapEntries(index, index + 1);
+}
+
+void PictureList::reorder(const std::vector<std::size_t> &order)
+{
+    std::vector<bool> named(entries.size());
+    for (const std::size_t k : order) {
+        if (k >= named.size() || named[k])
+            throw pictoreel::Error("The new order does not name every entry once");
+        named[k] = true;
+    }
+    if (order.size() != entries.size())
+        throw pictoreel::Error("The new order does not name every entry once");
+    std::vector<Entry> newEntries;
+    std::vector<std::int32_t> newCounts;
+    for (const std::size_t k : order) {
+        newEntries.push_back(entries[k]);
+        newCounts.push_back(counts[k]);
+    }
+    const std::lock_guard lock(mutex);
+    entries = std::move(newEntries);
+    counts = std::move(newCounts);
 }
 
 void PictureList::setCount(int index, std::int32_t count)

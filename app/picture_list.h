@@ -43,6 +43,9 @@ public:
     // The entry's picture. Throws pictoreel::Error naming the file when its file was
     // changed, moved or deleted since it was added, or can no longer be read.
     QImage picture(int index) const override;
+    // For drawing: a JPEG file's only picture may be decoded at the hint's reduced scale,
+    // and is then not cached; anything else as picture() gives it.
+    compose::SourcePicture pictureToDraw(int index, const imaging::DecodeHint &hint) const override;
 
     struct AddedFile
     {
@@ -63,6 +66,9 @@ public:
     // nothing happens at the first (moveUp) or last (moveDown) entry.
     void moveUp(int index);
     void moveDown(int index);
+    // Puts the entries, with their counts, in the order given: entry i becomes the one that
+    // was at order[i]. The order must name every entry once.
+    void reorder(const std::vector<std::size_t> &order);
     void setCount(int index, std::int32_t count);
     // How an entry moves and passes to the next when it does not follow the settings; each
     // entry's choice stays with it when entries move or go.

@@ -60,17 +60,27 @@ void PictureOrigin::checkUnchanged() const
         failFile(file->path, "was changed");
 }
 
-std::vector<QImage> PictureOrigin::read(int wanted) const
+std::vector<imaging::NamedPicture> PictureOrigin::readNamed(int wanted,
+                                                            const imaging::DecodeHint &hint) const
 {
-    if (const auto *kept = std::get_if<KeptPicture>(&source))
-        return {kept->restore()};
+    if (const auto *kept = std::get_if<KeptPicture>(&source)) {
+        QImage picture = kept->restore();
+        const QSize size = picture.size();
+        return {{QString(), std::move(picture), 0, false, size}};
+    }
     const File &file = std::get<File>(source);
     checkUnchanged();
-    std::vector<imaging::NamedPicture> named = imaging::readPictureFile(file.path);
+    std::vector<imaging::NamedPicture> named = imaging::readPictureFile(file.path, hint);
     // A file rewritten while it was read gives no picture at all.
     checkUnchanged();
     if (wanted < 0 || size_t(wanted) >= named.size())
         failFile(file.path, "was changed");
+    return named;
+}
+
+std::vector<QImage> PictureOrigin::read(int wanted) const
+{
+    std::vector<imaging::NamedPicture> named = readNamed(wanted, {});
     std::vector<QImage> pictures;
     pictures.reserve(named.size());
     for (imaging::NamedPicture &picture : named)

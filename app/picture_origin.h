@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/kept_picture.h"
+#include "imaging/picture_reader.h"
 
 #include <QImage>
 #include <QString>
@@ -46,6 +47,9 @@ public:
     // the picture readers, or the kept picture. Throws as checkUnchanged does, and when the
     // file cannot be read.
     std::vector<QImage> read(int wanted) const;
+    // The same, as the readers name them, decoded as the hint allows (a JPEG at a reduced
+    // scale); a kept picture comes back whole, unnamed.
+    std::vector<imaging::NamedPicture> readNamed(int wanted, const imaging::DecodeHint &hint) const;
 
 private:
     struct File

@@ -2,6 +2,7 @@
 
 #include "cli/compose_media_options.h"
 #include "cli/compose_motion_options.h"
+#include "cli/compose_photo_options.h"
 #include "cli/compose_recipe.h"
 #include "cli/picture_arguments.h"
 #include "cli/picture_files.h"
@@ -11,6 +12,7 @@
 #include "compose/show_pipeline.h"
 #include "compose/stream_timing.h"
 #include "compose/timing.h"
+#include "imaging/capture_time.h"
 #include "imaging/error.h"
 #include "imaging/error_text.h"
 #include "imaging/natural_order.h"
@@ -55,6 +57,7 @@ struct ComposeOptions
     std::vector<std::string> pictures;
     MediaOptions media;
     bool codecGiven = false;
+    PhotoOptions photo;
 };
 
 // --fit (and --no-stretch, which means topleft) -> how pictures are placed in the frame.
@@ -227,10 +230,26 @@ std::int32_t countOf(const PictureArgument &argument, const imaging::NamedPictur
     return 1;
 }
 
+// Oldest photo first by its EXIF capture time; those without one after, in natural order.
+std::vector<PictureArgument> inCaptureOrder(const std::vector<PictureArgument> &arguments)
+{
+    std::vector<std::optional<imaging::CaptureTime>> times;
+    QStringList names;
+    for (const PictureArgument &argument : arguments) {
+        times.push_back(imaging::pictureCaptureTime(argument.path));
+        names.append(argument.path);
+    }
+    std::vector<PictureArgument> sorted;
+    for (const std::size_t k : imaging::captureOrder(times, names))
+        sorted.push_back(arguments[k]);
+    return sorted;
+}
+
 void composeVideo(const ComposeOptions &options)
 {
     compose::ProprietesAvi settings;
     applyFit(options, settings);
+    applyPhotoOptions(options.photo, settings);
     const media::Container container = containerOf(options.media, options.output);
     const bool avi = container == media::Container::Avi;
     const std::optional<std::string> mediaCodec
@@ -251,11 +270,16 @@ void composeVideo(const ComposeOptions &options)
         std::stable_sort(arguments.begin(), arguments.end(), [](const auto &a, const auto &b) {
             return imaging::naturalLess(a.path, b.path);
         });
+    else if (options.sort == "taken")
+        arguments = inCaptureOrder(arguments);
 
     // Every frame needs a few buffers of megabytes; kept in the heap they are reused instead
     // of being mapped and faulted in afresh for every picture.
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    // One heap for every worker: a picture freed by one is reused by the next, instead of
+    // each worker's own arena keeping the largest picture it ever held.
+    mallopt(M_ARENA_MAX, 1);
 
     // Pictures are read at their turn; every GIF frame is its own entry, as "Add Images" makes.
     std::vector<QString> paths;
@@ -382,11 +406,14 @@ void addComposeCommand(CLI::App &cli)
                       "Share the frames out so that the video lasts as long as the sound list");
     command
         ->add_option("--sort", options->sort,
-                     "Order of the pictures: given (default) or natural (img2 before img10)")
-        ->check(CLI::IsMember({"given", "natural"}));
+                     "Order of the pictures: given (default), natural (img2 before img10) or "
+                     "taken (by the EXIF time the photo was taken, to the sub-second and with "
+                     "its time zone; photos without one after, in natural order)")
+        ->check(CLI::IsMember({"given", "natural", "taken"}));
     addMotionOptions(*command, options->motion);
     addRecipeOption(*command, options->recipe);
     addMediaOptions(*command, options->media);
+    addPhotoOptions(*command, options->photo);
     command->add_flag("--quiet", options->quiet, "No progress line and no summary");
     command
         ->add_option("-o,--output", options->output,
@@ -394,7 +421,7 @@ void addComposeCommand(CLI::App &cli)
                      ".webm choose their container, any other name is an AVI file")
         ->required();
     command->add_option("PICTURE[:COUNT|@SECONDS]", options->pictures,
-                        "BMP, JPEG, GIF, PNG, WebP or TIFF pictures, each with an optional "
+                        "BMP, JPEG, GIF, PNG, WebP, TIFF, HEIC or AVIF pictures, each with an optional "
                         "repetition count or a time in seconds (a.jpg@2.5); required unless "
                         "--recipe lists them");
     command->footer(

@@ -8,11 +8,13 @@
 
 namespace {
 
-// GIF and WebP files may hold several frames, each an entry of its own.
+// GIF, WebP and HEIF files may hold several pictures, each an entry of its own.
 bool mayHoldFrames(const QString &path)
 {
-    return path.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive)
-        || path.endsWith(QStringLiteral(".webp"), Qt::CaseInsensitive);
+    for (const char *extension : {".gif", ".webp", ".heic", ".heif", ".avif"})
+        if (path.endsWith(QLatin1String(extension), Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 std::filesystem::path nativePath(const QString &path)
@@ -31,7 +33,7 @@ PictureFiles::PictureFiles(const std::vector<QString> &paths)
         // A file that cannot be looked at is named by its reader.
         if (noSize || noTime)
             imaging::readPictureFile(path);
-        const int count = mayHoldFrames(path) ? int(imaging::readPictureFile(path).size()) : 1;
+        const int count = mayHoldFrames(path) ? imaging::pictureCountOf(path) : 1;
         for (int frame = 0; frame < count; ++frame)
             entries.push_back({files.size(), frame});
         files.push_back({path, size, modified, count});
@@ -58,7 +60,24 @@ void PictureFiles::checkUnchanged(const ListedFile &file) const
 
 QImage PictureFiles::picture(int index) const
 {
+    return pictureToDraw(index, {}).picture;
+}
+
+compose::SourcePicture PictureFiles::pictureToDraw(int index, const imaging::DecodeHint &hint) const
+{
     const Entry &entry = entries[std::size_t(index)];
+    const ListedFile &listed = files[entry.file];
+    // A file of one picture is read by whichever worker asks, at once with the others.
+    if (listed.entries == 1) {
+        checkUnchanged(listed);
+        std::vector<imaging::NamedPicture> read = imaging::readPictureFile(listed.path, hint);
+        if (read.size() != 1)
+            throw pictoreel::Error(
+                QStringLiteral("The picture file %1 was changed after the run started")
+                    .arg(listed.path)
+                    .toStdString());
+        return {std::move(read.front().picture), read.front().fullSize};
+    }
     const std::lock_guard lock(mutex);
     if (heldFile != entry.file) {
         const ListedFile &file = files[entry.file];
@@ -74,7 +93,8 @@ QImage PictureFiles::picture(int index) const
                     .toStdString());
         heldFile = entry.file;
     }
-    return held[std::size_t(entry.frame)];
+    const QImage &picture = held[std::size_t(entry.frame)];
+    return {picture, picture.size()};
 }
 
 QByteArray PictureFiles::jpegFileData(int index) const

@@ -9,7 +9,8 @@
 
 // The pictures of picture files, read when the composition asks for them: every GIF frame is
 // an entry of its own, as "Add Images" makes them. Only the pictures of the file read last are
-// held. A file that changed or went away since it was listed stops the run with its name.
+// held, and those only for files of several pictures. A file that changed or went away since it was
+// listed stops the run with its name.
 class PictureFiles : public compose::PictureSource
 {
 public:
@@ -20,6 +21,9 @@ public:
     int pictureCount() const override { return int(entries.size()); }
     QImage picture(int index) const override;
     QByteArray jpegFileData(int index) const override;
+    // Files of one picture are read without holding the others up, at the hint's scale;
+    // the frames of a multi-picture file are read together and kept while they are drawn.
+    compose::SourcePicture pictureToDraw(int index, const imaging::DecodeHint &hint) const override;
     QString pictureName(int index) const override
     {
         return files[entries[std::size_t(index)].file].path;

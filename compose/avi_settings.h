@@ -42,6 +42,9 @@ struct ProprietesAvi
     double FadeInSeconds = 0;
     double FadeOutSeconds = 0;
 
+    // Photo sequences.
+    double Deflicker = 0; // exposure evened out between frames: 0 off, up to 1 in full
+
     bool operator==(const ProprietesAvi &) const = default;
 };
 

@@ -66,6 +66,9 @@ struct CompositionRun
     // Beyond AVI: the container and its codecs, the sound files played after WaveFileName.
     MediaChoice media;
     QStringList SoundFiles;
+
+    // Photo sequences.
+    double Deflicker = 0; // strength, 0 for none
 };
 
 // The frames of a picture list: entry i gives RepetitionCounts[i] frames of its picture (none

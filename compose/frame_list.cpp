@@ -59,6 +59,7 @@ CompositionRun prepareRun(const PictureSource &pictures,
     run.media.soundEnd = settings.SoundEnd;
     run.media.fadeInSeconds = settings.FadeInSeconds;
     run.media.fadeOutSeconds = settings.FadeOutSeconds;
+    run.Deflicker = settings.Deflicker;
     run.FrameList = makeFrameList(RepetitionCounts);
     const PictureShow show = settingsShow(settings);
     if (show != PictureShow {})

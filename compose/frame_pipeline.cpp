@@ -1,95 +1,140 @@
 #include "compose/frame_pipeline.h"
 
+#include "compose/deflicker.h"
 #include "compose/frame_drawing.h"
 #include "imaging/depth.h"
 #include "imaging/dib.h"
 #include "imaging/error.h"
 
-namespace compose {
+#include <algorithm>
 
-FramePipeline::FramePipeline(const CompositionRun &run, bool jpegPlanes)
+namespace compose {
+namespace {
+
+// Enough for several large photos in flight at once, and for a few frames of any size.
+std::size_t budgetFor(const CompositionRun &run)
+{
+    constexpr std::size_t least = std::size_t(112) << 20;
+    const std::size_t frameBytes = std::size_t(run.FrameWidth) * std::size_t(run.FrameHeight) * 3;
+    return std::max(least, 16 * frameBytes);
+}
+
+std::vector<int> firstFramesOf(const Frames &frames)
+{
+    std::vector<int> first;
+    first.reserve(frames.size());
+    int frame = 0;
+    for (const FrameEntry &entry : frames) {
+        first.push_back(frame);
+        frame += entry.count;
+    }
+    return first;
+}
+
+// Enough to tell a photo's brightness: JPEGs are decoded at an eighth of their size.
+QSize brightnessSampleSize(QSize)
+{
+    return QSize(1, 1);
+}
+
+// The deflicker gain of every entry, from the brightness of its picture, measured by the
+// workers ahead of the drawing; empty when the run does not deflicker.
+std::vector<double> deflickerGainsOf(const CompositionRun &run, int workerCount)
+{
+    if (run.Deflicker <= 0)
+        return {};
+    const imaging::DecodeHint small {brightnessSampleSize};
+    OrderedPool<double> measuring(
+        int(run.FrameList.size()), workerCount, budgetFor(run),
+        [&run, &small](int index, double &luma, const OrderedPool<double>::Holding &holding) {
+            const SourcePicture read
+                = run.pictures->pictureToDraw(run.FrameList[std::size_t(index)].picture, small);
+            holding(std::size_t(read.picture.sizeInBytes()));
+            luma = meanLuma(read.picture);
+        },
+        [](const double &) { return sizeof(double); });
+    std::vector<double> lumas;
+    double luma = 0;
+    while (measuring.next(luma))
+        lumas.push_back(luma);
+    return deflickerGains(lumas, run.Deflicker);
+}
+
+} // namespace
+
+FramePipeline::FramePipeline(const CompositionRun &run, int workerCount, bool jpegPlanes)
     : run(run)
-    , jpegPlanes(jpegPlanes && run.PixelBits == 24)
-    , worker([this] { work(); })
+    , firstFrames(firstFramesOf(run.FrameList))
+    , hint(decodeHintFor(QSize(run.FrameWidth, run.FrameHeight), run.StretchFrames, run.Proportions,
+                         run.PixelBits))
+    , gains(deflickerGainsOf(run, workerCount))
+    , jpegPlanes(jpegPlanes && run.PixelBits == 24 && gains.empty())
+    , pool(
+          int(run.FrameList.size()), workerCount, budgetFor(run),
+          [this](int index, PackedFrame &out, const OrderedPool<PackedFrame>::Holding &holding) {
+              pack(index, out, holding);
+          },
+          [](const PackedFrame &frame) {
+              return frame.dib.bytes.capacity() + frame.planes.y.capacity()
+                  + frame.planes.cb.capacity() + frame.planes.cr.capacity();
+          })
 { }
 
-FramePipeline::~FramePipeline()
+QImage FramePipeline::takeFramePicture()
 {
     {
-        const std::lock_guard lock(mutex);
-        stopping = true;
-    }
-    changed.notify_all();
-    worker.join();
-}
-
-bool FramePipeline::next(PackedFrame &frame)
-{
-    std::unique_lock lock(mutex);
-    if (!frame.dib.bytes.empty() || !frame.planes.y.empty())
-        spare.push_back(std::move(frame));
-    changed.notify_all();
-    changed.wait(lock, [&] { return !ready.empty() || finished; });
-    if (ready.empty()) {
-        if (failure)
-            std::rethrow_exception(failure);
-        return false;
-    }
-    frame = std::move(ready.front());
-    ready.pop_front();
-    changed.notify_all();
-    return true;
-}
-
-void FramePipeline::work()
-{
-    try {
-        QImage framePicture(run.FrameWidth, run.FrameHeight, QImage::Format_BGR888);
-        if (framePicture.isNull())
-            throw pictoreel::Error("Out of memory");
-        int firstFrame = 0;
-        for (const FrameEntry &entry : run.FrameList) {
-            PackedFrame packed;
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stopping || ready.size() < queueLength; });
-                if (stopping)
-                    return;
-                if (!spare.empty()) {
-                    packed = std::move(spare.back());
-                    spare.pop_back();
-                }
-            }
-            pack(entry, firstFrame, framePicture, packed);
-            firstFrame += entry.count;
-            {
-                const std::lock_guard lock(mutex);
-                ready.push_back(std::move(packed));
-            }
-            changed.notify_all();
+        const std::lock_guard lock(framePicturesMutex);
+        if (!framePictures.empty()) {
+            QImage picture = std::move(framePictures.back());
+            framePictures.pop_back();
+            return picture;
         }
-    } catch (...) {
-        const std::lock_guard lock(mutex);
-        failure = std::current_exception();
     }
-    {
-        const std::lock_guard lock(mutex);
-        finished = true;
-    }
-    changed.notify_all();
+    QImage picture(run.FrameWidth, run.FrameHeight, QImage::Format_BGR888);
+    if (picture.isNull())
+        throw pictoreel::Error("Out of memory");
+    return picture;
 }
 
-void FramePipeline::pack(const FrameEntry &entry, int firstFrame, QImage &framePicture,
-                         PackedFrame &out) const
+void FramePipeline::giveBack(QImage framePicture)
 {
-    out.firstFrame = firstFrame;
-    out.count = entry.count;
+    const std::lock_guard lock(framePicturesMutex);
+    framePictures.push_back(std::move(framePicture));
+}
+
+void FramePipeline::pack(int entryIndex, PackedFrame &out,
+                         const OrderedPool<PackedFrame>::Holding &holding)
+{
+    const FrameEntry &entry = run.FrameList[std::size_t(entryIndex)];
+    const int firstFrame = firstFrames[std::size_t(entryIndex)];
     out.inPlanes = jpegPlanes && takePlanes(entry, out);
-    if (out.inPlanes)
+    if (out.inPlanes) {
+        holding(out.planes.y.size() + out.planes.cb.size() + out.planes.cr.size());
+        out.firstFrame = firstFrame;
+        out.count = entry.count;
         return;
-    const QImage drawn = drawStillFrame(run.pictures->picture(entry.picture), run.PixelBits,
-                                        run.StretchFrames, run.Proportions, framePicture);
+    }
+    QImage framePicture = takeFramePicture();
+    const SourcePicture source = run.pictures->pictureToDraw(entry.picture, hint);
+    // The picture, its copy at the run's depth unless it is one already, the drawing surface,
+    // the packed frame, and the scaled parts of a placement that keeps proportions.
+    const bool converted = run.PixelBits != 24 || source.picture.format() != QImage::Format_BGR888;
+    const int surfaces = run.StretchFrames && run.Proportions != KeepProportions::No ? 4 : 2;
+    holding(std::size_t(source.picture.sizeInBytes() * (converted ? 2 : 1)
+                        + surfaces * framePicture.sizeInBytes()));
+    QImage drawn = drawStillFrame(source.picture, source.fullSize, run.PixelBits, run.StretchFrames,
+                                  run.Proportions, framePicture);
+    const double gain = gains.empty() ? 1.0 : gains[std::size_t(entryIndex)];
+    if (gain != 1.0) {
+        if (drawn.constBits() != framePicture.constBits())
+            framePicture = drawn.copy();
+        drawn = QImage(); // so that the gain changes the surface in place
+        applyGain(framePicture, gain);
+        drawn = framePicture;
+    }
     packFrame(drawn, run.PixelBits, firstFrame, entry.count, out);
+    drawn = QImage();
+    giveBack(std::move(framePicture));
 }
 
 // A 24-bit picture of the frame size is drawn as it is, stretched or not.

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "compose/composition.h"
+#include "compose/ordered_pool.h"
 #include "imaging/jpeg_codec.h"
 #include "vfw/dib.h"
 
-#include <condition_variable>
-#include <deque>
-#include <exception>
+#include <QImage>
 #include <mutex>
-#include <thread>
+#include <vector>
 
 namespace compose {
 
@@ -38,38 +37,35 @@ public:
     virtual bool next(PackedFrame &frame) = 0;
 };
 
-// Reads, converts, draws and packs the entries of a run on a worker thread, a few entries
-// ahead of the frame being written, so that both happen at once. Holds only the pictures in
-// flight: the one being drawn and the packed frames waiting in the queue. With jpegPlanes, a
-// 24-bit run gives a JPEG that lands pixel for pixel in the frame as its stored planes.
+// Reads, converts, draws and packs the entries of a run on a pool of worker threads, ahead of
+// the frame being written, and hands the frames back in list order. Memory stays bounded by
+// bytes: the pictures being drawn and the packed frames waiting are kept within a budget
+// that grows with the frame size only, never with the number of entries. A run that
+// deflickers first measures the brightness of every entry's picture, decoded small. With
+// jpegPlanes, a 24-bit run that does not deflicker gives a JPEG that lands pixel for pixel in
+// the frame as its stored planes.
 class FramePipeline : public FrameSupply
 {
 public:
-    explicit FramePipeline(const CompositionRun &run, bool jpegPlanes = false);
-    ~FramePipeline() override;
-    FramePipeline(const FramePipeline &) = delete;
-    FramePipeline &operator=(const FramePipeline &) = delete;
+    explicit FramePipeline(const CompositionRun &run, int workerCount = machineWorkerCount(),
+                           bool jpegPlanes = false);
 
-    bool next(PackedFrame &frame) override;
+    bool next(PackedFrame &frame) override { return pool.next(frame); }
 
 private:
-    void work();
-    void pack(const FrameEntry &entry, int firstFrame, QImage &framePicture,
-              PackedFrame &out) const;
+    void pack(int entryIndex, PackedFrame &out, const OrderedPool<PackedFrame>::Holding &holding);
     bool takePlanes(const FrameEntry &entry, PackedFrame &out) const;
-
-    static constexpr std::size_t queueLength = 2;
+    QImage takeFramePicture();
+    void giveBack(QImage framePicture);
 
     const CompositionRun &run;
+    std::vector<int> firstFrames; // of each entry
+    const imaging::DecodeHint hint;
+    const std::vector<double> gains; // deflicker gain of each entry; empty for none
     const bool jpegPlanes;
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<PackedFrame> ready;
-    std::vector<PackedFrame> spare; // buffers handed back for reuse
-    bool finished = false; // the worker packed the last entry or failed
-    bool stopping = false;
-    std::exception_ptr failure;
-    std::thread worker;
+    std::mutex framePicturesMutex;
+    std::vector<QImage> framePictures; // drawing surfaces of finished jobs, for reuse
+    OrderedPool<PackedFrame> pool; // last: its workers use the members above
 };
 
 } // namespace compose

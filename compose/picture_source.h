@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imaging/decode_hint.h"
+
 #include <QImage>
 #include <QString>
 #include <vector>
@@ -10,6 +12,14 @@ namespace compose {
 // it, possibly from a worker thread while the caller's thread waits, so picture() must be
 // safe to call from another thread. It throws pictoreel::Error naming the file when the
 // picture can no longer be read.
+// A picture as read for drawing, perhaps smaller than stored, and its upright full size,
+// which decides where it is placed.
+struct SourcePicture
+{
+    QImage picture;
+    QSize fullSize;
+};
+
 class PictureSource
 {
 public:
@@ -20,6 +30,14 @@ public:
     // its stored planes; empty otherwise, or when the file cannot be read (picture() then
     // says why).
     virtual QByteArray jpegFileData(int /*index*/) const { return {}; }
+    // The picture to draw; a source that reads files may follow the hint and decode it at
+    // a reduced scale. The same guarantees as picture().
+    virtual SourcePicture pictureToDraw(int index, const imaging::DecodeHint &) const
+    {
+        QImage read = picture(index);
+        const QSize size = read.size();
+        return {std::move(read), size};
+    }
     // How messages name the picture: its file name where it has one.
     virtual QString pictureName(int index) const
     {

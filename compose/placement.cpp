@@ -87,12 +87,12 @@ void drawCovering(const QImage &source, QImage &frame, const QRect &rect)
 
 // A copy of the picture covering the frame, blurred by shrinking it to a sixteenth and
 // enlarging it again, at half brightness.
-void drawBlurredBackground(const QImage &source, QImage &frame)
+void drawBlurredBackground(const QImage &source, QSize fullSize, QImage &frame)
 {
     constexpr int shrink = 16;
     const QSize small(std::max(1, frame.width() / shrink), std::max(1, frame.height() / shrink));
     QImage blurred = newPicture(small.width(), small.height());
-    drawCovering(source, blurred, keptProportionsRect(source.size(), small, KeepProportions::Crop));
+    drawCovering(source, blurred, keptProportionsRect(fullSize, small, KeepProportions::Crop));
     scale(rowsOf(blurred), rowsOf(frame), media::ScaleFilter::Bilinear);
     for (int y = 0; y < frame.height(); ++y) {
         std::uint8_t *row = frame.scanLine(y);
@@ -119,8 +119,14 @@ QRect keptProportionsRect(QSize picture, QSize frame, KeepProportions mode)
 
 void drawKeepingProportions(const QImage &picture, QImage &frame, KeepProportions mode)
 {
+    drawKeepingProportions(picture, picture.size(), frame, mode);
+}
+
+void drawKeepingProportions(const QImage &picture, QSize fullSize, QImage &frame,
+                            KeepProportions mode)
+{
     const QImage source = picture.convertToFormat(QImage::Format_BGR888);
-    const QRect rect = keptProportionsRect(source.size(), frame.size(), mode);
+    const QRect rect = keptProportionsRect(fullSize, frame.size(), mode);
     switch (mode) {
     case KeepProportions::No:
     case KeepProportions::Crop:
@@ -130,7 +136,7 @@ void drawKeepingProportions(const QImage &picture, QImage &frame, KeepProportion
         frame.fill(Qt::black);
         break;
     case KeepProportions::BlurredBars:
-        drawBlurredBackground(source, frame);
+        drawBlurredBackground(source, fullSize, frame);
         break;
     }
     scale(rowsOf(source), rowsOf(frame, rect), media::ScaleFilter::Area);

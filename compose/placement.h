@@ -17,7 +17,10 @@ QRect keptProportionsRect(QSize picture, QSize frame, KeepProportions mode);
 // Draws the picture onto the whole frame (Format_BGR888) as the mode places it, scaled by
 // averaging the pixels each frame pixel covers: Bars on black, BlurredBars on a blurred,
 // darkened copy of the picture covering the frame, Crop showing the middle. Throws
-// pictoreel::Error when the picture cannot be scaled.
+// pictoreel::Error when the picture cannot be scaled. A picture decoded smaller than its
+// full size is placed by `fullSize` and scaled from the pixels it has.
 void drawKeepingProportions(const QImage &picture, QImage &frame, KeepProportions mode);
+void drawKeepingProportions(const QImage &picture, QSize fullSize, QImage &frame,
+                            KeepProportions mode);
 
 } // namespace compose

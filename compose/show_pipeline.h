@@ -5,7 +5,6 @@
 #include "compose/show_renderer.h"
 #include "compose/show_timeline.h"
 
-#include <map>
 #include <memory>
 
 namespace compose {
@@ -30,31 +29,20 @@ class ShowPipeline : public FrameSupply
 public:
     // Throws pictoreel::Error, before any thread starts, when the transitions do not fit.
     explicit ShowPipeline(const CompositionRun &run);
-    ~ShowPipeline() override;
     ShowPipeline(const ShowPipeline &) = delete;
     ShowPipeline &operator=(const ShowPipeline &) = delete;
 
     bool next(PackedFrame &frame) override;
 
 private:
-    void work();
+    void draw(int segment, PackedFrame &packed, const OrderedPool<PackedFrame>::Holding &holding);
 
     const CompositionRun &run;
     const ShowTimeline timeline;
     const std::vector<ShowSegment> segments;
     ShowPictures pictures;
     const ShowRenderer renderer;
-    std::size_t ahead = 0; // segments drawn at most beyond the one the writer waits for
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::map<std::size_t, PackedFrame> drawn;
-    std::vector<vfw::PackedDib> spare;
-    std::size_t taken = 0; // segments handed to workers
-    std::size_t given = 0; // segments handed to the writer
-    bool stopping = false;
-    std::exception_ptr failure;
-    std::vector<std::thread> workers;
+    OrderedPool<PackedFrame> pool; // last: its workers use the members above
 };
 
 } // namespace compose

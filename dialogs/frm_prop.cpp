@@ -1,6 +1,7 @@
 #include "dialogs/frm_prop.h"
 
 #include "dialogs/custom_open_dialog.h"
+#include "dialogs/deflicker_box.h"
 #include "dialogs/integer_text.h"
 #include "dialogs/motion_settings.h"
 #include "dialogs/sound_list_box.h"
@@ -142,7 +143,8 @@ void TFrm_Prop::createControls()
     timingRow->addWidget(GifTiming);
     timingRow->addWidget(MatchSound, 1);
     rows->addLayout(timingRow, 7, 0, 1, 2);
-    rows->setRowStretch(8, 1);
+    rows->addWidget(Deflicker = new DeflickerBox, 8, 0, 1, 2);
+    rows->setRowStretch(9, 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(5);
@@ -172,6 +174,7 @@ void TFrm_Prop::createControls()
                            KeepProp,
                            GifTiming,
                            MatchSound,
+                           Deflicker,
                            Sounds->SoundList,
                            Sounds->SoundAdd,
                            Sounds->SoundRemove,
@@ -232,6 +235,7 @@ void TFrm_Prop::LoadControls()
 
     GifTiming->setChecked(record.GifOwnTiming);
     MatchSound->setChecked(record.MatchSoundLength);
+    Deflicker->load(record);
     Sounds->load(record);
     Motion->load(record);
 
@@ -297,6 +301,7 @@ void TFrm_Prop::readFields()
         record.PixelBits = pixelBitsChoices[picked];
     record.GifOwnTiming = GifTiming->isChecked();
     record.MatchSoundLength = MatchSound->isChecked();
+    Deflicker->store(record);
     Sounds->store(record);
 }
 

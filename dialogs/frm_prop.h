@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <functional>
 
+class DeflickerBox;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -49,6 +50,7 @@ public:
     QComboBox *KeepProp; // "Keep proportions", while Stretch is checked
     QCheckBox *GifTiming; // "GIF frames keep their own timing"
     QCheckBox *MatchSound; // "Match the sound's length", while a sound file is named
+    DeflickerBox *Deflicker;
     MotionSettings *Motion; // how every picture moves and passes to the next
     QPushButton *OKBtn;
     QPushButton *CancelBtn;

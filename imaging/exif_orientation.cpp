@@ -21,38 +21,42 @@ std::optional<unsigned> byteAt(const QByteArray &bytes, qsizetype at)
 
 } // namespace
 
-int jpegExifOrientation(const QByteArray &jpeg)
+QByteArrayView jpegExifTiff(const QByteArray &jpeg)
 {
     if (!jpeg.startsWith("\xFF\xD8"))
-        return 1;
+        return {};
     qsizetype at = 2;
     // Each step moves forward by at least one byte, so the walk ends with the file.
     for (;;) {
         const auto marker = byteAt(jpeg, at + 1);
         if (byteAt(jpeg, at) != 0xFFu || !marker)
-            return 1;
+            return {};
         if (*marker == 0xFF) { // fill byte
             ++at;
             continue;
         }
-        // The orientation comes before the picture data; stop at the first scan.
+        // The EXIF block comes before the picture data; stop at the first scan.
         if (*marker == 0xDA || *marker == 0xD9)
-            return 1;
+            return {};
         const auto high = byteAt(jpeg, at + 2), low = byteAt(jpeg, at + 3);
         if (!high || !low)
-            return 1;
+            return {};
         const qsizetype length = qsizetype(*high << 8 | *low); // counts itself, not the marker
         if (length < 2 || length > jpeg.size() - at - 2)
-            return 1;
+            return {};
         constexpr qsizetype exifHeader = 6; // "Exif\0\0"
         if (*marker == 0xE1 && length >= 2 + exifHeader
-            && std::memcmp(jpeg.constData() + at + 4, "Exif\0\0", exifHeader) == 0) {
-            const auto orientation = firstTiffShort(jpeg.constData() + at + 4 + exifHeader,
-                                                    length - 2 - exifHeader, orientationTag);
-            return orientation && *orientation >= 1 && *orientation <= 8 ? int(*orientation) : 1;
-        }
+            && std::memcmp(jpeg.constData() + at + 4, "Exif\0\0", exifHeader) == 0)
+            return QByteArrayView(jpeg.constData() + at + 4 + exifHeader, length - 2 - exifHeader);
         at += 2 + length;
     }
+}
+
+int jpegExifOrientation(const QByteArray &jpeg)
+{
+    const QByteArrayView tiff = jpegExifTiff(jpeg);
+    const auto orientation = firstTiffShort(tiff.data(), tiff.size(), orientationTag);
+    return orientation && *orientation >= 1 && *orientation <= 8 ? int(*orientation) : 1;
 }
 
 QImage turnUpright(const QImage &picture, int orientation)

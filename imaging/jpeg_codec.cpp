@@ -101,7 +101,7 @@ bool runEncode(EncodeJob *job, ErrorManager *errors)
 
 // ---- decoding ----
 
-enum class DecodeMode { Colour, Quantized };
+enum class DecodeMode { Colour, Quantized, SizeOnly };
 
 struct DecodeJob
 {
@@ -109,10 +109,14 @@ struct DecodeJob
     unsigned long size;
     DecodeMode mode;
     int maxColours;
+    int scaleDenominator; // 1, 2, 4 or 8: libjpeg's DCT scaling
     QImage *picture;
     // The size the header claims, when it is beyond the limit.
     unsigned tooLargeWidth;
     unsigned tooLargeHeight;
+    // The stored size, from the header.
+    int width;
+    int height;
     // Filled by the quantised decode.
     int colourCount;
     std::uint8_t colourMap[256][3];
@@ -142,6 +146,12 @@ bool runDecode(DecodeJob *job, ErrorManager *errors)
         job->tooLargeHeight = info.image_height;
         jpeg_destroy_decompress(&info);
         return false;
+    }
+    job->width = static_cast<int>(info.image_width);
+    job->height = static_cast<int>(info.image_height);
+    if (job->mode == DecodeMode::SizeOnly) {
+        jpeg_destroy_decompress(&info);
+        return true;
     }
     // In a sequential Huffman-coded file the first scan gives every block of its components
     // at least two bits (a DC code and an end of block), so a file too short for that is
@@ -174,6 +184,8 @@ bool runDecode(DecodeJob *job, ErrorManager *errors)
     } else {
         info.out_color_space = JCS_EXT_BGR;
     }
+    info.scale_num = 1;
+    info.scale_denom = static_cast<unsigned>(job->scaleDenominator);
     jpeg_start_decompress(&info);
 
     std::uint8_t *bits = makePicture(job->picture, static_cast<int>(info.output_width),
@@ -218,24 +230,39 @@ QImage cmykToBgr(const QImage &cmyk)
     return picture;
 }
 
-QImage decode(const QByteArray &data, DecodeMode mode, int maxColours)
+// Runs the decode, turning a failure into the exception.
+void runDecodeJob(DecodeJob &job)
 {
-    QImage picture;
     ErrorManager errors;
     prepareErrors(errors);
-    DecodeJob job {reinterpret_cast<const unsigned char *>(data.constData()),
-                   static_cast<unsigned long>(data.size()),
-                   mode,
-                   maxColours,
-                   &picture,
-                   0,
-                   0,
-                   0,
-                   {}};
     if (!runDecode(&job, &errors)) {
         checkPictureSize("the JPEG picture", job.tooLargeWidth, job.tooLargeHeight);
         throw pictoreel::Error(errors.message);
     }
+}
+
+DecodeJob decodeJob(const QByteArray &data, DecodeMode mode, int maxColours, int scaleDenominator,
+                    QImage *picture)
+{
+    return {reinterpret_cast<const unsigned char *>(data.constData()),
+            static_cast<unsigned long>(data.size()),
+            mode,
+            maxColours,
+            scaleDenominator,
+            picture,
+            0,
+            0,
+            0,
+            0,
+            0,
+            {}};
+}
+
+QImage decode(const QByteArray &data, DecodeMode mode, int maxColours, int scaleDenominator)
+{
+    QImage picture;
+    DecodeJob job = decodeJob(data, mode, maxColours, scaleDenominator, &picture);
+    runDecodeJob(job);
     if (mode == DecodeMode::Quantized) {
         QList<QRgb> table(job.colourCount);
         for (int i = 0; i < job.colourCount; ++i)
@@ -371,14 +398,24 @@ QByteArray encodeJpeg(const QImage &picture, int quality)
     return bytes;
 }
 
-QImage decodeJpeg(const QByteArray &data)
+QImage decodeJpeg(const QByteArray &data, int scaleDenominator)
 {
-    return decode(data, DecodeMode::Colour, 0);
+    if (scaleDenominator != 1 && scaleDenominator != 2 && scaleDenominator != 4
+        && scaleDenominator != 8)
+        throw pictoreel::Error("The JPEG scale must be 1/1, 1/2, 1/4 or 1/8");
+    return decode(data, DecodeMode::Colour, 0, scaleDenominator);
 }
 
 QImage decodeJpegQuantized(const QByteArray &data, int maxColours)
 {
-    return decode(data, DecodeMode::Quantized, maxColours);
+    return decode(data, DecodeMode::Quantized, maxColours, 1);
+}
+
+QSize jpegPictureSize(const QByteArray &data)
+{
+    DecodeJob job = decodeJob(data, DecodeMode::SizeOnly, 0, 1, nullptr);
+    runDecodeJob(job);
+    return QSize(job.width, job.height);
 }
 
 } // namespace imaging

@@ -1,6 +1,7 @@
 #include "media/local_file.h"
 
 extern "C" {
+#include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 }
 
@@ -16,6 +17,14 @@ AVDictionary *localFilesOnly()
     AVDictionary *options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     return options;
+}
+
+int openLocalInput(AVFormatContext **opened, const std::string &path)
+{
+    AVDictionary *options = localFilesOnly();
+    const int result = avformat_open_input(opened, localFileUrl(path).c_str(), nullptr, &options);
+    av_dict_free(&options);
+    return result;
 }
 
 } // namespace media

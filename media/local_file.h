@@ -3,6 +3,7 @@
 #include <string>
 
 struct AVDictionary;
+struct AVFormatContext;
 
 namespace media {
 
@@ -13,5 +14,8 @@ std::string localFileUrl(const std::string &path);
 // Options that keep libavformat, and every file a demuxer opens from the first, to files on
 // disk. The caller frees them with av_dict_free.
 AVDictionary *localFilesOnly();
+
+// avformat_open_input on the file `path` on disk, kept to files on disk; its result code.
+int openLocalInput(AVFormatContext **opened, const std::string &path);
 
 } // namespace media

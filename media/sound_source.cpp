@@ -26,9 +26,7 @@ OpenedStream openSoundStream(const std::string &path)
 {
     quietFfmpegLogging();
     AVFormatContext *opened = nullptr;
-    AVDictionary *options = localFilesOnly();
-    const int result = avformat_open_input(&opened, localFileUrl(path).c_str(), nullptr, &options);
-    av_dict_free(&options);
+    const int result = openLocalInput(&opened, path);
     if (result < 0)
         throw pictoreel::Error("The sound file " + path
                                + " cannot be read: " + ffmpegErrorText(result));

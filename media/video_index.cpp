@@ -2,6 +2,7 @@
 
 #include "imaging/error.h"
 #include "media/ffmpeg_ptr.h"
+#include "media/local_file.h"
 
 extern "C" {
 #include <libavutil/display.h>
@@ -69,7 +70,8 @@ std::shared_ptr<const VideoIndex> indexVideo(const std::string &path)
 {
     quietFfmpegLogging();
     AVFormatContext *opened = nullptr;
-    if (const int result = avformat_open_input(&opened, path.c_str(), nullptr, nullptr); result < 0)
+    const int result = openLocalInput(&opened, path);
+    if (result < 0)
         fail(path, errorText(result));
     const InputFormatPtr input(opened);
     if (const int result = avformat_find_stream_info(input.get(), nullptr); result < 0)

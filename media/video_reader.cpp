@@ -1,6 +1,7 @@
 #include "media/video_reader.h"
 
 #include "imaging/error.h"
+#include "media/local_file.h"
 
 #include <algorithm>
 
@@ -24,7 +25,8 @@ void VideoReader::open()
 {
     const std::string &path = videoIndex->path;
     AVFormatContext *opened = nullptr;
-    if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0)
+    const int result = openLocalInput(&opened, path);
+    if (result < 0)
         throw pictoreel::Error("cannot open " + path + " as a video: it cannot be read");
     input.reset(opened);
     if (avformat_find_stream_info(input.get(), nullptr) < 0

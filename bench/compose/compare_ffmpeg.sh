@@ -8,13 +8,19 @@
 #   (f) the 240 pictures to MP4, H.264 at CRF 20, preset fast, with a 10-second MP3 as the
 #       sound (AAC 192 kb/s), and the two files' sizes
 #   (g) the photos of (d) to MP4 (H.264, CRF 20, preset medium), with both peak memories;
-#   (g2) the same on two processors
+#   (g2) the same on two processors (taskset -c 0,1 for both)
+#   (d') the same cropped to fill the frame (ffmpeg: scale to cover, then crop)
+#   (t) a timelapse: TIMELAPSE photos of 6000x4000, one frame each, to 4K H.264 at 30 fps
+#       (ffmpeg: glob pattern, scale, libx264 crf 20 preset fast; ours: quality 75, which is
+#       crf 20 with the same preset), with our peak memory, and ours alone again with
+#       TIMELAPSE_LONG photos to show that memory does not grow with their number
 # ffmpeg gets the quantiser of our default quality (7500: q 10) and its own default threads.
+# The machine's processors are printed first; run it under `taskset -c 0,1` for two.
 # Usage: bench/compose/compare_ffmpeg.sh [BUILD_DIR] [WORK_DIR]
 # Environment: PICTURES (default 240), SLIDES (20), SLIDE_FRAMES (48), PHOTOS (20),
-# PHOTO_FRAMES (75), CASES (the letters to run, default "a b c d f g").
+# PHOTO_FRAMES (75), TIMELAPSE (1000), TIMELAPSE_LONG (4000), CASES (the letters to run,
+# default "a b c d f g t").
 set -euo pipefail
-echo "processors: $(nproc); load: $(cut -d' ' -f1-3 /proc/loadavg)"
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 work=${2:-$(mktemp -d)}
@@ -24,8 +30,11 @@ slides=${SLIDES:-20}
 slideFrames=${SLIDE_FRAMES:-48}
 photos=${PHOTOS:-20}
 photoFrames=${PHOTO_FRAMES:-75}
-cases=${CASES:-a b c d f g}
+timelapse=${TIMELAPSE:-1000}
+timelapseLong=${TIMELAPSE_LONG:-4000}
+cases=${CASES:-a b c d f g t}
 quantiser=10
+echo "processors: $(nproc)"
 
 [ -x "$cli" ] || { echo "build pictoreel-cli first: $cli" >&2; exit 1; }
 mkdir -p "$work/in"
@@ -106,19 +115,28 @@ compare "(c) $pictures pictures uncompressed" 1.5
 fi
 rm -f ours_*.avi theirs_*.avi
 
-if wanted d; then
 # (d) with the temporary folder of our own, to see that nothing but the output is written.
-mkdir -p out_d tmp_d
-ours_cmd=(env TMPDIR="$work/tmp_d" "$cli" compose --quiet --codec mjpeg --size 1920x1080
-  -o out_d/ours_d.avi "${photoArgs[@]}")
-theirs_cmd=(ffmpeg -v error -y -f concat -safe 0 -i photos.txt -vf scale=1920:1080 -r 24
-  -fps_mode cfr -c:v mjpeg -q:v $quantiser theirs_d.avi)
-compare "(d) $photos photos 4000x3000 x $photoFrames at 1920x1080 to Motion JPEG" 1.0
-read -r _ _ peak < <(measure "${ours_cmd[@]}")
-others=$(find out_d tmp_d -type f ! -name ours_d.avi | wc -l)
-awk -v p="$peak" -v o="$others" \
-  'BEGIN { printf "(d) peak memory %.0f MB (goal < 250 MB); files beside the output: %d (goal 0)\n", p / 1024, o }'
-rm -rf out_d tmp_d theirs_d.avi
+if wanted d; then
+  mkdir -p out_d tmp_d
+  ours_cmd=(env TMPDIR="$work/tmp_d" "$cli" compose --quiet --codec mjpeg --size 1920x1080
+    -o out_d/ours_d.avi "${photoArgs[@]}")
+  theirs_cmd=(ffmpeg -v error -y -f concat -safe 0 -i photos.txt -vf scale=1920:1080 -r 24
+    -fps_mode cfr -c:v mjpeg -q:v $quantiser theirs_d.avi)
+  compare "(d) $photos photos 4000x3000 x $photoFrames at 1920x1080 to Motion JPEG" 0.4
+  read -r _ _ peak < <(measure "${ours_cmd[@]}")
+  others=$(find out_d tmp_d -type f ! -name ours_d.avi | wc -l)
+  awk -v p="$peak" -v o="$others" \
+    'BEGIN { printf "(d) peak memory %.0f MB (goal < 250 MB); files beside the output: %d (goal 0)\n", p / 1024, o }'
+
+  ours_cmd=("$cli" compose --quiet --codec mjpeg --size 1920x1080 --fit crop -o out_d/ours_d.avi
+    "${photoArgs[@]}")
+  theirs_cmd=(ffmpeg -v error -y -f concat -safe 0 -i photos.txt
+    -vf scale=1920:1080:force_original_aspect_ratio=increase,crop=1920:1080 -r 24 -fps_mode cfr
+    -c:v mjpeg -q:v $quantiser theirs_d.avi)
+  compare "(d') the same cropped to fill" 0.3
+  read -r _ _ peak < <(measure "${ours_cmd[@]}")
+  awk -v p="$peak" 'BEGIN { printf "(d'"'"') peak memory %.0f MB (goal < 250 MB)\n", p / 1024 }'
+  rm -rf out_d tmp_d theirs_d.avi
 fi
 
 if wanted f; then
@@ -146,3 +164,37 @@ awk -v p="$peak" -v t="$theirPeak" -v a="$(stat -c %s ours_g.mp4)" -v b="$(stat 
   -v n="$variant" 'BEGIN { printf "(%s) peak memory %.0f MB (goal < 250 MB), ffmpeg %.0f MB; size %d bytes, ffmpeg %d bytes\n", n, p / 1024, t / 1024, a, b }'
 rm -f ours_g.mp4 theirs_g.mp4
 done
+
+# (t) Smooth gradients stay small at JPEG quality 85 (-q:v 3); 50 distinct photos are linked
+# under as many names as wanted, which costs no disk and reads like distinct files.
+timelapseFolder() {
+  local count=$1 folder=tl_$1
+  if [ ! -f "$folder/$(printf '%05d' "$count").jpg" ]; then
+    mkdir -p tl_src "$folder"
+    [ -f tl_src/50.jpg ] || ffmpeg -v error -y -f lavfi \
+      -i "gradients=s=6000x4000:c0=0x203050:c1=0xd09040:c2=0x40a060:nb_colors=3:speed=0.05:rate=1" \
+      -frames:v 50 -q:v 3 tl_src/%02d.jpg
+    for ((i = 1; i <= count; i++)); do
+      ln -f "tl_src/$(printf '%02d' $(((i - 1) % 50 + 1))).jpg" "$folder/$(printf '%05d' "$i").jpg"
+    done
+  fi
+  echo "$folder"
+}
+
+if wanted t; then
+  folder=$(timelapseFolder "$timelapse")
+  ours_cmd=("$cli" compose --quiet --codec h264 --quality 75 --fps 30 --size 3840x2160
+    -o ours_t.avi "$folder"/*.jpg)
+  theirs_cmd=(ffmpeg -v error -y -framerate 30 -pattern_type glob -i "$folder/*.jpg"
+    -vf scale=3840:2160 -c:v libx264 -crf 20 -preset fast theirs_t.mp4)
+  compare "(t) timelapse of $timelapse photos 6000x4000 to 4K H.264" 0.5
+  read -r _ _ peak < <(measure "${ours_cmd[@]}")
+  read -r _ _ theirPeak < <(measure "${theirs_cmd[@]}")
+  longFolder=$(timelapseFolder "$timelapseLong")
+  ours_cmd=("$cli" compose --quiet --codec h264 --quality 75 --fps 30 --size 3840x2160
+    -o ours_t.avi "$longFolder"/*.jpg)
+  read -r longWall _ longPeak < <(measure "${ours_cmd[@]}")
+  awk -v p="$peak" -v f="$theirPeak" -v l="$longPeak" -v n="$timelapseLong" -v w="$longWall" \
+    'BEGIN { printf "(t) peak memory %.0f MB (goal < 1024 MB; ffmpeg %.0f MB); with %d photos %.0f MB in %.1f s\n", p / 1024, f / 1024, n, l / 1024, w }'
+  rm -f ours_t.avi theirs_t.mp4
+fi

@@ -35,14 +35,18 @@ for label in ("old", "new", "plain"):
             if row[0] == "name":
                 continue
             times.setdefault(row[0], {}).setdefault(label, []).append(float(row[2]))
-print(f"{'benchmark':44} {'old ms':>9} {'new ms':>9} {'new/old':>8} {'range':>13} {'plain/old':>9}")
+            times[row[0]].setdefault(label + " cpu", []).append(float(row[3]))
+print(f"{'benchmark':40} {'old ms':>8} {'new ms':>8} {'new/old':>7} {'range':>13} {'cpu':>6} {'plain/old':>9}")
 slower = []
 for name, t in times.items():
     old, new, plain = min(t["old"]), min(t["new"]), min(t["plain"])
     per = [n / o for n, o in zip(t["new"], t["old"])]
     shown = name.replace("/real_time", "")
-    print(f"{shown:44} {old:9.3f} {new:9.3f} {new / old:8.3f} {min(per):6.3f}-{max(per):6.3f} {plain / old:9.2f}")
-    if new / old > 1.05:
+    cpu = min(t["new cpu"]) / min(t["old cpu"])
+    cpuShown = f"{cpu:6.3f}" if "/one" in shown else "     -"
+    print(f"{shown:40} {old:8.3f} {new:8.3f} {new / old:7.3f} {min(per):6.3f}-{max(per):6.3f} {cpuShown} {plain / old:9.2f}")
+    if new / old > 1.05 and ("/one" not in shown or cpu > 1.05):
         slower.append(shown)
-print("more than 5 % slower (best of each):", ", ".join(slower) if slower else "none")
+print("more than 5 % slower (best wall time, and best processor time on one thread):",
+      ", ".join(slower) if slower else "none")
 PY

@@ -44,7 +44,10 @@ TEST_F(ListCommands, AddImagesDialogOffersThePictureTypes)
         EXPECT_EQ(dialog->nameFilters(),
                   (QStringList {"All (*.gif *.jpg *.jpeg *.bmp)", "CompuServe GIF Image (*.gif)",
                                 "Fichier image JPEG (*.jpg)", "Fichier image JPEG (*.jpeg)",
-                                "Bitmaps (*.bmp)", "Other pictures (*.png *.webp *.tif *.tiff)"}));
+                                "Bitmaps (*.bmp)", "Other pictures (*.png *.webp *.tif *.tiff)",
+                                "HEIC and AVIF photos (*.heic *.heif *.avif)",
+                                "All pictures (*.gif *.jpg *.jpeg *.bmp *.png *.webp *.tif *.tiff "
+                                "*.heic *.heif *.avif)"}));
         EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFiles);
         EXPECT_NE(dialog->findChild<QWidget *>(QStringLiteral("picturePreview")), nullptr);
         dialog->reject();

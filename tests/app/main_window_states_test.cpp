@@ -64,7 +64,7 @@ TEST_F(EnabledStates, MenusCarryTheirItemsAndShortcuts)
                             "Save Image as...", "-", "Exit"}));
     EXPECT_EQ(captions(form.Options1),
               (QStringList {"Special Effects", "Properties", "Move Up", "Move Down",
-                            "Remove Image(s)", "AVI Extractor"}));
+                            "Sort by time taken", "Remove Image(s)", "AVI Extractor"}));
     EXPECT_EQ(captions(form.About1), (QStringList {"Pictoreel", "Help"}));
     EXPECT_EQ(captions(form.PopupMenu1),
               (QStringList {"Add Images", "Remove Images", "Up", "Down", "Properties", "FX",

@@ -319,3 +319,23 @@ TEST_F(ListReading, FileChangedAfterAddingStopsTheRunNamingItAndWritesNothing)
 }
 
 } // namespace
+
+TEST_F(ListReading, LargeJpegsAreDrawnFromASmallerDecodeOnlyWhenTheHintAllows)
+{
+    // Far larger than drawn: 800 x 600 drawn in 100 x 75.
+    const imaging::DecodeHint small {[](QSize) { return QSize(100, 75); }};
+    PictureList list(0); // no cache, so that each read goes to the file
+    list.appendFile(writePicture("large.jpg", {800, 600}, Qt::darkCyan));
+    list.appendFile(writeLayeredGif("frames.gif", {Qt::red, Qt::green, Qt::blue}));
+
+    const compose::SourcePicture reduced = list.pictureToDraw(0, small);
+    EXPECT_EQ(reduced.picture.size(), QSize(100, 75));
+    EXPECT_EQ(reduced.fullSize, QSize(800, 600));
+    const compose::SourcePicture whole = list.pictureToDraw(0, {});
+    EXPECT_EQ(whole.picture.size(), QSize(800, 600));
+    EXPECT_EQ(whole.fullSize, QSize(800, 600));
+    // Frames of a file of several pictures are read together, at full size.
+    const compose::SourcePicture frame = list.pictureToDraw(2, small);
+    EXPECT_EQ(frame.picture.size(), QSize(24, 16));
+    EXPECT_EQ(frame.fullSize, QSize(24, 16));
+}

@@ -1,3 +1,4 @@
+#include "compose/ordered_pool.h"
 #include "tests/cli/run_cli.h"
 #include "tests/compose/avi_oracle.h"
 #include "tests/compose/pictures.h"
@@ -571,10 +572,14 @@ TEST_F(ComposeCommandTest, PictureFileChangedBeforeItsTurnStopsTheRunWithItsName
         ASSERT_TRUE(quadrantPicture(6, 4).save(file("late.bmp")));
         const QString output = file("changed.avi");
         // The last picture's turn comes once the long first entry is written: the reading runs
-        // only a few entries ahead.
-        RunningCompose run({"compose", "--quiet", "--codec", "mjpeg", "--size", "10x8", "-o",
-                            output, file("red.bmp") + ":300000", file("red.bmp"), file("red.bmp"),
-                            file("red.bmp"), file("late.bmp")});
+        // at most two entries per worker ahead.
+        QStringList arguments {"compose", "--quiet", "--codec",
+                               "mjpeg",   "--size",  "10x8",
+                               "-o",      output,    file("red.bmp") + ":300000"};
+        for (int k = 0; k < 2 * compose::machineWorkerCount() + 2; ++k)
+            arguments << file("red.bmp");
+        arguments << file("late.bmp");
+        RunningCompose run(arguments);
         ASSERT_TRUE(run.waitForPartialOutput(output)) << run.finish().standardError.toStdString();
 
         row.apply(file("late.bmp"));

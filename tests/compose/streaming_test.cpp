@@ -1,3 +1,4 @@
+#include "compose/ordered_pool.h"
 #include "imaging/error.h"
 #include "tests/compose/avi_oracle.h"
 #include "tests/compose/compose_fixture.h"
@@ -68,18 +69,23 @@ protected:
 
 TEST_F(StreamingTest, EachPictureIsReadOnceAndOnlyAFewEntriesAheadOfTheWriting)
 {
-    WatchedPictures pictures(40, host);
-    const std::vector<std::int32_t> counts(40, 3);
+    const int entries = 100;
+    WatchedPictures pictures(entries, host);
+    const std::vector<std::int32_t> counts(entries, 3);
 
     EXPECT_EQ(run(pictures, counts, settingsFor(16, 12)), "");
 
-    ASSERT_EQ(pictures.requests.size(), 40u);
-    for (std::size_t i = 0; i < pictures.requests.size(); ++i) {
-        EXPECT_EQ(pictures.requests[i].index, int(i));
-        // Entry i starts at frame 3i: the queue holds two entries, one more is being drawn.
-        EXPECT_GE(pictures.requests[i].framesWrittenThen, 3 * (int(i) - 3)) << "entry " << i;
+    // Workers read in any order, each at most two entries per worker ahead of the writing.
+    std::vector<WatchedPictures::Request> requests = pictures.requests;
+    std::sort(requests.begin(), requests.end(),
+              [](const auto &a, const auto &b) { return a.index < b.index; });
+    ASSERT_EQ(requests.size(), std::size_t(entries));
+    const int ahead = 2 * compose::machineWorkerCount() + 1;
+    for (int i = 0; i < entries; ++i) {
+        EXPECT_EQ(requests[std::size_t(i)].index, i);
+        EXPECT_GE(requests[std::size_t(i)].framesWrittenThen, 3 * (i - ahead)) << "entry " << i;
     }
-    EXPECT_EQ(decodeFrames(outputName(), 16, 12).size(), 120u);
+    EXPECT_EQ(decodeFrames(outputName(), 16, 12).size(), std::size_t(3 * entries));
 }
 
 TEST_F(StreamingTest, PictureThatCannotBeReadStopsTheRunAndLeavesNothing)

@@ -1,4 +1,5 @@
 #include "dialogs/custom_open_dialog.h"
+#include "dialogs/deflicker_box.h"
 #include "dialogs/frm_prop.h"
 #include "dialogs/motion_settings.h"
 #include "dialogs/sound_list_box.h"
@@ -80,8 +81,8 @@ TEST(PropertiesDialog, TabRunsFromOkToTheBrowseButton)
     const std::vector<QWidget *> order
         = {dialog.FPs, dialog.Wave, dialog.Wid, dialog.Heig, dialog.Choix, dialog.AllF,
            dialog.Edit1, dialog.Stret, dialog.KeepProp, dialog.GifTiming, dialog.MatchSound,
-           dialog.Sounds->SoundList, dialog.Sounds->SoundAdd, dialog.Sounds->SoundEnd,
-           dialog.Sounds->FadeIn, dialog.Sounds->FadeOut,
+           dialog.Deflicker, dialog.Sounds->SoundList, dialog.Sounds->SoundAdd,
+           dialog.Sounds->SoundEnd, dialog.Sounds->FadeIn, dialog.Sounds->FadeOut,
            // Strength and length are off without a motion
            // and a transition.
            dialog.Motion->MotionChoice, dialog.Motion->TransitionChoice, dialog.CancelBtn,
@@ -412,3 +413,26 @@ INSTANTIATE_TEST_SUITE_P(Ways, PropertiesWaveChoice, testing::Values(false, true
                          });
 
 } // namespace
+
+TEST(PropertiesDialog, DeflickerBoxSetsTheStrength)
+{
+    struct Row
+    {
+        double before;
+        bool checked;
+        double after;
+    };
+    // A strength from elsewhere stays while the box stays checked; checking it means in full.
+    const Row rows[] = {{0, true, 1.0}, {0.4, true, 0.4}, {0.4, false, 0}, {0, false, 0}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::to_string(row.before) + (row.checked ? " checked" : " unchecked"));
+        ProprietesAvi settings = someSettings();
+        settings.Deflicker = row.before;
+        TFrm_Prop dialog(settings, {});
+        EXPECT_EQ(dialog.Deflicker->isChecked(), row.before > 0);
+        EXPECT_EQ(dialog.findChild<QCheckBox *>(QStringLiteral("Deflicker")), dialog.Deflicker);
+        dialog.Deflicker->setChecked(row.checked);
+        dialog.OKBtnClick();
+        EXPECT_DOUBLE_EQ(dialog.settings().Deflicker, row.after);
+    }
+}

@@ -32,7 +32,7 @@ std::vector<QImage> movingSquare(int count)
         QImage frame = background.copy();
         for (int y = 20; y < 36; ++y)
             for (int x = 0; x < 16; ++x)
-                frame.setPixel(3 * i + x, y, qRgb(230, 40 + 4 * x, 30 + 5 * y));
+                frame.setPixel((3 * i + x) % width, y, qRgb(230, 40 + 4 * x, 30 + 5 * y));
         for (int y = 0; y < 8; ++y)
             for (int x = 70; x < 80; ++x)
                 frame.setPixel(x, y, qRgb((37 * i) % 256, (91 * i) % 256, 255 - (53 * i) % 256));

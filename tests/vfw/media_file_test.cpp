@@ -30,6 +30,8 @@ const Fixture fixtures[] = {
     {"Vp9Mkv", "v.mkv", "-c:v libvpx-vp9 -deadline realtime -g 12"},
     {"Vp8Webm", "v.webm", "-c:v libvpx -deadline realtime -g 12"},
     {"Av1Webm", "v.webm", "-c:v libaom-av1 -cpu-used 8 -g 12 -crf 40"},
+    // Written to a pipe, Matroska gets no index of cues: the scan on opening stands in.
+    {"Vp9MkvWithoutCues", "v.mkv", "-c:v libvpx-vp9 -deadline realtime -g 12 -f matroska - >"},
     {"Mpeg2Ts", "v.ts", "-c:v mpeg2video -bf 2 -g 12"},
     {"H264Ts", "v.ts", "-c:v libx264 -bf 3 -g 12"},
 };
@@ -121,12 +123,18 @@ void expectFramesAsFfmpeg(const std::string &path, const char *what)
     EXPECT_EQ(wrong, 0) << what;
 }
 
-TEST(MediaFile, EveryContainerGivesTheFramesFfmpegDecodesInOrder)
+class MediaFileContainer : public ::testing::TestWithParam<Fixture>
+{};
+
+TEST_P(MediaFileContainer, GivesTheFramesFfmpegDecodesInOrder)
 {
     TempFolder folder;
-    for (const Fixture &fixture : fixtures)
-        expectFramesAsFfmpeg(makeVideo(folder, fixture.file, fixture.encoding), fixture.name);
+    expectFramesAsFfmpeg(makeVideo(folder, GetParam().file, GetParam().encoding),
+                         GetParam().name);
 }
+
+INSTANTIATE_TEST_SUITE_P(Containers, MediaFileContainer, ::testing::ValuesIn(fixtures),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(MediaFile, AnEditListStartsTheFramesWhereItSays)
 {
