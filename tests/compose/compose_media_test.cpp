@@ -89,9 +89,10 @@ protected:
 
     QString compose(const QString &name, const compose::MediaChoice &choice,
                     const QStringList &sounds, const compose::PictureSource &source,
-                    QSize frameSize, const std::vector<std::int32_t> &counts)
+                    QSize frameSize, const std::vector<std::int32_t> &counts, double deflicker = 0)
     {
         compose::ProprietesAvi settings;
+        settings.Deflicker = deflicker;
         settings.AviWidth = frameSize.width();
         settings.AviHeight = frameSize.height();
         settings.FramesPerSecond = fps;
@@ -225,11 +226,12 @@ TEST_F(ComposeMediaTest, JpegsOfTheFrameSizeGoInAsTheirStoredPlanes)
         const char *codec;
         QSize frame;
         bool planes; // the encoder takes 4:2:0
+        double deflicker = 0; // which changes the colours, so they are drawn
     } cases[] = {
         {Container::Mp4, "h264", {96, 64}, true}, // BT.601, video range
         {Container::Mp4, "h264", {1280, 720}, true}, // BT.709
         {Container::Mov, "mjpeg", {96, 64}, true}, // full range
-        {Container::Mkv, "ffv1", {96, 64}, false},
+        {Container::Mkv, "ffv1", {96, 64}, false},   {Container::Mp4, "h264", {96, 64}, false, 0.5},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.codec) + " " + std::to_string(c.frame.width()));
@@ -247,19 +249,24 @@ TEST_F(ComposeMediaTest, JpegsOfTheFrameSizeGoInAsTheirStoredPlanes)
         choice.videoCodec = c.codec;
         const QString extension = QString::fromUtf8(media::containerExtension(c.container).data());
         const std::string planes
-            = compose("planes" + extension, choice, {}, jpegs, c.frame, counts).toStdString();
-        EXPECT_EQ(jpegs.decodedToColours, c.planes ? 1 : 3);
+            = compose("planes" + extension, choice, {}, jpegs, c.frame, counts, c.deflicker)
+                  .toStdString();
+        // Deflickering measures every picture's brightness first.
+        EXPECT_EQ(jpegs.decodedToColours, (c.planes ? 1 : 3) + (c.deflicker > 0 ? 3 : 0));
 
         std::vector<QImage> decoded;
         for (const QByteArray &file : files)
             decoded.push_back(imaging::decodeJpeg(file));
-        const std::string colours = compose("colours" + extension, choice, {},
-                                            compose::PicturesInMemory(decoded), c.frame, counts)
-                                        .toStdString();
+        const std::string colours
+            = compose("colours" + extension, choice, {}, compose::PicturesInMemory(decoded),
+                      c.frame, counts, c.deflicker)
+                  .toStdString();
         EXPECT_EQ(videoTags(planes), videoTags(colours));
         EXPECT_EQ(vfwtest::probe(planes, "v:0", "nb_read_frames"), "4");
         const std::vector<std::uint8_t> fromPlanes = vfwtest::ffmpegFrames(planes);
         EXPECT_GT(vfwtest::psnr(fromPlanes, vfwtest::ffmpegFrames(colours)), 38.0);
+        if (c.deflicker > 0)
+            continue; // the frames are evened out, no longer the pictures themselves
         const std::vector<std::uint8_t> firstTwo(
             fromPlanes.begin(), fromPlanes.begin() + std::ptrdiff_t(3 * w * h * 3));
         EXPECT_GT(vfwtest::psnr(firstTwo, expectedFrames({decoded[0], decoded[1]}, {2, 1})), 38.0);
