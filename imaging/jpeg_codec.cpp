@@ -1,6 +1,7 @@
 #include "imaging/jpeg_codec.h"
 
 #include "imaging/error.h"
+#include "imaging/exif_orientation.h"
 #include "imaging/picture_limit.h"
 
 #include <algorithm>
@@ -273,7 +274,104 @@ QImage decode(const QByteArray &data, DecodeMode mode, int maxColours, int scale
     return picture;
 }
 
+struct PlanesJob
+{
+    const unsigned char *data;
+    unsigned long size;
+    int width;
+    int height;
+    JpegPlanes *out;
+    bool taken; // the file is of the kind asked for and was decoded
+};
+
+// Grows the plane buffers; false when memory runs out.
+bool makePlanes(JpegPlanes *out, int yStride, int yRows, int chromaStride, int chromaRows)
+{
+    try {
+        out->y.resize(std::size_t(yStride) * std::size_t(yRows));
+        out->cb.resize(std::size_t(chromaStride) * std::size_t(chromaRows));
+        out->cr.resize(std::size_t(chromaStride) * std::size_t(chromaRows));
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    out->yStride = yStride;
+    out->chromaStride = chromaStride;
+    return true;
+}
+
+bool runPlanesDecode(PlanesJob *job, ErrorManager *errors)
+{
+    jpeg_decompress_struct info;
+    info.err = &errors->pub;
+    if (setjmp(errors->jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, job->data, job->size);
+    jpeg_read_header(&info, TRUE);
+    const jpeg_component_info *c = info.comp_info;
+    job->taken = info.image_width == unsigned(job->width)
+        && info.image_height == unsigned(job->height) && info.num_components == 3
+        && info.jpeg_color_space == JCS_YCbCr && c[0].h_samp_factor == 2 && c[0].v_samp_factor == 2
+        && c[1].h_samp_factor == 1 && c[1].v_samp_factor == 1 && c[2].h_samp_factor == 1
+        && c[2].v_samp_factor == 1;
+    if (!job->taken) {
+        jpeg_destroy_decompress(&info);
+        return true;
+    }
+    info.raw_data_out = TRUE;
+    info.do_fancy_upsampling = FALSE;
+    jpeg_start_decompress(&info);
+    // Whole blocks, two block rows of luma (one of chroma) per read.
+    const int yStride = int(c[0].width_in_blocks) * DCTSIZE;
+    const int chromaStride = int(std::max(c[1].width_in_blocks, c[2].width_in_blocks)) * DCTSIZE;
+    const int chromaRows = (job->height + 2 * DCTSIZE - 1) / (2 * DCTSIZE) * DCTSIZE;
+    if (!makePlanes(job->out, yStride, 2 * chromaRows, chromaStride, chromaRows)) {
+        std::strcpy(errors->message, "Not enough memory for the picture");
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    JpegPlanes &out = *job->out;
+    JSAMPROW yRows[2 * DCTSIZE], cbRows[DCTSIZE], crRows[DCTSIZE];
+    JSAMPARRAY planes[3] = {yRows, cbRows, crRows};
+    while (info.output_scanline < info.output_height) {
+        const std::size_t top = info.output_scanline;
+        for (int row = 0; row < 2 * DCTSIZE; ++row)
+            yRows[row] = out.y.data() + (top + std::size_t(row)) * std::size_t(yStride);
+        for (int row = 0; row < DCTSIZE; ++row) {
+            const std::size_t at = (top / 2 + std::size_t(row)) * std::size_t(chromaStride);
+            cbRows[row] = out.cb.data() + at;
+            crRows[row] = out.cr.data() + at;
+        }
+        jpeg_read_raw_data(&info, planes, 2 * DCTSIZE);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    out.width = job->width;
+    out.height = job->height;
+    return true;
+}
+
 } // namespace
+
+bool decodeJpegPlanes(const QByteArray &data, int width, int height, JpegPlanes &out)
+{
+    // A turned picture is not stored as it is shown.
+    if (jpegExifOrientation(data) != 1)
+        return false;
+    ErrorManager errors;
+    prepareErrors(errors);
+    PlanesJob job {reinterpret_cast<const unsigned char *>(data.constData()),
+                   static_cast<unsigned long>(data.size()),
+                   width,
+                   height,
+                   &out,
+                   false};
+    if (!runPlanesDecode(&job, &errors))
+        throw pictoreel::Error(errors.message);
+    return job.taken;
+}
 
 QByteArray encodeJpeg(const QImage &picture, int quality)
 {

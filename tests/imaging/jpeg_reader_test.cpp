@@ -142,3 +142,130 @@ TEST(JpegReader, DecodesColourGreyAndCmykFilesTo24Bits)
         EXPECT_NEAR(qBlue(p), qBlue(c.expected), 2);
     }
 }
+
+namespace {
+
+struct PlanesFixture
+{
+    int width = 40, height = 24;
+    int components = 3;
+    int lumaSampling = 2; // across and down; chroma is 1 x 1
+    int orientation = 0; // an EXIF orientation to record, 0 for none
+};
+
+// A gradient JPEG with the given sampling, and an EXIF block when an orientation is given.
+QByteArray gradientJpeg(const PlanesFixture &f)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(f.width);
+    info.image_height = JDIMENSION(f.height);
+    info.input_components = f.components;
+    info.in_color_space = f.components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = f.lumaSampling;
+    jpeg_start_compress(&info, TRUE);
+    if (f.orientation) {
+        // "Exif", a little-endian TIFF header and one entry: the orientation.
+        const unsigned char exif[]
+            = {'E', 'x',  'i',  'f', 0,
+               0,   'I',  'I',  42,  0,
+               8,   0,    0,    0,   1,
+               0,   0x12, 0x01, 3,   0,
+               1,   0,    0,    0,   static_cast<unsigned char>(f.orientation),
+               0,   0,    0,    0,   0,
+               0,   0};
+        jpeg_write_marker(&info, JPEG_APP0 + 1, exif, sizeof exif);
+    }
+    std::vector<JSAMPLE> row(std::size_t(f.width * f.components));
+    while (info.next_scanline < info.image_height) {
+        const int y = int(info.next_scanline);
+        for (int x = 0; x < f.width; ++x)
+            for (int c = 0; c < f.components; ++c)
+                row[std::size_t(x * f.components + c)] = JSAMPLE(c == 0       ? 40 + 4 * x
+                                                                     : c == 1 ? 30 + 6 * y
+                                                                              : 150 + 2 * (x - y));
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
+
+} // namespace
+
+// The stored planes of a 4:2:0 JPEG: luma as the colour decoder's colours give it back (the
+// chroma's share of the colours cancels out in the luma weights), chroma at half size.
+TEST(JpegReader, DecodesStoredPlanesOf420Files)
+{
+    const PlanesFixture fixture;
+    const QByteArray data = gradientJpeg(fixture);
+    imaging::JpegPlanes planes;
+    ASSERT_TRUE(imaging::decodeJpegPlanes(data, fixture.width, fixture.height, planes));
+    EXPECT_EQ(planes.width, fixture.width);
+    EXPECT_EQ(planes.height, fixture.height);
+    EXPECT_GE(planes.yStride, fixture.width);
+    EXPECT_GE(planes.chromaStride, fixture.width / 2);
+    const QImage colours = imaging::decodeJpeg(data);
+    for (int y = 0; y < fixture.height; ++y)
+        for (int x = 0; x < fixture.width; ++x) {
+            const QRgb p = colours.pixel(x, y);
+            const double luma = 0.299 * qRed(p) + 0.587 * qGreen(p) + 0.114 * qBlue(p);
+            EXPECT_NEAR(planes.y[std::size_t(y * planes.yStride + x)], luma, 1.5) << x << "," << y;
+        }
+    // Blue difference from the mean of the 2 x 2 block of colours around each sample.
+    for (int y = 0; y < fixture.height / 2; ++y)
+        for (int x = 0; x < fixture.width / 2; ++x) {
+            double cb = 0;
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx) {
+                    const QRgb p = colours.pixel(2 * x + dx, 2 * y + dy);
+                    cb += (128 - 0.168736 * qRed(p) - 0.331264 * qGreen(p) + 0.5 * qBlue(p)) / 4;
+                }
+            EXPECT_NEAR(planes.cb[std::size_t(y * planes.chromaStride + x)], cb, 2.5)
+                << x << "," << y;
+        }
+}
+
+// Anything that is not stored upright as 4:2:0 at the size asked for is left to the colour
+// decoder; a cut file still fails as it does there.
+TEST(JpegReader, LeavesOtherFilesToTheColourDecoder)
+{
+    const struct
+    {
+        const char *name;
+        PlanesFixture fixture;
+        int askedWidth;
+    } cases[] = {
+        {"another size", {}, 42},
+        {"4:4:4", {40, 24, 3, 1, 0}, 40},
+        {"grey", {40, 24, 1, 1, 0}, 40},
+        {"turned a quarter", {40, 24, 3, 2, 6}, 40},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        imaging::JpegPlanes planes;
+        EXPECT_FALSE(imaging::decodeJpegPlanes(gradientJpeg(c.fixture), c.askedWidth,
+                                               c.fixture.height, planes));
+    }
+    imaging::JpegPlanes planes;
+    PlanesFixture upright;
+    upright.orientation = 1;
+    EXPECT_TRUE(imaging::decodeJpegPlanes(gradientJpeg(upright), 40, 24, planes));
+    const QByteArray whole = gradientJpeg({});
+    try {
+        imaging::decodeJpegPlanes(whole.left(whole.size() - 40), 40, 24, planes);
+        ADD_FAILURE() << "a cut file was read";
+    } catch (const pictoreel::Error &error) {
+        EXPECT_STREQ(error.what(), "the JPEG data is cut short");
+    }
+}
