@@ -129,7 +129,11 @@ std::uint8_t *makePicture(QImage *picture, int width, int height, QImage::Format
     return picture->isNull() ? nullptr : picture->bits();
 }
 
-bool runDecode(DecodeJob *job, ErrorManager *errors)
+// Runs `body` on a decompressor that has read the header of the job's data, and destroys it
+// after; false when libjpeg failed (errors->message says why) or the body did.
+template <typename Job>
+bool withHeader(Job *job, ErrorManager *errors,
+                bool (*body)(jpeg_decompress_struct &, Job *, ErrorManager *))
 {
     jpeg_decompress_struct info;
     info.err = &errors->pub;
@@ -140,17 +144,22 @@ bool runDecode(DecodeJob *job, ErrorManager *errors)
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, job->data, job->size);
     jpeg_read_header(&info, TRUE);
+    const bool done = body(info, job, errors);
+    jpeg_destroy_decompress(&info);
+    return done;
+}
+
+bool decodeAfterHeader(jpeg_decompress_struct &info, DecodeJob *job, ErrorManager *errors)
+{
     // The header alone would otherwise size the picture: up to 65500 x 65500 from a few bytes.
     if (exceedsPictureLimit(info.image_width, info.image_height)) {
         job->tooLargeWidth = info.image_width;
         job->tooLargeHeight = info.image_height;
-        jpeg_destroy_decompress(&info);
         return false;
     }
     job->width = static_cast<int>(info.image_width);
     job->height = static_cast<int>(info.image_height);
     if (job->mode == DecodeMode::SizeOnly) {
-        jpeg_destroy_decompress(&info);
         return true;
     }
     // In a sequential Huffman-coded file the first scan gives every block of its components
@@ -164,7 +173,6 @@ bool runDecode(DecodeJob *job, ErrorManager *errors)
                                         * info.comp_info[c].height_in_blocks);
         if (info.src->bytes_in_buffer < fewestBlocks * 2 / 8) {
             std::strcpy(errors->message, cutShort);
-            jpeg_destroy_decompress(&info);
             return false;
         }
     }
@@ -192,7 +200,6 @@ bool runDecode(DecodeJob *job, ErrorManager *errors)
                                      static_cast<int>(info.output_height), format);
     if (!bits) {
         std::strcpy(errors->message, "Not enough memory for the picture");
-        jpeg_destroy_decompress(&info);
         return false;
     }
     const std::ptrdiff_t stride = job->picture->bytesPerLine();
@@ -207,7 +214,6 @@ bool runDecode(DecodeJob *job, ErrorManager *errors)
                 job->colourMap[i][c] = info.colormap[c][i];
     }
     jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
     return true;
 }
 
@@ -235,7 +241,7 @@ void runDecodeJob(DecodeJob &job)
 {
     ErrorManager errors;
     prepareErrors(errors);
-    if (!runDecode(&job, &errors)) {
+    if (!withHeader(&job, &errors, decodeAfterHeader)) {
         checkPictureSize("the JPEG picture", job.tooLargeWidth, job.tooLargeHeight);
         throw pictoreel::Error(errors.message);
     }
@@ -299,17 +305,8 @@ bool makePlanes(JpegPlanes *out, int yStride, int yRows, int chromaStride, int c
     return true;
 }
 
-bool runPlanesDecode(PlanesJob *job, ErrorManager *errors)
+bool planesAfterHeader(jpeg_decompress_struct &info, PlanesJob *job, ErrorManager *errors)
 {
-    jpeg_decompress_struct info;
-    info.err = &errors->pub;
-    if (setjmp(errors->jump)) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, job->data, job->size);
-    jpeg_read_header(&info, TRUE);
     const jpeg_component_info *c = info.comp_info;
     job->taken = info.image_width == unsigned(job->width)
         && info.image_height == unsigned(job->height) && info.num_components == 3
@@ -317,7 +314,6 @@ bool runPlanesDecode(PlanesJob *job, ErrorManager *errors)
         && c[1].h_samp_factor == 1 && c[1].v_samp_factor == 1 && c[2].h_samp_factor == 1
         && c[2].v_samp_factor == 1;
     if (!job->taken) {
-        jpeg_destroy_decompress(&info);
         return true;
     }
     info.raw_data_out = TRUE;
@@ -329,7 +325,6 @@ bool runPlanesDecode(PlanesJob *job, ErrorManager *errors)
     const int chromaRows = (job->height + 2 * DCTSIZE - 1) / (2 * DCTSIZE) * DCTSIZE;
     if (!makePlanes(job->out, yStride, 2 * chromaRows, chromaStride, chromaRows)) {
         std::strcpy(errors->message, "Not enough memory for the picture");
-        jpeg_destroy_decompress(&info);
         return false;
     }
     JpegPlanes &out = *job->out;
@@ -347,7 +342,6 @@ bool runPlanesDecode(PlanesJob *job, ErrorManager *errors)
         jpeg_read_raw_data(&info, planes, 2 * DCTSIZE);
     }
     jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
     out.width = job->width;
     out.height = job->height;
     return true;
@@ -368,7 +362,7 @@ bool decodeJpegPlanes(const QByteArray &data, int width, int height, JpegPlanes 
                    height,
                    &out,
                    false};
-    if (!runPlanesDecode(&job, &errors))
+    if (!withHeader(&job, &errors, planesAfterHeader))
         throw pictoreel::Error(errors.message);
     return job.taken;
 }

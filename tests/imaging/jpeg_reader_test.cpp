@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <vector>
 
 extern "C" {
@@ -14,9 +16,12 @@ extern "C" {
 
 namespace {
 
-// A 16 x 8 JPEG in the given colour space, every pixel the same sample values, written with
-// libjpeg itself at the best quality so flat colours come back nearly exact.
-QByteArray flatJpeg(J_COLOR_SPACE space, std::vector<JSAMPLE> samples)
+// A JPEG written by libjpeg itself: `configure` sets its parameters after the defaults,
+// `started` runs once compression has begun (to write markers), `fill` gives each row.
+QByteArray writeJpeg(int width, int height, int components, J_COLOR_SPACE space,
+                     const std::function<void(jpeg_compress_struct &)> &configure,
+                     const std::function<void(jpeg_compress_struct &)> &started,
+                     const std::function<void(int y, std::vector<JSAMPLE> &row)> &fill)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
@@ -25,17 +30,17 @@ QByteArray flatJpeg(J_COLOR_SPACE space, std::vector<JSAMPLE> samples)
     unsigned char *buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = 16;
-    info.image_height = 8;
-    info.input_components = static_cast<int>(samples.size());
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = components;
     info.in_color_space = space;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
+    configure(info);
     jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row;
-    for (int x = 0; x < 16; ++x)
-        row.insert(row.end(), samples.begin(), samples.end());
+    started(info);
+    std::vector<JSAMPLE> row(std::size_t(width * components));
     while (info.next_scanline < info.image_height) {
+        fill(int(info.next_scanline), row);
         JSAMPROW rows[] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
     }
@@ -46,40 +51,39 @@ QByteArray flatJpeg(J_COLOR_SPACE space, std::vector<JSAMPLE> samples)
     return bytes;
 }
 
+const auto nothingMore = [](jpeg_compress_struct &) {};
+
+// A 16 x 8 JPEG in the given colour space, every pixel the same sample values, written at the
+// best quality so flat colours come back nearly exact.
+QByteArray flatJpeg(J_COLOR_SPACE space, std::vector<JSAMPLE> samples)
+{
+    return writeJpeg(
+        16, 8, int(samples.size()), space,
+        [](jpeg_compress_struct &info) { jpeg_set_quality(&info, 100, TRUE); }, nothingMore,
+        [&](int, std::vector<JSAMPLE> &row) {
+            for (std::size_t x = 0; x < row.size(); ++x)
+                row[x] = samples[x % samples.size()];
+        });
+}
+
 enum class Coding { Baseline, Progressive, Arithmetic };
 
 // A 64 x 64 colour JPEG of noise, so that its entropy-coded data is most of the file.
 QByteArray noiseJpeg(Coding coding)
 {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char *buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = 64;
-    info.image_height = 64;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    if (coding == Coding::Progressive)
-        jpeg_simple_progression(&info);
-    info.arith_code = coding == Coding::Arithmetic;
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(64 * 3);
     unsigned seed = 1;
-    while (info.next_scanline < info.image_height) {
-        for (JSAMPLE &sample : row)
-            sample = JSAMPLE((seed = seed * 1103515245 + 12345) >> 24);
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
-    std::free(buffer);
-    return bytes;
+    return writeJpeg(
+        64, 64, 3, JCS_RGB,
+        [coding](jpeg_compress_struct &info) {
+            if (coding == Coding::Progressive)
+                jpeg_simple_progression(&info);
+            info.arith_code = coding == Coding::Arithmetic;
+        },
+        nothingMore,
+        [&seed](int, std::vector<JSAMPLE> &row) {
+            for (JSAMPLE &sample : row)
+                sample = JSAMPLE((seed = seed * 1103515245 + 12345) >> 24);
+        });
 }
 
 } // namespace
@@ -156,49 +160,31 @@ struct PlanesFixture
 // A gradient JPEG with the given sampling, and an EXIF block when an orientation is given.
 QByteArray gradientJpeg(const PlanesFixture &f)
 {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char *buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(f.width);
-    info.image_height = JDIMENSION(f.height);
-    info.input_components = f.components;
-    info.in_color_space = f.components == 3 ? JCS_RGB : JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 95, TRUE);
-    info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = f.lumaSampling;
-    jpeg_start_compress(&info, TRUE);
-    if (f.orientation) {
-        // "Exif", a little-endian TIFF header and one entry: the orientation.
-        const unsigned char exif[]
-            = {'E', 'x',  'i',  'f', 0,
-               0,   'I',  'I',  42,  0,
-               8,   0,    0,    0,   1,
-               0,   0x12, 0x01, 3,   0,
-               1,   0,    0,    0,   static_cast<unsigned char>(f.orientation),
-               0,   0,    0,    0,   0,
-               0,   0};
-        jpeg_write_marker(&info, JPEG_APP0 + 1, exif, sizeof exif);
-    }
-    std::vector<JSAMPLE> row(std::size_t(f.width * f.components));
-    while (info.next_scanline < info.image_height) {
-        const int y = int(info.next_scanline);
-        for (int x = 0; x < f.width; ++x)
-            for (int c = 0; c < f.components; ++c)
-                row[std::size_t(x * f.components + c)] = JSAMPLE(c == 0       ? 40 + 4 * x
-                                                                     : c == 1 ? 30 + 6 * y
-                                                                              : 150 + 2 * (x - y));
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
-    std::free(buffer);
-    return bytes;
+    return writeJpeg(
+        f.width, f.height, f.components, f.components == 3 ? JCS_RGB : JCS_GRAYSCALE,
+        [&f](jpeg_compress_struct &info) {
+            jpeg_set_quality(&info, 95, TRUE);
+            info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = f.lumaSampling;
+        },
+        [&f](jpeg_compress_struct &info) {
+            if (!f.orientation)
+                return;
+            // "Exif", a little-endian TIFF header, and one entry: the orientation, a short.
+            std::vector<unsigned char> exif
+                = {'E', 'x', 'i', 'f', 0, 0, 'I', 'I', 42, 0, 8, 0, 0, 0};
+            const unsigned char entry[] = {1, 0, 0x12, 0x01, 3, 0, 1, 0, 0, 0};
+            exif.insert(exif.end(), std::begin(entry), std::end(entry));
+            exif.insert(exif.end(), {static_cast<unsigned char>(f.orientation), 0, 0, 0});
+            exif.insert(exif.end(), 4, 0); // no next directory
+            jpeg_write_marker(&info, JPEG_APP0 + 1, exif.data(), unsigned(exif.size()));
+        },
+        [&f](int y, std::vector<JSAMPLE> &row) {
+            for (int x = 0; x < f.width; ++x)
+                for (int c = 0; c < f.components; ++c) {
+                    const int value = c == 0 ? 40 + 4 * x : c == 1 ? 30 + 6 * y : 150 + 2 * (x - y);
+                    row[std::size_t(x * f.components + c)] = JSAMPLE(value);
+                }
+        });
 }
 
 } // namespace
