@@ -136,8 +136,8 @@ QStringList fixtureArguments(const QString &name, const QString &folder)
 // are the same.
 void publish(const QString &partial, const QString &path, bool made)
 {
-    if (!made || std::rename(QFile::encodeName(partial).constData(),
-                             QFile::encodeName(path).constData())
+    if (!made
+        || std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(path).constData())
             != 0)
         QFile::remove(partial);
 }
@@ -228,4 +228,15 @@ AviStreams::~AviStreams()
 long AviStreams::audioSampleAtFrame(int frame) const
 {
     return vfw::AVIStreamTimeToSample(audio, vfw::AVIStreamSampleToTime(video, frame));
+}
+
+SoundDriver::SoundDriver(const char *name)
+    : previous(qgetenv("SDL_AUDIODRIVER"))
+{
+    qputenv("SDL_AUDIODRIVER", name);
+}
+
+SoundDriver::~SoundDriver()
+{
+    qputenv("SDL_AUDIODRIVER", previous);
 }
