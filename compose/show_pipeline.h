@@ -5,6 +5,7 @@
 #include "compose/show_renderer.h"
 #include "compose/show_timeline.h"
 
+#include <QStringList>
 #include <memory>
 
 namespace compose {
@@ -12,6 +13,8 @@ namespace compose {
 // Whether any picture of the run moves or blends into the next: such a run draws its frames
 // one by one through ShowPipeline.
 bool runIsShow(const CompositionRun &run);
+// One line for each caption font that is not installed, saying what draws it instead.
+QStringList captionFontNotes(const CompositionRun &run);
 // The frames the run's video has: the counts less the transitions' overlaps.
 int videoFrameCount(const CompositionRun &run);
 
