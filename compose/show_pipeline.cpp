@@ -38,11 +38,11 @@ int videoFrameCount(const CompositionRun &run)
     return runIsShow(run) ? ShowTimeline(run).length() : frameCount(run.FrameList);
 }
 
-std::unique_ptr<FrameSupply> makeFrameSupply(const CompositionRun &run)
+std::unique_ptr<FrameSupply> makeFrameSupply(const CompositionRun &run, bool jpegPlanes)
 {
     if (runIsShow(run))
         return std::make_unique<ShowPipeline>(run);
-    return std::make_unique<FramePipeline>(run);
+    return std::make_unique<FramePipeline>(run, machineWorkerCount(), jpegPlanes);
 }
 
 ShowPipeline::ShowPipeline(const CompositionRun &run)

@@ -20,8 +20,9 @@ int videoFrameCount(const CompositionRun &run);
 
 class FrameSupply;
 // The frames of the run in order: a show's through ShowPipeline, still pictures' through
-// FramePipeline. The run must outlive the supply.
-std::unique_ptr<FrameSupply> makeFrameSupply(const CompositionRun &run);
+// FramePipeline (which gives JPEGs' own planes where it can when jpegPlanes is set). The run
+// must outlive the supply.
+std::unique_ptr<FrameSupply> makeFrameSupply(const CompositionRun &run, bool jpegPlanes = false);
 
 // Draws and packs the frames of a show on a few worker threads (one per core, up to six), a
 // bounded number of frames ahead of the writer, and hands them out in order. A picture that stands
