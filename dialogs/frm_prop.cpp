@@ -154,13 +154,15 @@ void TFrm_Prop::createControls()
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
 
-    auto *page = new QVBoxLayout(this);
+    // The motion group stands beside the bevel, the sound list under it, so the dialog fits
+    // a small screen at a large font.
+    auto *page = new QGridLayout(this);
     page->setContentsMargins(8, 8, 10, 12);
     page->setSpacing(15);
-    page->addWidget(bevel, 1);
-    page->addWidget(Sounds = new SoundListBox);
-    page->addWidget(Motion = new MotionSettings);
-    page->addLayout(buttons);
+    page->addWidget(bevel, 0, 0);
+    page->addWidget(Motion = new MotionSettings, 0, 1, Qt::AlignTop);
+    page->addWidget(Sounds = new SoundListBox, 1, 0);
+    page->addLayout(buttons, 2, 0, 1, 2);
 
     // The sound list's and the motion group's controls come after the other settings, before
     // the buttons.

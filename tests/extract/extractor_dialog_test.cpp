@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTest>
 #include <QWindow>
 
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -175,7 +177,10 @@ TEST_F(ExtractorTest, CancelledOpenLeavesTheCaptureWindowHiddenAndTheTrackAtItsS
     QTest::mouseClick(dialog->Btn_Play, Qt::LeftButton);
     EXPECT_FALSE(window.Video_Player->Active());
     QTest::mouseClick(dialog->Button1, Qt::LeftButton);
-    QTest::qWait(50);
+    // An extraction would ask for its save dialog, which the fixture's answers would fail on;
+    // whatever the click queued runs first.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(answers.answered());
     EXPECT_EQ(filesHere(), QStringList());
 }
 
@@ -631,6 +636,52 @@ TEST_F(ExtractorTest, PlaybackThatEndsByItselfGivesTheButtonsBackAndTheTrackFoll
             EXPECT_GE(trackSteps.size(), 5) << row.name;
             EXPECT_TRUE(std::is_sorted(trackSteps.begin(), trackSteps.end())) << row.name;
         }
+        dialog->OKBtn->click();
+    }
+}
+
+TEST_F(ExtractorTest, WithoutASoundDeviceTheStatusLineSaysOnceThatTheVideoPlaysSilent)
+{
+    const std::string withoutSound
+        = "No sound device could be opened: this video plays without sound.";
+    const struct
+    {
+        const char *name;
+        const char *fixture; // 10 frames at 100 frames a second
+        const char *driver;
+        bool told;
+    } cases[] = {
+        {"no sound device", "mjpeg.avi", "nosuchdriver", true},
+        {"a sound device", "mjpeg.avi", "dummy", false},
+        {"no sound in the video", "silent.avi", "nosuchdriver", false},
+    };
+    for (const auto &row : cases) {
+        const SoundDriver driver(row.driver);
+        const auto dialog = showExtractor(fixtureFile(row.fixture));
+        EXPECT_EQ(dialog->StatusLine->currentMessage(), "") << row.name;
+        QStringList messages;
+        QObject::connect(dialog->StatusLine, &QStatusBar::messageChanged,
+                         [&](const QString &text) { messages << text; });
+        // Two playbacks, and the second one from the start again: told once all the same.
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass > 0)
+                dialog->Btn_First->click();
+            dialog->Btn_Play->click();
+            ASSERT_TRUE(processEventsUntil([&] { return dialog->Btn_Play->isEnabled(); }))
+                << row.name;
+        }
+        const std::string expected = row.told ? withoutSound : "";
+        EXPECT_EQ(messages.join(" | ").toStdString(), expected) << row.name;
+        // Opened again, the video is told about again.
+        answers.expect<QFileDialog>(
+            [&](QFileDialog *open) { acceptFiles(open, {fixtureFile(row.fixture)}); });
+        dialog->hide();
+        dialog->show();
+        EXPECT_TRUE(answers.answered()) << row.name;
+        EXPECT_EQ(dialog->StatusLine->currentMessage(), "") << row.name;
+        dialog->Btn_Play->click();
+        ASSERT_TRUE(processEventsUntil([&] { return dialog->Btn_Play->isEnabled(); })) << row.name;
+        EXPECT_EQ(dialog->StatusLine->currentMessage().toStdString(), expected) << row.name;
         dialog->OKBtn->click();
     }
 }

@@ -1,0 +1,73 @@
+#include "dialogs/frm_prop.h"
+#include "extract/form5.h"
+#include "extract/ok_bottom_dlg.h"
+#include "tests/support/dialog_answers.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Room for a window manager's border and title bar, which the offscreen screen does not draw.
+constexpr QSize decoration(16, 40);
+
+class ScreenFit : public testing::TestWithParam<double>
+{
+protected:
+    ScreenFit()
+    {
+        QFont larger = previousFont;
+        larger.setPointSizeF(previousFont.pointSizeF() * GetParam());
+        QApplication::setFont(larger);
+    }
+    ~ScreenFit() override { QApplication::setFont(previousFont); }
+
+    void expectFits(QWidget &window, const char *name)
+    {
+        window.show();
+        QApplication::processEvents();
+        const QRect screen = window.screen()->availableGeometry();
+        const QSize size = window.frameGeometry().size() + decoration;
+        const std::string measured
+            = std::to_string(size.width()) + " x " + std::to_string(size.height());
+        EXPECT_LE(size.width(), screen.width()) << name << ": " << measured;
+        EXPECT_LE(size.height(), screen.height()) << name << ": " << measured;
+        window.hide();
+    }
+
+    const QFont previousFont = QApplication::font();
+};
+
+TEST_P(ScreenFit, TheScreenIsTheOneTheseTestsAreFor)
+{
+    // A smaller screen would make every fit below fail for the wrong reason.
+    EXPECT_EQ(QApplication::primaryScreen()->availableGeometry().size(), QSize(1280, 960));
+}
+
+TEST_P(ScreenFit, PropertiesDialogFitsTheScreen)
+{
+    TFrm_Prop dialog(compose::ProprietesAvi {}, nullptr);
+    expectFits(dialog, "properties");
+}
+
+TEST_P(ScreenFit, ExtractorFitsTheScreen)
+{
+    TForm5 captureWindow;
+    DialogAnswers answers;
+    // The extractor asks for a file as it is shown; it opens without one.
+    answers.expectRejected<QFileDialog>();
+    TOKBottomDlg dialog(&captureWindow);
+    expectFits(dialog, "extractor");
+    EXPECT_TRUE(answers.answered());
+}
+
+// The system's font and one half larger.
+INSTANTIATE_TEST_SUITE_P(Fonts, ScreenFit, testing::Values(1.0, 1.5));
+
+} // namespace
