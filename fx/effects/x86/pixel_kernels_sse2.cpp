@@ -1,42 +1,62 @@
 #include "fx/effects/x86/emboss_row.h"
 
+#include <pthread.h>
+
 #include <cstring>
 
-// The per-pixel kernels for processors without AVX-512: table look-ups, the tables made once
-// per thread for the amount, threshold or channel table in force and kept while it lasts, as
-// the driver calls once per row.
+// The per-pixel kernels for processors without AVX-512: table look-ups, the tables kept while
+// the amount, threshold or channel table they were made for lasts, as the driver calls once
+// per row.
 namespace fx {
 
 namespace {
 
+// The tables below are one for every thread, remade when a call brings another channel table
+// or amount: an effect's rows arrive from all threads at once, and a table per thread would
+// be made that many times. Each row holds the read lock; writers go first so that a remake
+// never waits behind a stream of rows.
 // Two channels per look-up: the pair table (128 KiB) stays in cache and halves the look-ups,
 // which are all the work there is.
 struct PairTable
 {
+    pthread_rwlock_t lock = PTHREAD_RWLOCK_WRITER_NONRECURSIVE_INITIALIZER_NP;
     std::uint8_t of[256];
     bool made;
     std::uint16_t pairs[65536];
 };
-thread_local PairTable pairTable;
+PairTable pairTable;
 
-const std::uint16_t *pairsFor(const std::uint8_t *table)
+bool holdsPairsOf(const std::uint8_t *table)
+{
+    return pairTable.made && std::memcmp(pairTable.of, table, 256) == 0;
+}
+
+// Returns with the read lock held.
+const std::uint16_t *readPairsOf(const std::uint8_t *table)
 {
     PairTable &held = pairTable;
-    if (held.made && std::memcmp(held.of, table, 256) == 0)
-        return held.pairs;
-    for (int high = 0; high < 256; ++high)
-        for (int low = 0; low < 256; ++low) {
-            const std::uint8_t bytes[2] = {table[low], table[high]};
-            std::memcpy(&held.pairs[high * 256 + low], bytes, 2);
+    for (;;) {
+        pthread_rwlock_rdlock(&held.lock);
+        if (holdsPairsOf(table))
+            return held.pairs;
+        pthread_rwlock_unlock(&held.lock);
+        pthread_rwlock_wrlock(&held.lock);
+        if (!holdsPairsOf(table)) {
+            for (int high = 0; high < 256; ++high)
+                for (int low = 0; low < 256; ++low) {
+                    const std::uint8_t bytes[2] = {table[low], table[high]};
+                    std::memcpy(&held.pairs[high * 256 + low], bytes, 2);
+                }
+            std::memcpy(held.of, table, 256);
+            held.made = true;
         }
-    std::memcpy(held.of, table, 256);
-    held.made = true;
-    return held.pairs;
+        pthread_rwlock_unlock(&held.lock);
+    }
 }
 
 void lookUpPairs(const std::uint8_t *in, std::uint8_t *out, int count, const std::uint8_t *table)
 {
-    const std::uint16_t *pairs = pairsFor(table);
+    const std::uint16_t *pairs = readPairsOf(table);
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         std::uint64_t bytes;
@@ -46,35 +66,65 @@ void lookUpPairs(const std::uint8_t *in, std::uint8_t *out, int count, const std
             looked |= std::uint64_t {pairs[(bytes >> (16 * k)) & 0xffff]} << (16 * k);
         std::memcpy(out + i, &looked, 8);
     }
+    pthread_rwlock_unlock(&pairTable.lock);
     lookUpPlain(in + i, out + i, count - i, table);
 }
 
-// (v - g) * amount / 255 for every v - g in -255 .. 255, truncated toward zero.
-struct SaturationSteps
+// The new value of every channel value v for every grey g, g + (v - g) * amount / 255,
+// truncated toward zero.
+struct GreyTable
 {
+    pthread_rwlock_t lock = PTHREAD_RWLOCK_WRITER_NONRECURSIVE_INITIALIZER_NP;
     int amount;
     bool made;
-    int step[511];
+    std::uint8_t towardGrey[256 * 256];
 };
-thread_local SaturationSteps saturationSteps;
+GreyTable greyTable;
 
-void saturateStepped(std::uint8_t *px, int width, int amount)
+bool holdsGreysOf(int amount)
 {
-    SaturationSteps &held = saturationSteps;
-    if (!held.made || held.amount != amount) {
-        for (int d = -255; d <= 255; ++d)
-            held.step[d + 255] = d * amount / 255;
-        held.amount = amount;
-        held.made = true;
-    }
-    const int *const step = held.step + 255;
-    for (int x = 0; x < width; ++x, px += 3) {
-        const int grey = (px[0] + px[1] + px[2]) / 3;
-        for (int c = 0; c < 3; ++c) {
-            const int value = grey + step[px[c] - grey];
-            px[c] = static_cast<std::uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+    return greyTable.made && greyTable.amount == amount;
+}
+
+// Returns with the read lock held.
+const std::uint8_t *readGreysOf(int amount)
+{
+    GreyTable &held = greyTable;
+    for (;;) {
+        pthread_rwlock_rdlock(&held.lock);
+        if (holdsGreysOf(amount))
+            return held.towardGrey;
+        pthread_rwlock_unlock(&held.lock);
+        pthread_rwlock_wrlock(&held.lock);
+        if (!holdsGreysOf(amount)) {
+            for (int g = 0; g < 256; ++g)
+                for (int v = 0; v < 256; ++v) {
+                    const int value = g + (v - g) * amount / 255;
+                    held.towardGrey[g * 256 + v]
+                        = static_cast<std::uint8_t>(value < 0         ? 0
+                                                        : value > 255 ? 255
+                                                                      : value);
+                }
+            held.amount = amount;
+            held.made = true;
         }
+        pthread_rwlock_unlock(&held.lock);
     }
+}
+
+void saturateLookedUp(std::uint8_t *px, int width, int amount)
+{
+    const std::uint8_t *const towardGrey = readGreysOf(amount);
+    for (int x = 0; x < width; ++x, px += 3) {
+        const int blue = px[0];
+        const int green = px[1];
+        const int red = px[2];
+        const std::uint8_t *fromGrey = towardGrey + (blue + green + red) / 3 * 256;
+        px[0] = fromGrey[blue];
+        px[1] = fromGrey[green];
+        px[2] = fromGrey[red];
+    }
+    pthread_rwlock_unlock(&greyTable.lock);
 }
 
 // 255 - v is v with every bit flipped: a mask per channel sum says whether to.
@@ -108,7 +158,7 @@ void solarizeMasked(const std::uint8_t *__restrict in, std::uint8_t *__restrict 
 void initPixelKernelsSse2(PixelKernels &kernels)
 {
     kernels.lookUp = lookUpPairs;
-    kernels.saturate = saturateStepped;
+    kernels.saturate = saturateLookedUp;
     kernels.solarize = solarizeMasked;
     kernels.embossRow = embossRowVector;
 }
