@@ -10,11 +10,35 @@ namespace fx {
 namespace {
 
 // Lanes first to end: each lane's sum is the one three lanes back, plus row[i + reach] where
-// kEnters, less row[i - reach - 3] where kLeaves.
+// kEnters, less row[i - reach - 3] where kLeaves. The three channels' sums stay in registers,
+// a pixel a step: read back from the row sums, each step would wait on the last one's store.
 template <bool kEnters, bool kLeaves>
 void slideSums(const std::uint8_t *row, int first, int end, int reach, std::uint16_t *sums)
 {
-    for (int i = first; i < end; ++i) {
+    int i = first;
+    if (i + 3 <= end) {
+        int blue = sums[i - 3];
+        int green = sums[i - 2];
+        int red = sums[i - 1];
+        for (; i + 3 <= end; i += 3) {
+            const std::uint8_t *const entering = row + i + reach;
+            const std::uint8_t *const leaving = row + i - reach - 3;
+            if constexpr (kEnters) {
+                blue += entering[0];
+                green += entering[1];
+                red += entering[2];
+            }
+            if constexpr (kLeaves) {
+                blue -= leaving[0];
+                green -= leaving[1];
+                red -= leaving[2];
+            }
+            sums[i] = static_cast<std::uint16_t>(blue);
+            sums[i + 1] = static_cast<std::uint16_t>(green);
+            sums[i + 2] = static_cast<std::uint16_t>(red);
+        }
+    }
+    for (; i < end; ++i) {
         int sum = sums[i - 3];
         if constexpr (kEnters)
             sum += row[i + reach];
