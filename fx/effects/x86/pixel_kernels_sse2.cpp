@@ -15,6 +15,24 @@ namespace {
 // or amount: an effect's rows arrive from all threads at once, and a table per thread would
 // be made that many times. Each row holds the read lock; writers go first so that a remake
 // never waits behind a stream of rows.
+
+// Returns with the read lock held on a table that holds(), which make() has made under the
+// write lock where it did not.
+template <typename Holds, typename Make>
+void readLocked(pthread_rwlock_t *lock, Holds holds, Make make)
+{
+    for (;;) {
+        pthread_rwlock_rdlock(lock);
+        if (holds())
+            return;
+        pthread_rwlock_unlock(lock);
+        pthread_rwlock_wrlock(lock);
+        if (!holds())
+            make();
+        pthread_rwlock_unlock(lock);
+    }
+}
+
 // Two channels per look-up: the pair table (128 KiB) stays in cache and halves the look-ups,
 // which are all the work there is.
 struct PairTable
@@ -35,13 +53,9 @@ bool holdsPairsOf(const std::uint8_t *table)
 const std::uint16_t *readPairsOf(const std::uint8_t *table)
 {
     PairTable &held = pairTable;
-    for (;;) {
-        pthread_rwlock_rdlock(&held.lock);
-        if (holdsPairsOf(table))
-            return held.pairs;
-        pthread_rwlock_unlock(&held.lock);
-        pthread_rwlock_wrlock(&held.lock);
-        if (!holdsPairsOf(table)) {
+    readLocked(
+        &held.lock, [&] { return holdsPairsOf(table); },
+        [&] {
             for (int high = 0; high < 256; ++high)
                 for (int low = 0; low < 256; ++low) {
                     const std::uint8_t bytes[2] = {table[low], table[high]};
@@ -49,9 +63,8 @@ const std::uint16_t *readPairsOf(const std::uint8_t *table)
                 }
             std::memcpy(held.of, table, 256);
             held.made = true;
-        }
-        pthread_rwlock_unlock(&held.lock);
-    }
+        });
+    return held.pairs;
 }
 
 void lookUpPairs(const std::uint8_t *in, std::uint8_t *out, int count, const std::uint8_t *table)
@@ -90,13 +103,9 @@ bool holdsGreysOf(int amount)
 const std::uint8_t *readGreysOf(int amount)
 {
     GreyTable &held = greyTable;
-    for (;;) {
-        pthread_rwlock_rdlock(&held.lock);
-        if (holdsGreysOf(amount))
-            return held.towardGrey;
-        pthread_rwlock_unlock(&held.lock);
-        pthread_rwlock_wrlock(&held.lock);
-        if (!holdsGreysOf(amount)) {
+    readLocked(
+        &held.lock, [&] { return holdsGreysOf(amount); },
+        [&] {
             for (int g = 0; g < 256; ++g)
                 for (int v = 0; v < 256; ++v) {
                     const int value = g + (v - g) * amount / 255;
@@ -107,9 +116,8 @@ const std::uint8_t *readGreysOf(int amount)
                 }
             held.amount = amount;
             held.made = true;
-        }
-        pthread_rwlock_unlock(&held.lock);
-    }
+        });
+    return held.towardGrey;
 }
 
 void saturateLookedUp(std::uint8_t *px, int width, int amount)
