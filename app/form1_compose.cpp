@@ -114,6 +114,8 @@ void TForm1::Btn_CreateClick()
                 QString tip = QDir::toNativeSeparators(summary->OutputFileName);
                 for (const std::string &note : summary->soundNotes)
                     tip += QStringLiteral("\nSound: ") + QString::fromStdString(note);
+                for (const QString &note : summary->notes)
+                    tip += QStringLiteral("\nNote: ") + note;
                 RunStatus->setToolTip(tip);
             }
         } catch (const compose::RunCancelled &cancelled) {

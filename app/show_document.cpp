@@ -69,6 +69,8 @@ compose::ShowFile showOfWindow(const PictureList &list, const compose::Propriete
             picture.motion = own->motion;
             picture.transition
                 = compose::FileTransition {own->transition.kind, {}, own->transition.frames};
+            if (!own->caption.text.isEmpty())
+                picture.caption = own->caption;
         }
         show.pictures.push_back(picture);
     }
@@ -117,7 +119,7 @@ std::optional<std::int64_t> timeOf(const compose::FilePicture &picture)
 std::optional<compose::PictureShow> ownShowOf(const compose::FilePicture &picture,
                                               const compose::ProprietesAvi &settings)
 {
-    if (!picture.motion && !picture.transition)
+    if (!picture.motion && !picture.transition && !picture.caption)
         return std::nullopt;
     compose::PictureShow show = compose::settingsShow(settings);
     if (picture.motion)
@@ -132,5 +134,7 @@ std::optional<compose::PictureShow> ownShowOf(const compose::FilePicture &pictur
         if (own.kind == compose::TransitionKind::Cut)
             show.transition = {};
     }
+    if (picture.caption)
+        show.caption = *picture.caption;
     return show;
 }

@@ -1,5 +1,6 @@
 #include "cli/compose_command.h"
 
+#include "cli/caption_fonts.h"
 #include "cli/compose_media_options.h"
 #include "cli/compose_motion_options.h"
 #include "cli/compose_photo_options.h"
@@ -360,6 +361,7 @@ void composeVideo(const ComposeOptions &options)
 
     compose::CompositionRun run = compose::prepareRun(pictures, counts, settings);
     applyRecipeShows(options.recipe, options.motion, pictures, settings, run);
+    const CaptionFonts captionFonts(run);
     run.OutputFileName = QString::fromStdString(options.output);
     applyMediaOptions(options.media, container, mediaCodec, options.quality, options.keyFrames,
                       run);
@@ -370,6 +372,8 @@ void composeVideo(const ComposeOptions &options)
     host.endProgress();
     if (!options.quiet) {
         for (const QString &note : options.recipe.show.notes)
+            std::cout << "Note: " << note.toStdString() << '\n';
+        for (const QString &note : captionFonts.notes())
             std::cout << "Note: " << note.toStdString() << '\n';
         const QFileInfo written(run.OutputFileName);
         const int frames = compose::videoFrameCount(run);
@@ -396,10 +400,10 @@ void composeVideo(const ComposeOptions &options)
 void addComposeCommand(CLI::App &cli)
 {
     auto options = std::make_shared<ComposeOptions>();
-    CLI::App *command = cli.add_subcommand(
-        "compose",
-        "Make a video (AVI, MP4, MOV, MKV or WebM) from pictures, each shown COUNT frames "
-        "(default 1).");
+    CLI::App *command = cli.add_subcommand("compose",
+                                           "Make a video (AVI, MP4, MOV, MKV, WebM or animated "
+                                           "GIF) from pictures, each shown COUNT frames "
+                                           "(default 1).");
     command->add_option("--fps", options->framesPerSecond, "Frames per second (default 24)");
     command->add_option("--size", options->size,
                         "Frame size WIDTHxHEIGHT (default: the size of the last picture read)");
@@ -453,7 +457,8 @@ void addComposeCommand(CLI::App &cli)
     command
         ->add_option("-o,--output", options->output,
                      "The video file to write, exactly this name; .mp4, .m4v, .mov, .mkv and "
-                     ".webm choose their container, any other name is an AVI file")
+                     ".webm choose their container, .gif makes a looping animated GIF (no "
+                     "sound), any other name is an AVI file")
         ->required();
     command->add_option("PICTURE[:COUNT|@SECONDS]", options->pictures,
                         "BMP, JPEG, GIF, PNG, WebP, TIFF, HEIC or AVIF pictures, each with an optional "

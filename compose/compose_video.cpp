@@ -14,6 +14,8 @@ std::vector<std::string> ComposeVideo(const CompositionRun &run, ComposeHost &ho
 {
     if (run.media.container != media::Container::Avi)
         return ComposeMedia(run, host);
+    if (isAnimatedGifName(run.OutputFileName))
+        return ComposeGif(run, host);
     if (run.FrameList.empty() || !aviSoundNeedsDecoding(run)) {
         ComposeAvi(run, host);
         return {};

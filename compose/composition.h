@@ -9,6 +9,7 @@
 #include "imaging/error.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -33,6 +34,7 @@ struct RunSummary
     double seconds = 0; // frames at the stream's real rate
     qint64 fileBytes = 0;
     std::vector<std::string> soundNotes; // what was passed over or changed in the sound
+    QStringList notes; // anything else that did not go as asked: a caption font that gave way
 };
 
 // One entry of the picture list that gives frames: its picture and how many frames show it.
@@ -104,8 +106,7 @@ void applyOwnShows(std::span<const std::optional<PictureShow>> ownShows,
 std::optional<RunSummary> BuildFrameList(const PictureSource &pictures,
                                          std::span<const std::int32_t> RepetitionCounts,
                                          const ProprietesAvi &settings, ComposeHost &host,
-                                         std::span<const std::optional<PictureShow>> ownShows
-                                         = {});
+                                         std::span<const std::optional<PictureShow>> ownShows = {});
 
 // Writes the frames of run.FrameList to run.OutputFileName in one pass, after the compression
 // choice: each entry's picture read, converted, drawn and packed once while the frame before
@@ -120,7 +121,13 @@ void ComposeAvi(const CompositionRun &run, ComposeHost &host);
 // passed over or changed in the sound, one line each, for the summary.
 std::vector<std::string> ComposeMedia(const CompositionRun &run, ComposeHost &host);
 
-// ComposeAvi or ComposeMedia, as run.media.container says.
+// An animated GIF of the frames at the run's size and frame rate, looping for ever; colours
+// chosen by the GIF encoder. A GIF holds no sound: a sound set is left out, with a note.
+std::vector<std::string> ComposeGif(const CompositionRun &run, ComposeHost &host);
+// Whether an output of the AVI default is an animated GIF instead: a name ending in .gif.
+bool isAnimatedGifName(const QString &fileName);
+
+// ComposeAvi or ComposeMedia, as run.media.container says, or ComposeGif for a .gif name.
 std::vector<std::string> ComposeVideo(const CompositionRun &run, ComposeHost &host);
 
 // The sound files of a run in playing order: WaveFileName, then SoundFiles.

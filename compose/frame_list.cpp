@@ -127,6 +127,7 @@ std::optional<RunSummary> BuildFrameList(const PictureSource &pictures,
         *chosen, QString::fromLatin1(media::containerExtension(run.media.container).data()));
     RunSummary summary;
     summary.soundNotes = ComposeVideo(run, host);
+    summary.notes = captionFontNotes(run);
     summary.OutputFileName = run.OutputFileName;
     summary.frameCount = videoFrameCount(run);
     // Beyond AVI the frames keep their exact rate; an AVI stores it in whole milliseconds.

@@ -59,6 +59,39 @@ std::shared_ptr<StreamData> videoStream(std::shared_ptr<const media::VideoIndex>
     return stream;
 }
 
+// The first sound stream as 16-bit PCM, decoded on reading; sample 0 plays with frame 0.
+std::shared_ptr<StreamData> soundStream(const media::VideoIndex &index)
+{
+    auto sound = std::make_shared<media::VideoSound>(
+        index.path, index.soundStream, double(index.framePts.front()) * av_q2d(index.timeBase));
+    auto stream = std::make_shared<StreamData>();
+    AVISTREAMINFO &info = stream->info;
+    info.fccType = streamtypeAUDIO;
+    info.dwScale = 1;
+    info.dwRate = std::uint32_t(sound->sampleRate());
+    WAVEFORMATEX wave;
+    wave.wFormatTag = WAVE_FORMAT_PCM;
+    wave.nChannels = std::uint16_t(sound->channels());
+    wave.nSamplesPerSec = info.dwRate;
+    wave.wBitsPerSample = 16;
+    wave.nBlockAlign = std::uint16_t(wave.nChannels * 2);
+    wave.nAvgBytesPerSec = wave.nSamplesPerSec * wave.nBlockAlign;
+    info.dwSampleSize = wave.nBlockAlign;
+    info.dwSuggestedBufferSize = wave.nAvgBytesPerSec;
+    std::strncpy(info.szName, "sound", sizeof info.szName - 1);
+    stream->format.resize(sizeof wave);
+    std::memcpy(stream->format.data(), &wave, sizeof wave);
+    // Chunks of a second each, holding no bytes of their own, so that the samples count.
+    const std::int64_t length = std::min<std::int64_t>(sound->length(), 0x7fffffff);
+    info.dwLength = std::uint32_t(length);
+    for (std::int64_t at = 0; at < length; at += info.dwRate)
+        stream->addChunk(
+            {0, std::uint32_t(std::min<std::int64_t>(info.dwRate, length - at)) * wave.nBlockAlign,
+             true});
+    stream->mediaSound = std::move(sound);
+    return stream;
+}
+
 } // namespace
 
 HRESULT readMediaFile(const std::string &fileName,
@@ -70,7 +103,16 @@ HRESULT readMediaFile(const std::string &fileName,
     } catch (const pictoreel::Error &) {
         return REGDB_E_CLASSNOTREG;
     }
+    // A sound that cannot be decoded leaves the video playing without it.
+    std::shared_ptr<StreamData> sound;
+    if (index->soundStream >= 0) {
+        try {
+            sound = soundStream(*index);
+        } catch (const pictoreel::Error &) { }
+    }
     streams.push_back(videoStream(std::move(index)));
+    if (sound && sound->sampleCount() > 0)
+        streams.push_back(std::move(sound));
     return AVIERR_OK;
 }
 

@@ -36,6 +36,8 @@ HRESULT StreamData::read(std::int64_t start, std::int64_t count, std::uint8_t *b
     samples = 0;
     if (start < 0 || count < 0)
         return AVIERR_BADPARAM;
+    if (mediaSound)
+        return readMediaSound(start, count, buffer, bufferSize, bytes, samples);
     if (!storage)
         return AVIERR_UNSUPPORTED;
     // Written so that a huge count cannot overflow.
@@ -77,6 +79,23 @@ HRESULT StreamData::read(std::int64_t start, std::int64_t count, std::uint8_t *b
         samples += take;
         sample += take;
     }
+    return AVIERR_OK;
+}
+
+HRESULT StreamData::readMediaSound(std::int64_t start, std::int64_t count, std::uint8_t *buffer,
+                                   std::int64_t bufferSize, std::int64_t &bytes,
+                                   std::int64_t &samples) const
+{
+    const std::uint32_t sampleSize = fixedSampleSize();
+    std::int64_t take = std::min(count, std::max<std::int64_t>(sampleCount() - start, 0));
+    if (buffer) {
+        take = std::min(take, bufferSize / sampleSize);
+        if (take <= 0)
+            return count > 0 && start < sampleCount() ? AVIERR_BUFFERTOOSMALL : AVIERR_OK;
+        mediaSound->read(start, take, reinterpret_cast<std::int16_t *>(buffer));
+    }
+    bytes = take * sampleSize;
+    samples = take;
     return AVIERR_OK;
 }
 

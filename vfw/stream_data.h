@@ -4,6 +4,7 @@
 #include "vfw/storage.h"
 
 #include "media/video_index.h"
+#include "media/video_sound.h"
 
 #include <cstdint>
 #include <memory>
@@ -32,6 +33,8 @@ struct StreamData
     // Set for a video read through libavformat: its frames come from media/'s reader, and
     // its chunks (one per frame) hold no bytes of their own.
     std::shared_ptr<const media::VideoIndex> mediaIndex;
+    // Set for the sound of such a video: its samples are decoded on reading, as 16-bit PCM.
+    std::shared_ptr<media::VideoSound> mediaSound;
 
     bool isVideo() const { return info.fccType == streamtypeVIDEO; }
     // Samples of whole size: audio with a fixed sample size; video is one frame per chunk.
@@ -45,6 +48,11 @@ struct StreamData
     // Reads whole samples [start, start + count) into buffer (null: only measures).
     HRESULT read(std::int64_t start, std::int64_t count, std::uint8_t *buffer,
                  std::int64_t bufferSize, std::int64_t &bytes, std::int64_t &samples) const;
+
+private:
+    HRESULT readMediaSound(std::int64_t start, std::int64_t count, std::uint8_t *buffer,
+                           std::int64_t bufferSize, std::int64_t &bytes,
+                           std::int64_t &samples) const;
 };
 
 } // namespace vfw

@@ -177,7 +177,10 @@ TEST_F(ExtractorTest, CancelledOpenLeavesTheCaptureWindowHiddenAndTheTrackAtItsS
     QTest::mouseClick(dialog->Btn_Play, Qt::LeftButton);
     EXPECT_FALSE(window.Video_Player->Active());
     QTest::mouseClick(dialog->Button1, Qt::LeftButton);
-    QTest::qWait(50);
+    // An extraction would ask for its save dialog, which the fixture's answers would fail on;
+    // whatever the click queued runs first.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(answers.answered());
     EXPECT_EQ(filesHere(), QStringList());
 }
 

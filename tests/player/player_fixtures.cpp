@@ -97,6 +97,11 @@ QStringList fixtureArguments(const QString &name, const QString &folder)
         return testPicture + stereoSound + QStringList {"-c:v", "mpeg4"} + pcm;
     if (name == "h264.avi")
         return testPicture + stereoSound + QStringList {"-c:v", "libx264"} + pcm;
+    if (name == "aac.mp4")
+        return testPicture + stereoSound + QStringList {"-c:v", "libx264", "-c:a", "aac"};
+    if (name == "opus.mkv")
+        return testPicture + stereoSound
+            + QStringList {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-c:a", "libopus"};
     if (name == "raw24.avi")
         return testPicture + stereoSound + QStringList {"-c:v", "rawvideo", "-pix_fmt", "bgr24"}
         + pcm;
@@ -193,7 +198,10 @@ QString fixtureFile(const QString &name)
     } else if (name == "wave.avi") {
         made = runFfmpeg(stereoSound + QStringList {"-c:a", "pcm_s16le", "-f", "wav", partial});
     } else {
-        made = runFfmpeg(fixtureArguments(name, folder) + QStringList {"-f", "avi", partial});
+        // The other containers go by the partial name's extension.
+        const QStringList container
+            = name.endsWith(".avi") ? QStringList {"-f", "avi"} : QStringList {};
+        made = runFfmpeg(fixtureArguments(name, folder) + container + QStringList {partial});
     }
     publish(partial, path, made);
     return path;

@@ -215,7 +215,8 @@ TEST_P(PlayerCodecTest, PlaysTheWholeFile)
 INSTANTIATE_TEST_SUITE_P(Codecs, PlayerCodecTest,
                          ::testing::Values(CodecCase {"mjpeg.avi"}, CodecCase {"mpeg4.avi"},
                                            CodecCase {"h264.avi"}, CodecCase {"raw24.avi"},
-                                           CodecCase {"raw8.avi"}),
+                                           CodecCase {"raw8.avi"}, CodecCase {"aac.mp4"},
+                                           CodecCase {"opus.mkv"}),
                          [](const auto &info) {
                              return QString(info.param.file).section('.', 0, 0).toStdString();
                          });
