@@ -57,6 +57,17 @@ void TForm1::connectControls()
     connect(Btn_Create, &QPushButton::clicked, this, &TForm1::Btn_CreateClick);
     connect(Btn_Cancel, &QPushButton::clicked, this, &TForm1::Btn_CancelClick);
     connect(Btn_Repetition, &QPushButton::clicked, this, &TForm1::Btn_RepetitionClick);
+    // Enter in the count field is the Repetition button, when that button may be pressed.
+    connect(Edit4, &QLineEdit::returnPressed, this, [this] {
+        if (Btn_Repetition->isEnabled())
+            Btn_RepetitionClick();
+    });
+    // A drag in the list moves its rows; the pictures and counts follow.
+    connect(ListBox1->model(), &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex &, int first, int last, const QModelIndex &, int before) {
+                pictureList.moveRows(first, last, before);
+                InitFormMenu();
+            });
     connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] {
         if (!programSelecting)
             ListBox1Click();
@@ -88,6 +99,7 @@ void TForm1::connectControls()
     connect(SpecialEffects1, &QAction::triggered, this, &TForm1::Btn_FxClick);
     connect(Properties1, &QAction::triggered, this, &TForm1::Btn_PropClick);
     connect(MoveUp1, &QAction::triggered, this, &TForm1::Btn_UpClick);
+    connect(FitToWindow1, &QAction::toggled, this, &TForm1::FitToWindowClick);
     connect(MoveDown1, &QAction::triggered, this, &TForm1::Btn_DownClick);
     connect(SortByTimeTaken1, &QAction::triggered, this, &TForm1::SortByTimeTakenClick);
     connect(RemoveImages1, &QAction::triggered, this, &TForm1::Btn_DelClick);

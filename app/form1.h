@@ -70,6 +70,10 @@ public:
     void showMovingMarks();
     // Recomputes the enabled state of the tool buttons.
     void InitFormMenu();
+    // "Fit to window": the preview shows the whole picture scaled down to its area.
+    void FitToWindowClick(bool fitted);
+    // Brings the status bar's count of pictures, frames and length up to date.
+    void updateListStatus();
 
     // Adds picture files as "Add Images" does after its dialog was confirmed.
     void addPictureFiles(const QStringList &paths);
@@ -96,6 +100,7 @@ public:
     PreviewImage *Image1; // the selected picture at its own size
     QProgressBar *ProgressBar1; // progress of a composition
     QPushButton *Btn_Cancel; // beside the progress bar, shown while a run goes
+    QLabel *ListStatus; // in the status bar: the pictures, frames and length of the list
     QLabel *RunStatus; // in the status bar: what the last run wrote, or why it did not
 
     QMenu *File1; // the "File" menu
@@ -114,6 +119,7 @@ public:
     QAction *SortByTimeTaken1; // the entries in the order their photos were taken
     QAction *RemoveImages1;
     QAction *AVIExtractor1;
+    QAction *FitToWindow1; // checkable, off at first
     QMenu *About1; // the "About" menu
     QAction *Pictoreel1; // opens the About window
     QAction *Help1;

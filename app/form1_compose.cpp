@@ -2,6 +2,7 @@
 // button, and what the status bar says afterwards.
 #include "app/error_box.h"
 #include "app/form1.h"
+#include "app/list_status.h"
 #include "app/preview_image.h"
 #include "app/window_compose_host.h"
 
@@ -80,16 +81,6 @@ private:
     std::vector<QPointer<QObject>> disabled;
 };
 
-QString durationText(double seconds)
-{
-    if (seconds < 60)
-        return QStringLiteral("%1 s").arg(seconds, 0, 'f', 2);
-    const long long minutes = static_cast<long long>(seconds / 60);
-    return QStringLiteral("%1 min %2 s")
-        .arg(minutes)
-        .arg(seconds - minutes * 60.0, 5, 'f', 2, QLatin1Char('0'));
-}
-
 QString summaryText(const compose::RunSummary &summary)
 {
     return QStringLiteral("Wrote %1: %2 frames, %3, %4")
@@ -114,13 +105,17 @@ void TForm1::Btn_CreateClick()
         runningHost = &host;
         try {
             const std::optional<compose::RunSummary> summary = compose::BuildFrameList(
-                pictureList, compose::countsForRun(pictureList.RepetitionCounts(), proprietes_AVI),
+                pictureList,
+                compose::countsForRun(pictureList.RepetitionCounts(), proprietes_AVI, false,
+                                      pictureList.animationGroups()),
                 proprietes_AVI, host, pictureList.OwnShows());
             if (summary) {
                 RunStatus->setText(summaryText(*summary));
                 QString tip = QDir::toNativeSeparators(summary->OutputFileName);
                 for (const std::string &note : summary->soundNotes)
                     tip += QStringLiteral("\nSound: ") + QString::fromStdString(note);
+                for (const QString &note : summary->notes)
+                    tip += QStringLiteral("\nNote: ") + note;
                 RunStatus->setToolTip(tip);
             }
         } catch (const compose::RunCancelled &cancelled) {

@@ -2,6 +2,7 @@
 // About and help.
 #include "app/error_box.h"
 #include "app/form1.h"
+#include "app/gif_frame_timing.h"
 #include "app/preview_image.h"
 
 #include "dialogs/about_box.h"
@@ -42,12 +43,20 @@ private:
 
 void TForm1::Btn_PropClick()
 {
-    proprietes_AVI.AviWidth = Image1->width();
-    proprietes_AVI.AviHeight = Image1->height();
+    if (!proprietes_AVI.KeepFrameSize) {
+        proprietes_AVI.AviWidth = Image1->pictureSize().width();
+        proprietes_AVI.AviHeight = Image1->pictureSize().height();
+    }
+    const compose::ProprietesAvi before = proprietes_AVI;
     EditProperties(proprietes_AVI, [this](const QString &message) { showErrorBox(this, message); });
+    // Turned on, or at another rate, the box times the GIF frames already in the list too.
+    if (proprietes_AVI.GifOwnTiming
+        && (!before.GifOwnTiming || before.FramesPerSecond != proprietes_AVI.FramesPerSecond))
+        timeGifFrames(pictureList, proprietes_AVI.FramesPerSecond, 0);
     // Also after Cancel: the common count wins over counts set one by one.
     if (proprietes_AVI.AllSame)
         pictureList.setAllCounts(proprietes_AVI.SameCount);
+    updateListStatus();
     showMovingMarks();
 }
 

@@ -83,6 +83,9 @@ void TForm1::createClientArea()
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->setFixedWidth(150);
     ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Dragging reorders the pictures as Up and Down do.
+    ListBox1->setDragDropMode(QAbstractItemView::InternalMove);
+    ListBox1->setDefaultDropAction(Qt::MoveAction);
     ListBox1->setUniformItemSizes(true);
     QFont listFont(QStringLiteral("MS Sans Serif"));
     listFont.setPointSize(10);
@@ -126,6 +129,9 @@ void TForm1::createClientArea()
     panel->setObjectName(QStringLiteral("StatusPanel"));
     panel->setFixedWidth(50);
     statusBar()->addWidget(panel);
+    ListStatus = new QLabel;
+    ListStatus->setObjectName(QStringLiteral("ListStatus"));
+    statusBar()->addWidget(ListStatus);
     RunStatus = new QLabel;
     RunStatus->setObjectName(QStringLiteral("RunStatus"));
     statusBar()->addWidget(RunStatus, 1);
@@ -155,6 +161,9 @@ void TForm1::createMenus()
     SortByTimeTaken1 = menuItem(Options1, "SortByTimeTaken1", "Sort by time taken");
     RemoveImages1 = menuItem(Options1, "RemoveImages1", "Remove Image(s)", Qt::CTRL | Qt::Key_D);
     AVIExtractor1 = menuItem(Options1, "AVIExtractor1", "AVI Extractor", Qt::CTRL | Qt::Key_E);
+    Options1->addSeparator();
+    FitToWindow1 = menuItem(Options1, "FitToWindow1", "Fit to window");
+    FitToWindow1->setCheckable(true);
 
     About1 = menuBar()->addMenu(QStringLiteral("About"));
     About1->setObjectName(QStringLiteral("About1"));

@@ -2,8 +2,8 @@
 #include "app/form1.h"
 #include "app/preview_image.h"
 
-#include "compose/stream_timing.h"
-#include "compose/timing.h"
+#include "app/gif_frame_timing.h"
+#include "app/list_status.h"
 #include "dialogs/integer_text.h"
 #include "dialogs/picture_file_dialog.h"
 #include "imaging/error.h"
@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QScrollArea>
 
 namespace {
 
@@ -55,6 +56,25 @@ void TForm1::appendEntry(const QString &name, const QImage &picture)
 {
     pictureList.append(name, picture);
     selectProgrammatically([&] { ListBox1->addItem(name); });
+    updateListStatus();
+}
+
+void TForm1::FitToWindowClick(bool fitted)
+{
+    // Fitted, the preview fills the scroll box; at 1:1 it is the picture's size and scrolls.
+    // The scroll box lets go of its size before the preview takes the picture's again.
+    if (!fitted)
+        ScrollBox1->setWidgetResizable(false);
+    Image1->setFitted(fitted);
+    if (fitted)
+        ScrollBox1->setWidgetResizable(true);
+}
+
+void TForm1::updateListStatus()
+{
+    ListStatus->setText(pictureList.isEmpty() ? QString()
+                                              : listStatusText(pictureList.RepetitionCounts(),
+                                                               proprietes_AVI.FramesPerSecond));
 }
 
 void TForm1::Btn_AddClick()
@@ -89,13 +109,9 @@ void TForm1::addPictureFiles(const QStringList &paths)
             for (int entry = first; entry < pictureList.size(); ++entry)
                 ListBox1->addItem(pictureList.name(entry));
         });
-        const int rate = proprietes_AVI.FramesPerSecond;
-        const bool ownTiming = proprietes_AVI.GifOwnTiming
-            && rate >= compose::minimumFramesPerSecond && rate <= compose::maximumFramesPerSecond;
-        for (int k = 0; ownTiming && k < added.entries; ++k)
-            if (const std::optional<int> delay = added.animationDelays[size_t(k)])
-                pictureList.setCount(
-                    first + k, compose::framesForGifDelay(*delay, compose::streamScale(rate)));
+        if (proprietes_AVI.GifOwnTiming)
+            timeGifFrames(pictureList, proprietes_AVI.FramesPerSecond, first);
+        updateListStatus();
     }
 }
 
@@ -120,8 +136,10 @@ void TForm1::finishAdding()
         });
     }
     InitFormMenu();
-    proprietes_AVI.AviWidth = Image1->width();
-    proprietes_AVI.AviHeight = Image1->height();
+    if (!proprietes_AVI.KeepFrameSize) {
+        proprietes_AVI.AviWidth = Image1->pictureSize().width();
+        proprietes_AVI.AviHeight = Image1->pictureSize().height();
+    }
 }
 
 void TForm1::Btn_DelClick()
@@ -206,6 +224,7 @@ void TForm1::Btn_RepetitionClick()
         if (currentEntry() >= 0)
             pictureList.setCount(currentEntry(), *count);
     });
+    updateListStatus();
 }
 
 void TForm1::New1Click()

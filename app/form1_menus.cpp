@@ -27,6 +27,7 @@ void TForm1::InitFormMenu()
     // A shortcut acts only on an enabled item, so the menus are brought up to date here as
     // well as when they open: F5, F6, F9 and Ctrl+D must do nothing on an empty list.
     applyMenuRules();
+    updateListStatus();
     showMovingMarks();
 }
 

@@ -52,8 +52,14 @@ void TForm1::MotionTransitionClick()
                                    proprietes_AVI.FramesPerSecond, this);
         if (dialog.exec() != QDialog::Accepted)
             return;
-        for (const int entry : selected)
-            pictureList.setOwnShow(entry, dialog.show());
+        for (const int entry : selected) {
+            // The dialog sets motion and transition; each picture keeps its own caption.
+            compose::PictureShow show = dialog.show();
+            const std::optional<compose::PictureShow> &before
+                = pictureList.OwnShows()[size_t(entry)];
+            show.caption = before ? before->caption : compose::PictureCaption {};
+            pictureList.setOwnShow(entry, show);
+        }
         showMovingMarks();
     });
 }

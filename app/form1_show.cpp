@@ -1,5 +1,6 @@
 // "Save show…" and "Open show…": the list and its settings as a show file.
 #include "app/form1.h"
+#include "app/gif_frame_timing.h"
 
 #include "app/show_document.h"
 #include "imaging/error.h"
@@ -60,17 +61,19 @@ void TForm1::openShow(const QString &fileName)
                                        .toStdString());
     New1Click();
     applyShowSettings(show, proprietes_AVI);
+    std::vector<std::optional<std::int64_t>> times; // of the entries timed in seconds
     for (const compose::FilePicture &picture : show.pictures) {
         const int first = pictureList.size();
         addPictureFiles({picture.path});
-        const std::optional<std::int32_t> count = countOf(picture, proprietes_AVI);
         const std::optional<compose::PictureShow> own = ownShowOf(picture, proprietes_AVI);
         for (int entry = first; entry < pictureList.size(); ++entry) {
-            if (count)
-                pictureList.setCount(entry, *count);
+            if (picture.frames)
+                pictureList.setCount(entry, *picture.frames);
             pictureList.setOwnShow(entry, own);
+            times.push_back(timeOf(picture));
         }
     }
+    timeEntries(pictureList, times, proprietes_AVI.FramesPerSecond);
     finishAdding();
     // Adding takes the frame size from the pictures; the show's own wins.
     applyShowSettings(show, proprietes_AVI);

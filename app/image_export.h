@@ -9,12 +9,17 @@ namespace dialogs {
 class PictureFileDialog;
 }
 
-// Saving one picture: the written name is always the chosen name, "_" and the format's
-// extension ("photo" writes "photo_.gif", "photo.gif" writes "photo.gif_.gif"). A failed
-// write throws pictoreel::Error("An error occured during the saving process.").
+// The name a picture is saved under: the chosen name, "_" and the format's extension
+// ("photo" writes "photo_.gif"), or the chosen name alone when it already ends with that
+// extension in any case ("photo.gif" and "PHOTO.GIF" stay as they are).
+QString exportedName(const QString &chosenName, const QString &extension);
+
+// Saving one picture under its exported name. A failed write throws
+// pictoreel::Error("An error occured during the saving process.").
 void SaveAsGif(const QImage &source, const QString &chosenName);
 void SaveAsJpeg(const QImage &source, const QString &chosenName);
 void SaveAsBmp(const QImage &source, const QString &chosenName);
+void SaveAsPng(const QImage &source, const QString &chosenName); // lossless, 24 bits
 
 // "Save Image as": one dialog for the owner's whole life, so the name and file type chosen
 // last are offered again.

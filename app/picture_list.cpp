@@ -28,6 +28,25 @@ std::int32_t PictureList::count(int index) const
     return counts[size_t(index)];
 }
 
+std::optional<int> PictureList::animationDelay(int index) const
+{
+    return entryAt(index).animationDelay;
+}
+
+std::vector<int> PictureList::animationGroups() const
+{
+    const std::lock_guard lock(mutex);
+    std::vector<int> groups(entries.size(), -1);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!entries[i].animationDelay)
+            continue;
+        const bool continues
+            = i > 0 && groups[i - 1] >= 0 && entries[i - 1].origin == entries[i].origin;
+        groups[i] = continues ? groups[i - 1] : int(i);
+    }
+    return groups;
+}
+
 QImage PictureList::picture(int index) const
 {
     const Entry entry = entryAt(index);
@@ -75,24 +94,23 @@ PictureList::AddedFile PictureList::appendFile(const QString &path)
                 .toStdString());
     const auto origin = std::make_shared<const PictureOrigin>(path, *state);
     for (int k = 0; k < int(pictures.size()); ++k)
-        appendEntry({pictures[size_t(k)].name, origin, k});
+        appendEntry({pictures[size_t(k)].name, origin, k,
+                     pictures[size_t(k)].animationFrame
+                         ? std::optional<int>(pictures[size_t(k)].delayMilliseconds)
+                         : std::nullopt});
     // The first picture is cached last, so that it stays longest: the window shows it, and
     // a run reads a file's pictures from the first on.
     for (int k = int(pictures.size()) - 1; k >= 0; --k)
         cache.insert({origin->id(), k}, pictures[size_t(k)].picture);
     if (pictures.empty())
         return {};
-    AddedFile added {int(pictures.size()), pictures.front().picture, {}};
-    for (const imaging::NamedPicture &picture : pictures)
-        added.animationDelays.push_back(
-            picture.animationFrame ? std::optional<int>(picture.delayMilliseconds) : std::nullopt);
-    return added;
+    return {int(pictures.size()), pictures.front().picture};
 }
 
 void PictureList::append(const QString &name, const QImage &picture)
 {
     const auto origin = std::make_shared<const PictureOrigin>(picture);
-    appendEntry({name, origin, 0});
+    appendEntry({name, origin, 0, std::nullopt});
     cache.insert({origin->id(), 0}, picture);
 }
 
@@ -127,6 +145,24 @@ void PictureList::moveDown(int index)
     checkIndex(index);
     if (index < size() - 1)
         swapEntries(index, index + 1);
+}
+
+void PictureList::moveRows(int first, int last, int before)
+{
+    checkIndex(first);
+    checkIndex(last);
+    if (first > last || before < 0 || before > size() || (before >= first && before <= last + 1))
+        return;
+    const std::lock_guard lock(mutex);
+    auto moveIn = [&](auto &items) {
+        const auto begin = items.begin();
+        if (before < first)
+            std::rotate(begin + before, begin + first, begin + last + 1);
+        else
+            std::rotate(begin + first, begin + last + 1, begin + before);
+    };
+    moveIn(entries);
+    moveIn(counts);
 }
 
 void PictureList::reorder(const std::vector<std::size_t> &order)

@@ -37,6 +37,12 @@ public:
     // picture the list keeps itself (an effect's result).
     std::optional<std::pair<QString, int>> fileOf(int index) const;
     std::int32_t count(int index) const;
+    // How long an animated file shows the entry's frame; none for a still picture or an
+    // effect's result added as a new entry.
+    std::optional<int> animationDelay(int index) const;
+    // One number per entry: the frames of an animated file that stand together share one
+    // number, every other entry has -1.
+    std::vector<int> animationGroups() const;
     const std::vector<std::int32_t> &RepetitionCounts() const { return counts; }
 
     int pictureCount() const override { return size(); }
@@ -51,8 +57,6 @@ public:
     {
         int entries = 0;
         QImage firstPicture; // null when the file holds none
-        // One per entry: how long an animated file shows that frame, none for a still picture.
-        std::vector<std::optional<int>> animationDelays;
     };
     // Reads a picture file and appends one entry per picture in it (every frame of a GIF),
     // each with the count 1. A file that cannot be read throws pictoreel::Error naming it,
@@ -66,6 +70,9 @@ public:
     // nothing happens at the first (moveUp) or last (moveDown) entry.
     void moveUp(int index);
     void moveDown(int index);
+    // Moves the entries first..last with their counts so that they stand before the entry
+    // that was at `before` (size() for the end), as a list view moves dragged rows.
+    void moveRows(int first, int last, int before);
     // Puts the entries, with their counts, in the order given: entry i becomes the one that
     // was at order[i]. The order must name every entry once.
     void reorder(const std::vector<std::size_t> &order);
@@ -89,6 +96,7 @@ private:
         QString name;
         std::shared_ptr<const PictureOrigin> origin;
         int picture = 0; // which picture of the origin
+        std::optional<int> animationDelay;
     };
 
     void checkIndex(int index) const;

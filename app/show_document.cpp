@@ -69,6 +69,8 @@ compose::ShowFile showOfWindow(const PictureList &list, const compose::Propriete
             picture.motion = own->motion;
             picture.transition
                 = compose::FileTransition {own->transition.kind, {}, own->transition.frames};
+            if (!own->caption.text.isEmpty())
+                picture.caption = own->caption;
         }
         show.pictures.push_back(picture);
     }
@@ -107,23 +109,17 @@ void applyShowSettings(const compose::ShowFile &show, compose::ProprietesAvi &se
     }
 }
 
-std::optional<std::int32_t> countOf(const compose::FilePicture &picture,
-                                    const compose::ProprietesAvi &settings)
+std::optional<std::int64_t> timeOf(const compose::FilePicture &picture)
 {
-    if (picture.frames)
-        return picture.frames;
-    if (picture.seconds && settings.FramesPerSecond >= compose::minimumFramesPerSecond
-        && settings.FramesPerSecond <= compose::maximumFramesPerSecond)
-        return std::int32_t(
-            compose::framesForDuration(std::int64_t(std::nearbyint(*picture.seconds * 1e6)),
-                                       compose::streamScale(settings.FramesPerSecond)));
-    return std::nullopt;
+    if (picture.frames || !picture.seconds)
+        return std::nullopt;
+    return std::int64_t(std::nearbyint(std::min(*picture.seconds * 1e6, 1e15)));
 }
 
 std::optional<compose::PictureShow> ownShowOf(const compose::FilePicture &picture,
                                               const compose::ProprietesAvi &settings)
 {
-    if (!picture.motion && !picture.transition)
+    if (!picture.motion && !picture.transition && !picture.caption)
         return std::nullopt;
     compose::PictureShow show = compose::settingsShow(settings);
     if (picture.motion)
@@ -138,5 +134,7 @@ std::optional<compose::PictureShow> ownShowOf(const compose::FilePicture &pictur
         if (own.kind == compose::TransitionKind::Cut)
             show.transition = {};
     }
+    if (picture.caption)
+        show.caption = *picture.caption;
     return show;
 }

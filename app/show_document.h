@@ -13,9 +13,8 @@ compose::ShowFile showOfWindow(const PictureList &list, const compose::Propriete
 // The settings a show file sets; the others stay as they are.
 void applyShowSettings(const compose::ShowFile &show, compose::ProprietesAvi &settings);
 
-// The count of a show file's picture at the settings' rate; nothing when it gives none.
-std::optional<std::int32_t> countOf(const compose::FilePicture &picture,
-                                    const compose::ProprietesAvi &settings);
+// How long a show file's picture lasts when it is timed in seconds rather than frames.
+std::optional<std::int64_t> timeOf(const compose::FilePicture &picture);
 
 // A picture's own motion and transition as the list keeps them; nothing when it sets neither.
 std::optional<compose::PictureShow> ownShowOf(const compose::FilePicture &picture,

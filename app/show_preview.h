@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/preview_pace.h"
 #include "compose/composition.h"
 #include "compose/show_pictures.h"
 #include "compose/show_renderer.h"
@@ -15,11 +16,13 @@
 #include <thread>
 
 class QLabel;
+class PreviewSound;
 
-// "Preview": plays the show in real time from a given picture, drawn by the same renderer as
-// the video, at a size the screen shows (at most 960 x 540). A frame not drawn in time is
-// passed over, never waited for, so the time shown always runs with the clock. Space pauses and
-// goes on, Escape closes.
+// "Preview": plays the show in real time from a given picture, with its sound, drawn by the
+// same renderer as the video, at a size the screen shows (at most 960 x 540), and smaller when
+// the machine cannot draw that in time. The sound sets the time; a frame not drawn in time is
+// passed over, never waited for, so the pictures always keep up with the sound (or, in a
+// silent show, the clock). Space pauses and goes on, Escape closes.
 class ShowPreview : public QDialog
 {
     Q_OBJECT
@@ -37,6 +40,13 @@ public:
     bool paused() const { return !clock.isValid(); }
     // Where the time stands, in frames from the show's start.
     int clockFrame() const;
+    // Whether the sound sets the time now: there is sound, a device plays it and it has not
+    // ended.
+    bool followsSound() const { return sound != nullptr; }
+    // Frames whose time came and went before they could be shown.
+    int lateFrames() const { return late; }
+    // The size frames are drawn at now, shown scaled to the preview's size.
+    QSize drawingSize() const;
 
     static QSize previewSize(QSize frame);
 
@@ -45,26 +55,46 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // What draws at one size: a copy of the run at that size and its renderer.
+    struct Drawing
+    {
+        compose::CompositionRun run;
+        std::unique_ptr<compose::ShowRenderer> renderer;
+    };
+
+    compose::CompositionRun runAt(QSize size) const;
+    void drawAt(QSize size);
+    void startSound();
+    qint64 playedMilliseconds() const;
     void draw();
     void tick();
 
-    compose::CompositionRun run;
+    compose::CompositionRun run; // the video's, for the timeline and the sound
+    QSize shownSize;
     std::unique_ptr<compose::ShowTimeline> timeline;
     std::unique_ptr<compose::ShowPictures> pictures;
-    std::unique_ptr<compose::ShowRenderer> renderer;
     int startFrame = 0;
+    bool waiting = true; // for the first frame: the time starts when it can be shown
     QElapsedTimer clock; // invalid while paused
-    qint64 before = 0; // milliseconds played before the last pause
+    qint64 before = 0; // milliseconds played before the last pause, or before the sound ended
+    std::unique_ptr<PreviewSound> sound;
+    QString soundTrouble; // why the show plays without its sound
 
-    std::mutex mutex;
+    // The drawer's own.
+    PreviewPace pace;
+    std::unique_ptr<Drawing> drawing;
+
+    mutable std::mutex mutex;
     std::condition_variable changed;
     int wanted = 0; // the frame the drawer should draw next
     int drawnNumber = -1;
     QImage drawn; // the last frame drawn, not shown yet
+    QSize preparedSize; // the size pictures read from now on are made ready for
     bool stopping = false;
     std::thread drawer;
 
     int shown = -1;
+    int late = 0;
     QImage picture;
     QTimer ticks;
     QLabel *status;

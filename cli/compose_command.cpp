@@ -1,5 +1,6 @@
 #include "cli/compose_command.h"
 
+#include "cli/caption_fonts.h"
 #include "cli/compose_media_options.h"
 #include "cli/compose_motion_options.h"
 #include "cli/compose_photo_options.h"
@@ -19,12 +20,14 @@
 #include "imaging/picture_reader.h"
 #include "vfw/avifile.h"
 #include "vfw/codecs.h"
+#include "vfw/dib.h"
 
 #include <CLI/CLI.hpp>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <iostream>
 #include <limits>
@@ -195,10 +198,16 @@ void checkCodec(const std::string &codec)
                                    "unknown codec " + codec + " (see pictoreel-cli codecs)");
 }
 
-// Refuses a frame that the compressor cannot take before any work is done.
-void checkFrameSize(const ComposeOptions &options, std::int32_t width, std::int32_t height)
+// Refuses a frame that the compressor (in an AVI file) or memory cannot take before any work
+// is done.
+void checkFrameSize(const ComposeOptions &options, bool avi, std::int32_t width,
+                    std::int32_t height)
 {
-    if (options.codec == "none")
+    if (std::optional<std::string> tooLarge = vfw::frameLimitProblem(width, height)) {
+        (*tooLarge)[0] = 'A';
+        throw pictoreel::Error(*tooLarge);
+    }
+    if (!avi || options.codec == "none")
         return;
     if (const auto problem = vfw::frameSizeProblem(*vfw::findCompressor(options.codec), width,
                                                    height, options.pixelBits))
@@ -216,18 +225,25 @@ std::uint32_t scaleOf(const ComposeOptions &options)
     return compose::streamScale(options.framesPerSecond);
 }
 
-std::int32_t countOf(const PictureArgument &argument, const imaging::NamedPicture &entry,
+// An entry's count, or its time when it is timed in seconds or by its GIF delay.
+struct EntryTiming
+{
+    std::int32_t count = 1;
+    std::optional<std::int64_t> microseconds;
+};
+
+EntryTiming timingOf(const PictureArgument &argument, const imaging::NamedPicture &entry,
                      const ComposeOptions &options)
 {
     if (options.repeat)
-        return *options.repeat;
+        return {*options.repeat, std::nullopt};
     if (argument.count)
-        return *argument.count;
+        return {*argument.count, std::nullopt};
     if (argument.microseconds)
-        return std::int32_t(compose::framesForDuration(*argument.microseconds, scaleOf(options)));
+        return {1, *argument.microseconds};
     if (options.gifTiming && entry.animationFrame)
-        return compose::framesForGifDelay(entry.delayMilliseconds, scaleOf(options));
-    return 1;
+        return {1, compose::gifDelayMicroseconds(entry.delayMilliseconds)};
+    return {};
 }
 
 // Oldest photo first by its EXIF capture time; those without one after, in natural order.
@@ -247,6 +263,8 @@ std::vector<PictureArgument> inCaptureOrder(const std::vector<PictureArgument> &
 
 void composeVideo(const ComposeOptions &options)
 {
+    if (options.framesPerSecond < 1)
+        throw CLI::ValidationError("--fps must be at least 1");
     compose::ProprietesAvi settings;
     applyFit(options, settings);
     applyPhotoOptions(options.photo, settings);
@@ -260,8 +278,7 @@ void composeVideo(const ComposeOptions &options)
     std::optional<std::pair<std::int32_t, std::int32_t>> frameSize;
     if (!options.size.empty()) {
         frameSize = parseFrameSize(options.size);
-        if (avi)
-            checkFrameSize(options, frameSize->first, frameSize->second);
+        checkFrameSize(options, avi, frameSize->first, frameSize->second);
     }
     std::vector<PictureArgument> arguments;
     for (const std::string &argument : options.pictures)
@@ -287,6 +304,13 @@ void composeVideo(const ComposeOptions &options)
         paths.push_back(argument.path);
     const PictureFiles pictures(paths);
     std::vector<std::int32_t> counts;
+    std::vector<std::optional<std::int64_t>> times;
+    std::vector<int> animationGroups; // the frames of one GIF timed by their delays
+    auto addEntries = [&](std::size_t entries, const EntryTiming &timing, int group = -1) {
+        counts.insert(counts.end(), entries, timing.count);
+        times.insert(times.end(), entries, timing.microseconds);
+        animationGroups.insert(animationGroups.end(), entries, group);
+    };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const PictureArgument &argument = arguments[i];
         const std::size_t entries = std::size_t(pictures.entriesOfFile(i));
@@ -296,12 +320,14 @@ void composeVideo(const ComposeOptions &options)
                 = imaging::readPictureFile(argument.path);
             if (frames.size() == entries && frames.front().animationFrame) {
                 for (const imaging::NamedPicture &frame : frames)
-                    counts.push_back(countOf(argument, frame, options));
+                    addEntries(1, timingOf(argument, frame, options), int(i));
                 continue;
             }
         }
-        counts.insert(counts.end(), entries, countOf(argument, {}, options));
+        addEntries(entries, timingOf(argument, {}, options));
     }
+    if (std::any_of(times.begin(), times.end(), [](const auto &time) { return time.has_value(); }))
+        counts = compose::countsForTimes(counts, times, scaleOf(options));
 
     settings.FramesPerSecond = options.framesPerSecond;
     const QSize size
@@ -317,12 +343,15 @@ void composeVideo(const ComposeOptions &options)
     settings.GifOwnTiming = options.gifTiming;
     settings.MatchSoundLength = options.matchSound;
     applyMotionOptions(options.motion, settings);
-    if (!frameSize && avi)
-        checkFrameSize(options, settings.AviWidth, settings.AviHeight);
+    if (!frameSize)
+        checkFrameSize(options, avi, settings.AviWidth, settings.AviHeight);
     const std::optional<std::string> sizeNote = frameSize
         ? std::nullopt
         : fitPictureSize(container, mediaCodec, settings.AviWidth, settings.AviHeight);
-    counts = compose::countsForRun(counts, settings, !avi);
+    counts = compose::countsForRun(counts, settings, !avi, animationGroups);
+    if (std::none_of(counts.begin(), counts.end(), [](std::int32_t count) { return count > 0; }))
+        throw pictoreel::Error("No bitmaps on the Bitmaps list.\nEvery picture has a count of 0 "
+                               "or less, so none gives a frame");
 
     vfw::AVIFileInit();
     const auto servicesEnd = qScopeGuard([] { vfw::AVIFileExit(); });
@@ -332,6 +361,7 @@ void composeVideo(const ComposeOptions &options)
 
     compose::CompositionRun run = compose::prepareRun(pictures, counts, settings);
     applyRecipeShows(options.recipe, options.motion, pictures, settings, run);
+    const CaptionFonts captionFonts(run);
     run.OutputFileName = QString::fromStdString(options.output);
     applyMediaOptions(options.media, container, mediaCodec, options.quality, options.keyFrames,
                       run);
@@ -342,6 +372,8 @@ void composeVideo(const ComposeOptions &options)
     host.endProgress();
     if (!options.quiet) {
         for (const QString &note : options.recipe.show.notes)
+            std::cout << "Note: " << note.toStdString() << '\n';
+        for (const QString &note : captionFonts.notes())
             std::cout << "Note: " << note.toStdString() << '\n';
         const QFileInfo written(run.OutputFileName);
         const int frames = compose::videoFrameCount(run);
@@ -393,7 +425,14 @@ void addComposeCommand(CLI::App &cli)
     auto *codec = command->add_option(
         "--codec", options->codec,
         "Compressor id of `pictoreel-cli codecs` (default raw for AVI, h264 for MP4/MOV/MKV, "
-        "vp9 for WebM); none saves an AVI without compression options");
+        "vp9 for WebM), in any case; none saves an AVI without compression options");
+    codec->transform(CLI::Validator(
+        [](std::string &id) {
+            std::transform(id.begin(), id.end(), id.begin(),
+                           [](unsigned char c) { return char(std::tolower(c)); });
+            return std::string();
+        },
+        std::string(), "lower case"));
     command->add_option("--quality", options->quality, "Quality 0-100")->check(CLI::Range(0, 100));
     command->add_option("--keyframes", options->keyFrames, "A key frame every N frames")
         ->check(CLI::NonNegativeNumber);

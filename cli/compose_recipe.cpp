@@ -114,17 +114,19 @@ void applyRecipeShows(const RecipeOptions &recipe, const MotionOptions &given,
     if (show.transition && !given.transition)
         transition = transitionOf(*show.transition, settings);
 
-    run.Show.assign(std::size_t(files.pictureCount()), {motion, transition});
+    run.Show.assign(std::size_t(files.pictureCount()), {motion, transition, {}});
     if (!recipe.givesPictures)
         return;
     std::size_t entry = 0;
     for (std::size_t i = 0; i < show.pictures.size(); ++i) {
         const compose::FilePicture &picture = show.pictures[i];
-        compose::PictureShow own {motion, transition};
+        compose::PictureShow own {motion, transition, {}};
         if (picture.motion && !given.motion)
             own.motion = *picture.motion;
         if (picture.transition && !given.transition)
             own.transition = transitionOf(*picture.transition, settings);
+        if (picture.caption)
+            own.caption = *picture.caption;
         for (int frame = 0; frame < files.entriesOfFile(i); ++frame)
             run.Show[entry++] = own;
     }

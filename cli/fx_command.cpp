@@ -148,7 +148,9 @@ void addFxCommand(CLI::App &cli)
                         "Slider position (default: the effect's start position)");
     command->add_option("--extra", options->extra,
                         "Extra bar position (default: 1, or 10 for \"plasma\")");
-    command->add_option("IN", options->input, "Picture to read: BMP, JPEG or GIF (first frame)")
+    command
+        ->add_option("IN", options->input,
+                     "Picture to read: BMP, JPEG, GIF (first frame), PNG, WebP or TIFF")
         ->required()
         ->check(CLI::ExistingFile);
     command->add_option("OUT", options->output, "Picture to write: .bmp, .jpg or .png, 24-bit")

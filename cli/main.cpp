@@ -62,10 +62,12 @@ int main(int argc, char **argv)
     } catch (const CLI::ParseError &error) {
         if (error.get_exit_code() == 0)
             return cli.exit(error); // --help, --version
-        // Bad arguments: the reason and the usage of the command given, exit 2.
-        std::cerr << error.what() << "\n\n";
-        const auto given = cli.get_subcommands();
-        std::cerr << (given.empty() ? cli.help() : given.back()->help());
+        // Bad arguments: the reason and where the usage is, exit 2.
+        std::string command = "pictoreel-cli";
+        for (const CLI::App *given : cli.get_subcommands())
+            command += " " + given->get_name();
+        std::cerr << "pictoreel-cli: " << error.what() << '\n'
+                  << "Run '" << command << " --help' for the options.\n";
         return 2;
     }
     return 0;

@@ -4,6 +4,7 @@
 #include "imaging/picture_reader.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -94,6 +95,19 @@ compose::SourcePicture PictureFiles::pictureToDraw(int index, const imaging::Dec
     }
     const QImage &picture = held[std::size_t(entry.frame)];
     return {picture, picture.size()};
+}
+
+QByteArray PictureFiles::jpegFileData(int index) const
+{
+    const ListedFile &file = files[entries[std::size_t(index)].file];
+    const QString extension = QFileInfo(file.path).suffix().toLower();
+    if (extension != u"jpg" && extension != u"jpeg")
+        return {};
+    checkUnchanged(file);
+    QFile reading(file.path);
+    if (!reading.open(QIODevice::ReadOnly))
+        return {};
+    return reading.readAll();
 }
 
 QSize PictureFiles::lastPictureSize() const

@@ -20,6 +20,7 @@ public:
 
     int pictureCount() const override { return int(entries.size()); }
     QImage picture(int index) const override;
+    QByteArray jpegFileData(int index) const override;
     // Files of one picture are read without holding the others up, at the hint's scale;
     // the frames of a multi-picture file are read together and kept while they are drawn.
     compose::SourcePicture pictureToDraw(int index, const imaging::DecodeHint &hint) const override;

@@ -42,6 +42,10 @@ struct ProprietesAvi
     double FadeInSeconds = 0;
     double FadeOutSeconds = 0;
 
+    // "Keep this frame size": adding pictures and opening the properties dialog leave
+    // AviWidth and AviHeight as they are, instead of taking the preview's size.
+    bool KeepFrameSize = false;
+
     // Photo sequences.
     double Deflicker = 0; // exposure evened out between frames: 0 off, up to 1 in full
 

@@ -35,6 +35,13 @@ const media::VideoCodec &videoCodecOf(const MediaChoice &choice)
                              }());
 }
 
+void writePacked(media::VideoMuxer &muxer, PackedFrame &frame)
+{
+    const auto &header = frame.dib.header();
+    const std::ptrdiff_t stride = std::ptrdiff_t((header.biWidth * 24 + 31) / 32 * 4);
+    muxer.writeFrame(frame.dib.pixels() + stride * (header.biHeight - 1), -stride, 3);
+}
+
 } // namespace
 
 std::vector<std::string> ComposeMedia(const CompositionRun &run, ComposeHost &host)
@@ -99,20 +106,22 @@ std::vector<std::string> ComposeMedia(const CompositionRun &run, ComposeHost &ho
             [&](float *out, int count) { return sound ? sound->fitted->read(out, count) : 0; });
         CompositionRun drawn = run;
         drawn.PixelBits = 24; // the encoders take whole colours
-        const std::unique_ptr<FrameSupply> pipeline = makeFrameSupply(drawn);
+        const std::unique_ptr<FrameSupply> pipeline
+            = makeFrameSupply(drawn, muxer->takesJpegPlanes());
         PackedFrame frame;
         int written = 0;
         while (pipeline->next(frame)) {
-            const auto &header = frame.dib.header();
-            const std::ptrdiff_t stride = std::ptrdiff_t((header.biWidth * 24 + 31) / 32 * 4);
-            const std::uint8_t *top = frame.dib.pixels() + stride * (run.FrameHeight - 1);
             for (int repeat = 0; repeat < frame.count; ++repeat) {
                 if (host.cancelRequested())
                     throw RunCancelled();
-                if (repeat == 0)
-                    muxer->writeFrame(top, -stride, 3);
-                else
+                if (repeat > 0)
                     muxer->repeatFrame();
+                else if (frame.inPlanes)
+                    muxer->writeJpegFrame({frame.planes.y.data(), frame.planes.cb.data(),
+                                           frame.planes.cr.data(), frame.planes.yStride,
+                                           frame.planes.chromaStride});
+                else
+                    writePacked(*muxer, frame);
                 host.setProgressPosition(++written);
             }
         }

@@ -9,6 +9,7 @@
 #include "imaging/error.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -33,6 +34,7 @@ struct RunSummary
     double seconds = 0; // frames at the stream's real rate
     qint64 fileBytes = 0;
     std::vector<std::string> soundNotes; // what was passed over or changed in the sound
+    QStringList notes; // anything else that did not go as asked: a caption font that gave way
 };
 
 // One entry of the picture list that gives frames: its picture and how many frames show it.

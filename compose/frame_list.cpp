@@ -1,5 +1,6 @@
 #include "compose/composition.h"
 
+#include "compose/output_name.h"
 #include "compose/show_pipeline.h"
 #include "compose/stream_timing.h"
 #include "compose/timing.h"
@@ -122,11 +123,11 @@ std::optional<RunSummary> BuildFrameList(const PictureSource &pictures,
                                           media::Container::Mkv, media::Container::Webm};
     const int type = host.chosenFilterIndex();
     run.media.container = type >= 1 && type <= 4 ? types[type - 1] : media::Container::Avi;
-    // Appended even to a name that already ends in it, as ".avi" always is.
-    run.OutputFileName
-        = *chosen + QString::fromLatin1(media::containerExtension(run.media.container).data());
+    run.OutputFileName = withExtension(
+        *chosen, QString::fromLatin1(media::containerExtension(run.media.container).data()));
     RunSummary summary;
     summary.soundNotes = ComposeVideo(run, host);
+    summary.notes = captionFontNotes(run);
     summary.OutputFileName = run.OutputFileName;
     summary.frameCount = videoFrameCount(run);
     // Beyond AVI the frames keep their exact rate; an AVI stores it in whole milliseconds.

@@ -62,18 +62,22 @@ std::vector<double> deflickerGainsOf(const CompositionRun &run, int workerCount)
 
 } // namespace
 
-FramePipeline::FramePipeline(const CompositionRun &run, int workerCount)
+FramePipeline::FramePipeline(const CompositionRun &run, int workerCount, bool jpegPlanes)
     : run(run)
     , firstFrames(firstFramesOf(run.FrameList))
     , hint(decodeHintFor(QSize(run.FrameWidth, run.FrameHeight), run.StretchFrames, run.Proportions,
                          run.PixelBits))
     , gains(deflickerGainsOf(run, workerCount))
+    , jpegPlanes(jpegPlanes && run.PixelBits == 24 && gains.empty())
     , pool(
           int(run.FrameList.size()), workerCount, budgetFor(run),
           [this](int index, PackedFrame &out, const OrderedPool<PackedFrame>::Holding &holding) {
               pack(index, out, holding);
           },
-          [](const PackedFrame &frame) { return frame.dib.bytes.capacity(); })
+          [](const PackedFrame &frame) {
+              return frame.dib.bytes.capacity() + frame.planes.y.capacity()
+                  + frame.planes.cb.capacity() + frame.planes.cr.capacity();
+          })
 { }
 
 QImage FramePipeline::takeFramePicture()
@@ -103,6 +107,13 @@ void FramePipeline::pack(int entryIndex, PackedFrame &out,
 {
     const FrameEntry &entry = run.FrameList[std::size_t(entryIndex)];
     const int firstFrame = firstFrames[std::size_t(entryIndex)];
+    out.inPlanes = jpegPlanes && takePlanes(entry, out);
+    if (out.inPlanes) {
+        holding(out.planes.y.size() + out.planes.cb.size() + out.planes.cr.size());
+        out.firstFrame = firstFrame;
+        out.count = entry.count;
+        return;
+    }
     QImage framePicture = takeFramePicture();
     const SourcePicture source = run.pictures->pictureToDraw(entry.picture, hint);
     // The picture, its copy at the run's depth unless it is one already, the drawing surface,
@@ -124,6 +135,18 @@ void FramePipeline::pack(int entryIndex, PackedFrame &out,
     packFrame(drawn, run.PixelBits, firstFrame, entry.count, out);
     drawn = QImage();
     giveBack(std::move(framePicture));
+}
+
+// A 24-bit picture of the frame size is drawn as it is, stretched or not.
+bool FramePipeline::takePlanes(const FrameEntry &entry, PackedFrame &out) const
+{
+    const QByteArray data = run.pictures->jpegFileData(entry.picture);
+    try {
+        return !data.isEmpty()
+            && imaging::decodeJpegPlanes(data, run.FrameWidth, run.FrameHeight, out.planes);
+    } catch (const pictoreel::Error &) {
+        return false; // the picture's own reader names the file and the fault
+    }
 }
 
 void packFrame(const QImage &drawn, int pixelBits, int firstFrame, int count, PackedFrame &out)

@@ -2,6 +2,7 @@
 
 #include "compose/composition.h"
 #include "compose/ordered_pool.h"
+#include "imaging/jpeg_codec.h"
 #include "vfw/dib.h"
 
 #include <QImage>
@@ -14,6 +15,10 @@ namespace compose {
 struct PackedFrame
 {
     vfw::PackedDib dib; // the header block (header and colour table), then the pixel rows
+    // Instead of the pixels, when inPlanes: the frame is a JPEG of the frame size, stored as
+    // 4:2:0, which the writer may take as it is.
+    imaging::JpegPlanes planes;
+    bool inPlanes = false;
     int firstFrame = 0; // number of the entry's first frame in the video
     int count = 0; // frames showing it
 };
@@ -36,16 +41,20 @@ public:
 // the frame being written, and hands the frames back in list order. Memory stays bounded by
 // bytes: the pictures being drawn and the packed frames waiting are kept within a budget
 // that grows with the frame size only, never with the number of entries. A run that
-// deflickers first measures the brightness of every entry's picture, decoded small.
+// deflickers first measures the brightness of every entry's picture, decoded small. With
+// jpegPlanes, a 24-bit run that does not deflicker gives a JPEG that lands pixel for pixel in
+// the frame as its stored planes.
 class FramePipeline : public FrameSupply
 {
 public:
-    explicit FramePipeline(const CompositionRun &run, int workerCount = machineWorkerCount());
+    explicit FramePipeline(const CompositionRun &run, int workerCount = machineWorkerCount(),
+                           bool jpegPlanes = false);
 
     bool next(PackedFrame &frame) override { return pool.next(frame); }
 
 private:
     void pack(int entryIndex, PackedFrame &out, const OrderedPool<PackedFrame>::Holding &holding);
+    bool takePlanes(const FrameEntry &entry, PackedFrame &out) const;
     QImage takeFramePicture();
     void giveBack(QImage framePicture);
 
@@ -53,6 +62,7 @@ private:
     std::vector<int> firstFrames; // of each entry
     const imaging::DecodeHint hint;
     const std::vector<double> gains; // deflicker gain of each entry; empty for none
+    const bool jpegPlanes;
     std::mutex framePicturesMutex;
     std::vector<QImage> framePictures; // drawing surfaces of finished jobs, for reuse
     OrderedPool<PackedFrame> pool; // last: its workers use the members above

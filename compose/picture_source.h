@@ -26,6 +26,10 @@ public:
     virtual ~PictureSource() = default;
     virtual int pictureCount() const = 0;
     virtual QImage picture(int index) const = 0;
+    // The bytes of the picture's file when it is a JPEG read whole, so that a writer may take
+    // its stored planes; empty otherwise, or when the file cannot be read (picture() then
+    // says why).
+    virtual QByteArray jpegFileData(int /*index*/) const { return {}; }
     // The picture to draw; a source that reads files may follow the hint and decode it at
     // a reduced scale. The same guarantees as picture().
     virtual SourcePicture pictureToDraw(int index, const imaging::DecodeHint &) const

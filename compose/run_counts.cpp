@@ -13,8 +13,14 @@
 namespace compose {
 
 std::vector<std::int32_t> countsForRun(std::span<const std::int32_t> RepetitionCounts,
-                                       const ProprietesAvi &settings, bool exactFrameRate)
+                                       const ProprietesAvi &settings, bool exactFrameRate,
+                                       std::span<const int> animationGroups)
 {
+    const auto shareFrames = [&](std::span<const std::int32_t> counts, std::int64_t total) {
+        return settings.GifOwnTiming && animationGroups.size() == counts.size()
+            ? shareFramesByPictures(counts, animationGroups, total)
+            : compose::shareFrames(counts, total);
+    };
     // Frames of a sound `length` units of scale/rate seconds long.
     const auto framesFor = [&](std::uint32_t length, std::uint32_t scale, std::uint32_t rate) {
         return exactFrameRate

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "compose/caption.h"
+
 #include <QRectF>
 #include <QSize>
 #include <cstdint>
@@ -80,6 +82,7 @@ struct PictureShow
 {
     PictureMotion motion;
     PictureTransition transition;
+    PictureCaption caption;
 
     bool operator==(const PictureShow &) const = default;
 };

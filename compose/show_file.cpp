@@ -164,11 +164,61 @@ public:
         return transition;
     }
 
+    PictureCaption caption(const Json &value, const std::string &where) const
+    {
+        onlyKeys(value, {"text", "size", "colour", "position", "font"}, where);
+        PictureCaption caption;
+        if (!value.contains("text"))
+            fail(where, "needs a \"text\"");
+        caption.text = text(value["text"], "text", where);
+        if (caption.text.isEmpty())
+            fail(where, "\"text\" is empty");
+        if (value.contains("size"))
+            caption.size = positive(value["size"], "size", 4000, where);
+        if (value.contains("colour")) {
+            const QString name = text(value["colour"], "colour", where);
+            caption.colour = QColor::fromString(name);
+            if (!caption.colour.isValid())
+                fail(where,
+                     "\"colour\" must be #rrggbb, #aarrggbb or a colour name, not \""
+                         + name.toStdString() + "\"");
+        }
+        if (value.contains("font"))
+            caption.font = text(value["font"], "font", where);
+        if (value.contains("position"))
+            position(value["position"], where, caption);
+        return caption;
+    }
+
+    void position(const Json &value, const std::string &where, PictureCaption &caption) const
+    {
+        if (value.is_string()) {
+            const auto place = captionPlaceNamed(value.get<std::string>());
+            if (!place)
+                fail(where,
+                     "unknown \"position\" \"" + value.get<std::string>()
+                         + "\" (bottom, top, centre, bottom-left, bottom-right, top-left, "
+                           "top-right, or [x, y])");
+            caption.place = *place;
+            return;
+        }
+        const auto fraction = [](const Json &number) {
+            return number.is_number() && number.get<double>() >= 0 && number.get<double>() <= 1;
+        };
+        if (!value.is_array() || value.size() != 2 || !fraction(value[0]) || !fraction(value[1]))
+            fail(where,
+                 "\"position\" must be a place name or [x, y] in fractions of the frame "
+                 "from 0 to 1, got "
+                     + value.dump());
+        caption.place = CaptionPlace::Point;
+        caption.point = {value[0].get<double>(), value[1].get<double>()};
+    }
+
     FilePicture picture(const Json &value, std::size_t index, const QDir &folder,
                         QStringList &notes) const
     {
         const std::string where = "picture " + std::to_string(index + 1);
-        onlyKeys(value, {"file", "frames", "seconds", "motion", "transition"}, where);
+        onlyKeys(value, {"file", "frames", "seconds", "motion", "transition", "caption"}, where);
         FilePicture picture;
         if (!value.contains("file"))
             fail(where, "needs a \"file\"");
@@ -189,6 +239,8 @@ public:
             picture.motion = motion(value["motion"], where + ": ");
         if (value.contains("transition"))
             picture.transition = transition(value["transition"], where + ": ");
+        if (value.contains("caption"))
+            picture.caption = caption(value["caption"], where + ": caption");
         return picture;
     }
 
@@ -214,6 +266,24 @@ Json motionJson(const PictureMotion &motion)
     Json json = {{"name", std::string(motionName(motion.kind))}, {"strength", motion.strength}};
     if (motion.easing != Easing::Linear)
         json["easing"] = std::string(easingName(motion.easing));
+    return json;
+}
+
+Json captionJson(const PictureCaption &caption)
+{
+    Json json = {{"text", caption.text.toStdString()}};
+    if (caption.size > 0)
+        json["size"] = caption.size;
+    if (caption.colour != QColor(Qt::white))
+        json["colour"]
+            = caption.colour.name(caption.colour.alpha() < 255 ? QColor::HexArgb : QColor::HexRgb)
+                  .toStdString();
+    if (!caption.font.isEmpty())
+        json["font"] = caption.font.toStdString();
+    if (caption.place == CaptionPlace::Point)
+        json["position"] = {caption.point.x(), caption.point.y()};
+    else if (caption.place != CaptionPlace::Bottom)
+        json["position"] = std::string(captionPlaceName(caption.place));
     return json;
 }
 
@@ -368,6 +438,8 @@ void writeShowFile(const QString &fileName, const ShowFile &show)
             entry["motion"] = motionJson(*picture.motion);
         if (picture.transition)
             entry["transition"] = transitionJson(*picture.transition);
+        if (picture.caption)
+            entry["caption"] = captionJson(*picture.caption);
         pictures.push_back(entry);
     }
     json["pictures"] = pictures;

@@ -29,6 +29,7 @@ struct FilePicture
     std::optional<double> seconds;
     std::optional<PictureMotion> motion;
     std::optional<FileTransition> transition; // to the next picture
+    std::optional<PictureCaption> caption;
 
     bool operator==(const FilePicture &) const = default;
 };
@@ -67,7 +68,8 @@ struct ShowFile
 
 // Reads a show file. Throws pictoreel::Error naming the file and the key at fault: not JSON, an
 // unknown key, a value of the wrong type or out of range, an unknown motion, transition or
-// easing name, a rectangle without a positive size, a picture without a file.
+// easing name, a rectangle without a positive size, a picture without a file, a caption
+// without text or with a colour or position that is not one.
 ShowFile readShowFile(const QString &fileName);
 
 // Writes the show as JSON, picture paths relative to the file's folder where they lie inside

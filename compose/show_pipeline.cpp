@@ -17,9 +17,20 @@ bool runIsShow(const CompositionRun &run)
 {
     for (const PictureShow &show : run.Show)
         if (show.motion.kind != MotionKind::None
-            || (show.transition.kind != TransitionKind::Cut && show.transition.frames > 0))
+            || (show.transition.kind != TransitionKind::Cut && show.transition.frames > 0)
+            || !show.caption.text.isEmpty())
             return true;
     return false;
+}
+
+QStringList captionFontNotes(const CompositionRun &run)
+{
+    QStringList notes;
+    for (const PictureShow &show : run.Show)
+        if (const std::optional<QString> note = captionFontNote(show.caption);
+            note && !notes.contains(*note))
+            notes << *note;
+    return notes;
 }
 
 int videoFrameCount(const CompositionRun &run)
@@ -27,11 +38,11 @@ int videoFrameCount(const CompositionRun &run)
     return runIsShow(run) ? ShowTimeline(run).length() : frameCount(run.FrameList);
 }
 
-std::unique_ptr<FrameSupply> makeFrameSupply(const CompositionRun &run)
+std::unique_ptr<FrameSupply> makeFrameSupply(const CompositionRun &run, bool jpegPlanes)
 {
     if (runIsShow(run))
         return std::make_unique<ShowPipeline>(run);
-    return std::make_unique<FramePipeline>(run);
+    return std::make_unique<FramePipeline>(run, machineWorkerCount(), jpegPlanes);
 }
 
 ShowPipeline::ShowPipeline(const CompositionRun &run)

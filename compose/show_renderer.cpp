@@ -11,10 +11,10 @@ namespace compose {
 
 namespace {
 
-const PictureMotion &motionOf(const CompositionRun &run, int index)
+const PictureShow &showOf(const CompositionRun &run, int index)
 {
-    static const PictureMotion still;
-    return std::size_t(index) < run.Show.size() ? run.Show[std::size_t(index)].motion : still;
+    static const PictureShow still;
+    return std::size_t(index) < run.Show.size() ? run.Show[std::size_t(index)] : still;
 }
 
 // Shrinking once by less than this saves too little to be worth a second filtering.
@@ -27,7 +27,7 @@ ShowPicture prepareShowPicture(const CompositionRun &run, int index, QImage pict
     const QSize frame(run.FrameWidth, run.FrameHeight);
     ShowPicture prepared {picture, picture.size()};
     const std::optional<MotionPath> path
-        = resolveMotion(motionOf(run, index), picture.size(), frame, index);
+        = resolveMotion(showOf(run, index).motion, picture.size(), frame, index);
     if (!path)
         return prepared;
     if (picture.format() != QImage::Format_BGR888)
@@ -57,6 +57,20 @@ ShowRenderer::ShowRenderer(const CompositionRun &run, const ShowTimeline &timeli
 { }
 
 QImage ShowRenderer::renderLayer(const ShowLayer &layer, QImage &out) const
+{
+    const PictureCaption &caption
+        = showOf(run, run.FrameList[std::size_t(layer.entry)].picture).caption;
+    if (caption.text.isEmpty())
+        return renderPicture(layer, out);
+    // The caption goes on after sampling, so it stays put while the picture moves.
+    const QImage drawn = renderPicture(layer, out);
+    if (drawn.constBits() != out.constBits())
+        out = drawn.copy();
+    drawCaption(caption, 1, out);
+    return out;
+}
+
+QImage ShowRenderer::renderPicture(const ShowLayer &layer, QImage &out) const
 {
     const FrameEntry &entry = run.FrameList[std::size_t(layer.entry)];
     pictures.readAhead(entry.picture + 1);

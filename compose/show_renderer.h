@@ -36,6 +36,7 @@ public:
 
 private:
     QImage renderLayer(const ShowLayer &layer, QImage &out) const;
+    QImage renderPicture(const ShowLayer &layer, QImage &out) const;
     QImage &buffer(QImage &picture) const;
 
     const CompositionRun &run;

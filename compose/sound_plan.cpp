@@ -78,7 +78,7 @@ bool aviSoundNeedsDecoding(const CompositionRun &run)
         || !aviServicesTake(run.WaveFileName.isEmpty() ? run.SoundFiles.front() : run.WaveFileName);
 }
 
-std::optional<SoundPlan> planSound(const CompositionRun &run, double videoSeconds)
+std::optional<SoundPlan> planSound(const CompositionRun &run, double videoSeconds, int mostChannels)
 {
     const std::vector<std::string> files = soundFilesOf(run);
     if (files.empty())
@@ -93,6 +93,7 @@ std::optional<SoundPlan> planSound(const CompositionRun &run, double videoSecond
         codecId = plan.audio.codec->id;
     }
     plan.audio.layout = layoutFor(media::storedSoundLayout(files.front()), codecId);
+    plan.audio.layout.channels = std::min(plan.audio.layout.channels, std::max(mostChannels, 1));
     plan.source = std::make_unique<media::SoundSource>(files, plan.audio.layout);
     const double rate = plan.audio.layout.sampleRate;
     plan.fitted = std::make_unique<media::FittedSound>(
@@ -101,6 +102,13 @@ std::optional<SoundPlan> planSound(const CompositionRun &run, double videoSecond
         std::llround(run.media.fadeOutSeconds * rate));
     plan.notes = plan.source->notes();
     return plan;
+}
+
+void toPcm16(const float *samples, std::size_t count, std::int16_t *pcm)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        pcm[i] = std::int16_t(
+            std::lrint(std::clamp(samples[i], -1.0f, 32767.0f / 32768.0f) * 32768.0f));
 }
 
 void writeWave(SoundPlan &plan, const QString &path)
@@ -142,9 +150,7 @@ void writeWave(SoundPlan &plan, const QString &path)
     std::vector<float> samples(4096 * std::size_t(channels));
     std::vector<std::int16_t> pcm(samples.size());
     while (const int got = plan.fitted->read(samples.data(), 4096)) {
-        for (std::size_t i = 0; i < std::size_t(got) * std::size_t(channels); ++i)
-            pcm[i] = std::int16_t(
-                std::lrint(std::clamp(samples[i], -1.0f, 32767.0f / 32768.0f) * 32768.0f));
+        toPcm16(samples.data(), std::size_t(got) * std::size_t(channels), pcm.data());
         if (file.write(reinterpret_cast<const char *>(pcm.data()), qint64(got) * channels * 2)
             != qint64(got) * channels * 2)
             throw pictoreel::Error("Unable to write the sound to " + path.toStdString());

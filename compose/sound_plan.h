@@ -22,9 +22,14 @@ struct SoundPlan
 };
 
 // Nothing for a silent run. The rate and channels follow the first file, as far as the
-// container's sound codec takes them (AAC and Opus: stereo at most; Opus: 48 kHz). Throws
+// container's sound codec takes them (AAC and Opus: stereo at most; Opus: 48 kHz) and
+// `mostChannels` allows (a sound device may take fewer than a file). Throws
 // pictoreel::Error naming the file or the setting that cannot be used.
-std::optional<SoundPlan> planSound(const CompositionRun &run, double videoSeconds);
+std::optional<SoundPlan> planSound(const CompositionRun &run, double videoSeconds,
+                                   int mostChannels = 8);
+
+// Float samples (-1 to 1) to 16-bit PCM, clipped.
+void toPcm16(const float *samples, std::size_t count, std::int16_t *pcm);
 
 // Whether the AVI sound must be decoded: several files, a fade, a cut or loop, or a file
 // that only libavformat reads (MP3, FLAC, ...). Otherwise the single file goes to the AVI

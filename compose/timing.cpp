@@ -32,11 +32,35 @@ std::int64_t framesForDuration(std::int64_t microseconds, std::uint32_t scale)
     return std::max<std::int64_t>(1, roundHalfEven(microseconds, std::int64_t(scale) * 1000));
 }
 
-std::int32_t framesForGifDelay(std::int32_t delayMilliseconds, std::uint32_t scale)
+std::int64_t gifDelayMicroseconds(std::int32_t delayMilliseconds)
 {
     constexpr std::int32_t unsetDelay = 100;
-    const std::int64_t delay = delayMilliseconds > 0 ? delayMilliseconds : unsetDelay;
-    return std::int32_t(framesForDuration(delay * 1000, scale));
+    return std::int64_t(delayMilliseconds > 0 ? delayMilliseconds : unsetDelay) * 1000;
+}
+
+std::vector<std::int32_t> countsForTimes(std::span<const std::int32_t> counts,
+                                         std::span<const std::optional<std::int64_t>> microseconds,
+                                         std::uint32_t scale)
+{
+    std::vector<std::int32_t> result(counts.begin(), counts.end());
+    const std::int64_t frameMicroseconds = std::int64_t(scale) * 1000;
+    std::int64_t elapsed = 0; // microseconds of the entries so far
+    std::int64_t end = 0; // frames of the entries so far
+    for (size_t i = 0; i < result.size(); ++i) {
+        if (!microseconds[i]) {
+            const std::int64_t frames = std::max(0, result[i]);
+            elapsed += frames * frameMicroseconds;
+            end += frames;
+            continue;
+        }
+        const std::int64_t time = std::max<std::int64_t>(0, *microseconds[i]);
+        elapsed = std::min(elapsed + time, INT64_MAX / 2);
+        const std::int64_t newEnd
+            = time > 0 ? std::max(end + 1, framesForDuration(elapsed, scale)) : end;
+        result[i] = std::int32_t(std::min<std::int64_t>(newEnd - end, INT32_MAX));
+        end = newEnd;
+    }
+    return result;
 }
 
 std::int64_t framesForSound(std::uint32_t soundLength, std::uint32_t soundScale,
@@ -87,6 +111,52 @@ std::vector<std::int32_t> shareFrames(std::span<const std::int32_t> counts, std:
         if (shared[*largest] > 1)
             --shared[*largest];
     }
+    return shared;
+}
+
+std::vector<std::int32_t> shareFramesByPictures(std::span<const std::int32_t> counts,
+                                                std::span<const int> groups, std::int64_t total)
+{
+    // One unit per still picture and one per GIF that has frames, in list order.
+    std::vector<std::int32_t> unitCounts;
+    std::vector<int> unitOf(counts.size(), -1);
+    std::vector<int> unitOfGroup;
+    std::vector<int> groupNumbers;
+    for (size_t i = 0; i < counts.size(); ++i) {
+        if (groups[i] < 0 || counts[i] <= 0) {
+            unitOf[i] = int(unitCounts.size());
+            unitCounts.push_back(counts[i]);
+            continue;
+        }
+        const auto known = std::find(groupNumbers.begin(), groupNumbers.end(), groups[i]);
+        if (known != groupNumbers.end()) {
+            unitOf[i] = unitOfGroup[size_t(known - groupNumbers.begin())];
+            continue;
+        }
+        groupNumbers.push_back(groups[i]);
+        unitOfGroup.push_back(int(unitCounts.size()));
+        unitOf[i] = int(unitCounts.size());
+        unitCounts.push_back(1);
+    }
+    const std::vector<std::int32_t> unitShares = shareFrames(unitCounts, total);
+
+    std::vector<std::int32_t> shared(counts.begin(), counts.end());
+    for (size_t g = 0; g < groupNumbers.size(); ++g) {
+        std::vector<size_t> members;
+        std::vector<std::int32_t> memberCounts;
+        for (size_t i = 0; i < counts.size(); ++i)
+            if (groups[i] == groupNumbers[g] && counts[i] > 0) {
+                members.push_back(i);
+                memberCounts.push_back(counts[i]);
+            }
+        const std::vector<std::int32_t> memberShares
+            = shareFrames(memberCounts, unitShares[size_t(unitOfGroup[g])]);
+        for (size_t k = 0; k < members.size(); ++k)
+            shared[members[k]] = memberShares[k];
+    }
+    for (size_t i = 0; i < counts.size(); ++i)
+        if (groups[i] < 0 || counts[i] <= 0)
+            shared[i] = unitShares[size_t(unitOf[i])];
     return shared;
 }
 

@@ -18,6 +18,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,8 +55,7 @@ TFrm_Prop::TFrm_Prop(const compose::ProprietesAvi &settings, dialogs::ErrorRepor
     setObjectName(QStringLiteral("Frm_Prop"));
     setWindowTitle(QStringLiteral("Properties"));
     createControls();
-    // A fixed border: the dialog takes the size its contents need, at least 524 x 299.
-    setFixedSize(sizeHint().expandedTo(QSize(524, 299)));
+    fitToScreen();
     connectControls();
     FPs->setFocus();
     LoadControls();
@@ -144,7 +146,9 @@ void TFrm_Prop::createControls()
     timingRow->addWidget(MatchSound, 1);
     rows->addLayout(timingRow, 7, 0, 1, 2);
     rows->addWidget(Deflicker = new DeflickerBox, 8, 0, 1, 2);
-    rows->setRowStretch(9, 1);
+    KeepSize = sized(new QCheckBox(QStringLiteral("Keep this frame size")), "KeepSize", {173, 17});
+    rows->addWidget(KeepSize, 9, 0, 1, 2, Qt::AlignLeft);
+    rows->setRowStretch(10, 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(5);
@@ -152,12 +156,27 @@ void TFrm_Prop::createControls()
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
 
+    // At a large font on a small screen the settings scroll; OK and "Annuler" stay in view.
+    auto *settingsPage = new QWidget;
+    settingsPage->setObjectName(QStringLiteral("SettingsPage"));
+    auto *settings = new QVBoxLayout(settingsPage);
+    settings->setContentsMargins(0, 0, 0, 0);
+    settings->setSpacing(15);
+    settings->addWidget(bevel, 1);
+    settings->addWidget(Sounds = new SoundListBox);
+    settings->addWidget(Motion = new MotionSettings);
+    SettingsScroll = new QScrollArea;
+    SettingsScroll->setObjectName(QStringLiteral("SettingsScroll"));
+    SettingsScroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from the last setting straight to the buttons.
+    SettingsScroll->setFocusPolicy(Qt::NoFocus);
+    SettingsScroll->setWidgetResizable(true);
+    SettingsScroll->setWidget(settingsPage);
+
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(8, 8, 10, 12);
     page->setSpacing(15);
-    page->addWidget(bevel, 1);
-    page->addWidget(Sounds = new SoundListBox);
-    page->addWidget(Motion = new MotionSettings);
+    page->addWidget(SettingsScroll, 1);
     page->addLayout(buttons);
 
     // The sound list's and the motion group's controls come after the other settings, before
@@ -175,6 +194,7 @@ void TFrm_Prop::createControls()
                            GifTiming,
                            MatchSound,
                            Deflicker,
+                           KeepSize,
                            Sounds->SoundList,
                            Sounds->SoundAdd,
                            Sounds->SoundRemove,
@@ -196,6 +216,31 @@ void TFrm_Prop::createControls()
     Open->setObjectName(QStringLiteral("Open"));
     Open->setWindowTitle(QStringLiteral("Choose a wave file"));
     Open->setFilter(QStringLiteral("Wave files|*.wav|All files|*.*"));
+}
+
+void TFrm_Prop::fitToScreen()
+{
+    // A fixed border: the dialog takes the size its contents need, at least 524 x 299, and no
+    // more than the screen leaves beside a window manager's frame.
+    constexpr QSize windowFrame(16, 48);
+    // The settings keep the size they need, scrolling rather than squeezed together.
+    QWidget *settingsPage = SettingsScroll->widget();
+    settingsPage->setMinimumSize(settingsPage->sizeHint());
+    SettingsScroll->setMinimumSize(settingsPage->minimumSize());
+    QSize whole = sizeHint().expandedTo(QSize(524, 299));
+    SettingsScroll->setMinimumSize(0, 0);
+    const QScreen *screen = this->screen();
+    if (!screen) {
+        setFixedSize(whole);
+        return;
+    }
+    const QSize room = screen->availableGeometry().size() - windowFrame;
+    const int scrollBar = SettingsScroll->verticalScrollBar()->sizeHint().width();
+    if (whole.height() > room.height())
+        whole.rwidth() += scrollBar;
+    if (whole.width() > room.width())
+        whole.rheight() += scrollBar;
+    setFixedSize(whole.boundedTo(room));
 }
 
 void TFrm_Prop::connectControls()
@@ -235,6 +280,7 @@ void TFrm_Prop::LoadControls()
 
     GifTiming->setChecked(record.GifOwnTiming);
     MatchSound->setChecked(record.MatchSoundLength);
+    KeepSize->setChecked(record.KeepFrameSize);
     Deflicker->load(record);
     Sounds->load(record);
     Motion->load(record);
@@ -301,6 +347,7 @@ void TFrm_Prop::readFields()
         record.PixelBits = pixelBitsChoices[picked];
     record.GifOwnTiming = GifTiming->isChecked();
     record.MatchSoundLength = MatchSound->isChecked();
+    record.KeepFrameSize = KeepSize->isChecked();
     Deflicker->store(record);
     Sounds->store(record);
 }

@@ -10,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class MotionSettings;
 class SoundListBox;
 class TCustomOpenDialog;
@@ -50,18 +51,21 @@ public:
     QComboBox *KeepProp; // "Keep proportions", while Stretch is checked
     QCheckBox *GifTiming; // "GIF frames keep their own timing"
     QCheckBox *MatchSound; // "Match the sound's length", while a sound file is named
+    QCheckBox *KeepSize; // "Keep this frame size": Width and Height stay as typed
     DeflickerBox *Deflicker;
     MotionSettings *Motion; // how every picture moves and passes to the next
     QPushButton *OKBtn;
     QPushButton *CancelBtn;
     TCustomOpenDialog *Open; // the sound file chooser
     SoundListBox *Sounds; // the files after the wave file, the sound's end and fades
+    QScrollArea *SettingsScroll; // everything above the buttons
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createControls();
+    void fitToScreen();
     void connectControls();
     void readFields();
     std::int32_t readInteger(const QLineEdit *field) const;

@@ -13,26 +13,59 @@ namespace {
 
 TForm5 *theCaptureWindow = nullptr;
 
-// A place for `window` beside `anchor` on the anchor's screen: to its right when the window
-// fits there, else to its left, else below it, and always inside the screen's free area.
-QPoint placeBeside(const QWidget *window, const QWidget *anchor)
+constexpr int gap = 8;
+
+struct Placement
 {
-    const QRect around = anchor->frameGeometry();
-    const QRect screen = anchor->screen()->availableGeometry();
-    // The window frame is not known before the window is shown; leave room for a usual one.
-    const QSize frame = window->frameGeometry().size().expandedTo(window->size() + QSize(8, 32));
-    constexpr int gap = 8;
-    QPoint place(around.right() + 1 + gap, around.top());
-    if (place.x() + frame.width() > screen.right() + 1) {
-        place.setX(around.left() - gap - frame.width());
-        if (place.x() < screen.left())
-            place = QPoint(around.left(), around.bottom() + 1 + gap);
+    QPoint place; // of the window's frame
+    double scale = 1; // of the video inside it, at most 1
+};
+
+// A place for a window of `content` size (plus `frame` around it) beside `around`, inside the
+// screen's free area: to the right when it fits there, else to the left, below or above; when
+// it fits nowhere, on the side where it is scaled down least.
+Placement placeBeside(QSize content, QSize frame, QRect around, QRect screen)
+{
+    const QRect sides[] = {
+        QRect(QPoint(around.right() + 1 + gap, screen.top()), screen.bottomRight()),
+        QRect(screen.topLeft(), QPoint(around.left() - 1 - gap, screen.bottom())),
+        QRect(QPoint(screen.left(), around.bottom() + 1 + gap), screen.bottomRight()),
+        QRect(screen.topLeft(), QPoint(screen.right(), around.top() - 1 - gap)),
+    };
+    int best = 0;
+    double bestScale = -1;
+    for (int side = 0; side < 4; ++side) {
+        const double scale
+            = std::min({1.0, double(sides[side].width() - frame.width()) / content.width(),
+                        double(sides[side].height() - frame.height()) / content.height()});
+        if (scale > bestScale) {
+            best = side;
+            bestScale = scale;
+        }
+        if (scale >= 1)
+            break;
     }
-    place.setX(std::clamp(place.x(), screen.left(),
-                          std::max(screen.left(), screen.right() + 1 - frame.width())));
-    place.setY(std::clamp(place.y(), screen.top(),
-                          std::max(screen.top(), screen.bottom() + 1 - frame.height())));
-    return place;
+    // No room beside it at all: scaled to the screen, over the anchor if it must be.
+    const QRect area = bestScale > 0 ? sides[best] : screen;
+    const double scale = bestScale > 0
+        ? bestScale
+        : std::min({1.0, double(screen.width() - frame.width()) / content.width(),
+                    double(screen.height() - frame.height()) / content.height()});
+    const QSize outer = (QSizeF(content) * scale).toSize() + frame;
+    QPoint place(area.left(), area.top());
+    if (bestScale > 0 && best == 1)
+        place.setX(area.right() + 1 - outer.width());
+    if (bestScale > 0 && best == 3)
+        place.setY(area.bottom() + 1 - outer.height());
+    if (bestScale > 0 && best < 2)
+        place.setY(around.top());
+    if (bestScale > 0 && best >= 2)
+        place.setX(around.left());
+    place.setX(std::clamp(place.x(), area.left(),
+                          std::max(area.left(), area.right() + 1 - outer.width())));
+    place.setY(std::clamp(place.y(), area.top(),
+                          std::max(area.top(), area.bottom() + 1 - outer.height())));
+    return {place, scale};
 }
 
 } // namespace
@@ -68,7 +101,45 @@ TForm5::~TForm5()
 
 void TForm5::fitToPlayer()
 {
-    resize(Video_Player->size());
+    if (!grabbing)
+        resize(Video_Player->size());
+}
+
+void TForm5::fitBeside(const QWidget *anchor)
+{
+    // The window frame is not known before the window is shown; leave room for a usual one.
+    const QSize frame = (frameGeometry().size() - size()).expandedTo(QSize(8, 32));
+    const Placement placement = placeBeside(videoSize, frame, anchor->frameGeometry(),
+                                            anchor->screen()->availableGeometry());
+    const bool scaled = placement.scale < 1;
+    scaledDown = scaled;
+    // A video larger than the free area is shown scaled down; frames are grabbed at its size.
+    Video_Player->SetAutoSize(!scaled);
+    Video_Player->SetStretch(scaled);
+    if (scaled)
+        Video_Player->resize((QSizeF(videoSize) * placement.scale).toSize().expandedTo({1, 1}));
+    move(placement.place);
+}
+
+QImage TForm5::grabFrame(int frame)
+{
+    TDCAVIPlayer *player = Video_Player;
+    player->SetStartFrame(frame);
+    player->SetStopFrame(frame);
+    const QSize shown = player->size();
+    const bool scaled = scaledDown && shown != videoSize;
+    if (scaled) {
+        grabbing = true;
+        player->resize(videoSize);
+    }
+    player->Play(frame, frame, 1);
+    player->Redraw();
+    QImage picture = player->RenderImage();
+    if (scaled) {
+        player->resize(shown);
+        grabbing = false;
+    }
+    return picture;
 }
 
 bool TForm5::eventFilter(QObject *watched, QEvent *event)
@@ -88,7 +159,11 @@ void TForm5::showBeside(QWidget *anchor)
     create();
     if (QWindow *above = anchor->window()->windowHandle())
         windowHandle()->setTransientParent(above);
-    move(placeBeside(this, anchor));
+    // The player takes the video's own size first; the window may then show it smaller.
+    Video_Player->SetStretch(false);
+    Video_Player->SetAutoSize(true);
+    videoSize = Video_Player->size();
+    fitBeside(anchor);
     if (!isVisible()) {
         // A window manager may place a window itself when it maps it, whatever position was
         // asked before: it is placed again once mapped.
@@ -111,7 +186,7 @@ void TForm5::placeBesideAnchor()
     windowHandle()->removeEventFilter(this);
     if (anchorWindow)
         anchorWindow->removeEventFilter(this);
-    move(placeBeside(this, anchor));
+    fitBeside(anchor);
     raise();
     anchor = nullptr;
 }
@@ -135,10 +210,5 @@ TForm5 *frameCaptureWindow()
 
 void GrabFrame(QImage &picture, int frame)
 {
-    TDCAVIPlayer *player = theCaptureWindow->Video_Player;
-    player->SetStartFrame(frame);
-    player->SetStopFrame(frame);
-    player->Play(frame, frame, 1);
-    player->Redraw();
-    picture = player->RenderImage();
+    picture = theCaptureWindow->grabFrame(frame);
 }

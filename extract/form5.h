@@ -19,8 +19,11 @@ public:
 
     TDCAVIPlayer *Video_Player;
 
-    // Shows the window beside `anchor`, on the anchor's screen and above it.
+    // Shows the window beside `anchor`, on the anchor's screen and above it, the video scaled
+    // down when it is larger than the free area beside the anchor.
     void showBeside(QWidget *anchor);
+    // Frame `frame` as the player shows it, at the video's own size (see GrabFrame).
+    QImage grabFrame(int frame);
 
 signals:
     // The window was hidden by the program or through its close box (not by minimising).
@@ -33,9 +36,13 @@ protected:
 private:
     void fitToPlayer();
     void placeBesideAnchor();
+    void fitBeside(const QWidget *anchor);
 
     // The window it is shown beside, until it is placed there once mapped.
     QPointer<QWidget> anchor;
+    QSize videoSize; // of the video shown last, whatever size the window shows it at
+    bool scaledDown = false; // the player shows the video smaller than its own size
+    bool grabbing = false; // the player is at the video's size only for a grab
 };
 
 // The capture window that exists now, or null.

@@ -14,9 +14,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSlider>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -87,13 +89,8 @@ void TOKBottomDlg::createControls()
     Edit1 = frameEdit(ToolBar1, "Edit1");
     Label1 = toolLabel(ToolBar1, "Label1", QStringLiteral("   To   "));
     Edit2 = frameEdit(ToolBar1, "Edit2");
-    Label_Every = toolLabel(ToolBar1, "Label_Every", QStringLiteral("   Save every   "));
-    Edit_Every = frameEdit(ToolBar1, "Edit_Every");
-    Edit_Every->setText(QStringLiteral("1"));
-    Edit_Every->setToolTip(QStringLiteral("Save every Nth frame of the range"));
-    CheckBox_Scenes = named<QCheckBox>("CheckBox_Scenes", QStringLiteral("Scene changes"));
-    CheckBox_Scenes->setToolTip(QStringLiteral("Save only the first frame of each scene"));
-    ToolBar1->addWidget(CheckBox_Scenes);
+    // The end is the first frame not extracted; the note says so beside it.
+    RangeNote = toolLabel(ToolBar1, "RangeNote", QStringLiteral(" (not extracted)"));
     Label2 = toolLabel(ToolBar1, "Label2", QStringLiteral("   "));
     Btn_First = toolButton(ToolBar1, "Btn_First", QStringLiteral("<<"), false);
     Btn_prev = toolButton(ToolBar1, "Btn_prev", QStringLiteral("<"), false);
@@ -102,6 +99,18 @@ void TOKBottomDlg::createControls()
     Btn_Play = toolButton(ToolBar1, "Btn_Play", QStringLiteral("Play"), true);
     Btn_Next = toolButton(ToolBar1, "Btn_Next", QStringLiteral(">"), true);
     Btn_Last = toolButton(ToolBar1, "Btn_Last", QStringLiteral(">>"), true);
+
+    // Which frames of the range are saved, on a row of their own under the player's buttons
+    // so the dialog stays narrow enough for a small screen at a large font.
+    ChoiceBar = named<QToolBar>("ChoiceBar");
+    Label_Every = toolLabel(ChoiceBar, "Label_Every", QStringLiteral("   Save every   "));
+    Edit_Every = frameEdit(ChoiceBar, "Edit_Every");
+    Edit_Every->setText(QStringLiteral("1"));
+    Edit_Every->setToolTip(QStringLiteral("Save every Nth frame of the range"));
+    toolLabel(ChoiceBar, "ChoiceGap", QStringLiteral("   "));
+    CheckBox_Scenes = named<QCheckBox>("CheckBox_Scenes", QStringLiteral("Scene changes"));
+    CheckBox_Scenes->setToolTip(QStringLiteral("Save only the first frame of each scene"));
+    ChoiceBar->addWidget(CheckBox_Scenes);
 
     Panel_Control = named<QWidget>("Panel_Control");
     Track = named<QSlider>("Track", Qt::Horizontal);
@@ -126,8 +135,12 @@ void TOKBottomDlg::createControls()
     auto *layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(ToolBar1);
+    layout->addWidget(ChoiceBar);
     layout->addWidget(Panel_Control);
     layout->addWidget(Panel_Boutons);
+    StatusLine = named<QStatusBar>("StatusLine");
+    StatusLine->setSizeGripEnabled(false);
+    layout->addWidget(StatusLine);
     OKBtn->setDefault(true);
 
     openAVI = named<QFileDialog>("openAVI", this, QStringLiteral("Open an AVI File"));
@@ -163,6 +176,7 @@ void TOKBottomDlg::connectControls()
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(captureWindow, &TForm5::FormHide, this, &TOKBottomDlg::CaptureWindowHidden);
     connect(player, &TDCAVIPlayer::frameDrawn, this, &TOKBottomDlg::followPlayback);
+    connect(player, &TDCAVIPlayer::playsWithoutSound, this, &TOKBottomDlg::PlaysWithoutSound);
     // A playback also ends by itself (at the end of the range, or when a grab takes the
     // player); the buttons are brought up to date once the player's tick has finished.
     player->OnStop = [this](TDCAVIPlayer *) {
@@ -182,6 +196,10 @@ void TOKBottomDlg::showEvent(QShowEvent *event)
 
 void TOKBottomDlg::FormShow()
 {
+    videoOpen = false;
+    toldWithoutSound = false;
+    StatusLine->clearMessage();
+    const auto statesAfterwards = qScopeGuard([this] { updateButtonStates(); });
     if (openAVI->exec() != QDialog::Accepted)
         return;
     const QString fileName = openAVI->selectedFiles().value(0);
@@ -197,8 +215,11 @@ void TOKBottomDlg::FormShow()
         return;
     }
     player->SetFileName(fileName);
-    // Beside the dialog and on top, so neither the dialog nor the main window hides the video.
-    captureWindow->showBeside(this);
+    videoOpen = player->FrameCount() > 0;
+    // Beside the dialog and on top, so neither the dialog nor the main window hides the video;
+    // a file the player could not open shows nothing.
+    if (videoOpen)
+        captureWindow->showBeside(this);
     Track->setMaximum(player->FrameCount());
     Track->setValue(player->Position());
 }
@@ -235,6 +256,15 @@ void TOKBottomDlg::PlaybackStopped()
         updateButtonStates();
 }
 
+void TOKBottomDlg::PlaysWithoutSound()
+{
+    // Every pass of a playback tries the device again; the user is told only once.
+    if (std::exchange(toldWithoutSound, true))
+        return;
+    StatusLine->showMessage(
+        QStringLiteral("No sound device could be opened: this video plays without sound."));
+}
+
 void TOKBottomDlg::UpdateButtons()
 {
     updateButtonStates();
@@ -244,14 +274,18 @@ void TOKBottomDlg::UpdateButtons()
 void TOKBottomDlg::updateButtonStates()
 {
     const bool playing = player->Active();
+    const bool stopped = videoOpen && !playing;
     const int position = Track->value();
-    Btn_Play->setEnabled(!playing);
-    Btn_Stop->setEnabled(playing);
-    Btn_Pause->setEnabled(playing);
-    Btn_First->setEnabled(!playing && position > Track->minimum());
-    Btn_prev->setEnabled(!playing && position > Track->minimum());
-    Btn_Next->setEnabled(!playing && position < Track->maximum());
-    Btn_Last->setEnabled(!playing && position < Track->maximum());
+    Btn_Play->setEnabled(stopped);
+    Btn_Stop->setEnabled(videoOpen && playing);
+    Btn_Pause->setEnabled(videoOpen && playing);
+    Btn_First->setEnabled(stopped && position > Track->minimum());
+    Btn_prev->setEnabled(stopped && position > Track->minimum());
+    Btn_Next->setEnabled(stopped && position < Track->maximum());
+    Btn_Last->setEnabled(stopped && position < Track->maximum());
+    for (QWidget *range : std::initializer_list<QWidget *> {Button1, Edit1, Edit2, Track,
+                                                            Edit_Every, CheckBox_Scenes})
+        range->setEnabled(videoOpen);
 }
 
 void TOKBottomDlg::Btn_PlayClick()

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
+class QStatusBar;
 class QToolBar;
 class QWidget;
 class TDCAVIPlayer;
@@ -35,6 +36,8 @@ public:
     QLineEdit *Edit1; // first frame of the range
     QLabel *Label1; // "To"
     QLineEdit *Edit2; // end of the range: the first frame not extracted
+    QLabel *RangeNote; // " (not extracted)": what the end of the range means
+    QToolBar *ChoiceBar; // which frames of the range are saved
     QLabel *Label_Every; // "Save every"
     QLineEdit *Edit_Every; // every Nth frame of the range, 1 for all
     QCheckBox *CheckBox_Scenes; // only the first frame of each scene
@@ -51,6 +54,7 @@ public:
     QWidget *Panel_Boutons; // holds OK and Cancel
     QPushButton *OKBtn;
     QPushButton *CancelBtn;
+    QStatusBar *StatusLine; // notes about the open video
     QFileDialog *openAVI; // chooses the AVI file
     QFileDialog *SaveImages;
 
@@ -79,6 +83,7 @@ private:
     // While the dialog's own playback runs, the track follows the frame shown.
     void followPlayback(int frame);
     void PlaybackStopped();
+    void PlaysWithoutSound();
     // The frames of the range the choice names: every Nth, or the first of each scene.
     bool grabChosenFrames(int first, int end);
     void keepGrabbed(int frame, const QImage &picture);
@@ -94,4 +99,8 @@ private:
     std::vector<QImage> grabbedPictures;
     std::vector<int> grabbedFrames; // the frame number of each grabbed picture
     bool following = false; // a playback started with "Play" is running
+    // A video was opened when the dialog was shown; without one nothing can be played,
+    // stepped through or extracted.
+    bool videoOpen = false;
+    bool toldWithoutSound = false; // said once for the open video
 };

@@ -30,6 +30,8 @@ void showMessage(QWidget *parent, const QString &text)
 
 void TOKBottomDlg::Button1Click()
 {
+    if (!videoOpen)
+        return;
     const int first = parseFrameNumber(Edit1->text());
     const int end = parseFrameNumber(Edit2->text());
     if (!isValidFrameRange(first, end, player->FrameCount())) {

@@ -168,6 +168,7 @@ void TOKBottomDlg2::createButtons()
     OKBtn->setDefault(true);
     CancelBtn = place(new QPushButton("Cancel", this), "CancelBtn", 489, 445, 75, 25);
     CancelBtn->setAutoDefault(false);
+    FitToWindow = place(new QCheckBox("Fit to window", this), "FitToWindow", 8, 447, 120, 22);
 
     FontDialog1 = new QFontDialog(this);
     FontDialog1->setObjectName("FontDialog1");
@@ -199,6 +200,7 @@ void TOKBottomDlg2::connectControls()
     connect(Button1, &QPushButton::clicked, this, &TOKBottomDlg2::Button1Click);
     connect(OKBtn, &QPushButton::clicked, this, &TOKBottomDlg2::OKBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(FitToWindow, &QCheckBox::toggled, this, &TOKBottomDlg2::fitPreview);
 }
 
 bool TOKBottomDlg2::eventFilter(QObject *watched, QEvent *event)

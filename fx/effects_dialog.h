@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QImage>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QFontDialog;
@@ -46,6 +47,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // effects_dialog.cpp: the controls, their places and initial states.
@@ -56,6 +58,10 @@ private:
     // Puts every control at its designed place and size, grown and moved on where its
     // text needs more room (larger fonts, scaled screens).
     void arrangeControls();
+    // effects_dialog_resize.cpp: a dialog larger than its designed size gives the room to
+    // the preview and the effect list; "Fit to window" fits the preview to its area.
+    void keepDesignedPlaces();
+    void fitPreview();
     void connectControls();
     int selectedEntry() const;
 
@@ -117,6 +123,16 @@ private:
     QPushButton *OKBtn = nullptr;
     QPushButton *CancelBtn = nullptr;
     QFontDialog *FontDialog1 = nullptr; // the font of written text
+    QCheckBox *FitToWindow = nullptr; // the preview scaled down to fit, off at first
+
+    struct DesignedPlace
+    {
+        QWidget *control;
+        QRect place; // at the designed size
+        bool followsRight, followsBottom, growsWide, growsTall;
+    };
+    std::vector<DesignedPlace> designedPlaces_;
+    QSize designedSize_;
 };
 
 } // namespace fx

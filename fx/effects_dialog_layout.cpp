@@ -165,7 +165,14 @@ void TOKBottomDlg2::arrangeControls()
         right -= size.width();
         buttonsBottom = std::max(buttonsBottom, buttonsTop + size.height());
     }
-    setFixedSize(width, std::max(designedHeight, buttonsBottom + bottomMargin));
+    const QSize fitSize = FitToWindow->size().expandedTo(needed(FitToWindow));
+    FitToWindow->setGeometry(FitToWindow->x(),
+                             buttonsTop + (CancelBtn->height() - fitSize.height()) / 2,
+                             fitSize.width(), fitSize.height());
+    designedSize_ = QSize(width, std::max(designedHeight, buttonsBottom + bottomMargin));
+    setMinimumSize(designedSize_);
+    resize(designedSize_);
+    keepDesignedPlaces();
 }
 
 } // namespace fx

@@ -1,6 +1,7 @@
 #include "imaging/jpeg_codec.h"
 
 #include "imaging/error.h"
+#include "imaging/exif_orientation.h"
 #include "imaging/picture_limit.h"
 
 #include <algorithm>
@@ -128,7 +129,11 @@ std::uint8_t *makePicture(QImage *picture, int width, int height, QImage::Format
     return picture->isNull() ? nullptr : picture->bits();
 }
 
-bool runDecode(DecodeJob *job, ErrorManager *errors)
+// Runs `body` on a decompressor that has read the header of the job's data, and destroys it
+// after; false when libjpeg failed (errors->message says why) or the body did.
+template <typename Job>
+bool withHeader(Job *job, ErrorManager *errors,
+                bool (*body)(jpeg_decompress_struct &, Job *, ErrorManager *))
 {
     jpeg_decompress_struct info;
     info.err = &errors->pub;
@@ -139,17 +144,22 @@ bool runDecode(DecodeJob *job, ErrorManager *errors)
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, job->data, job->size);
     jpeg_read_header(&info, TRUE);
+    const bool done = body(info, job, errors);
+    jpeg_destroy_decompress(&info);
+    return done;
+}
+
+bool decodeAfterHeader(jpeg_decompress_struct &info, DecodeJob *job, ErrorManager *errors)
+{
     // The header alone would otherwise size the picture: up to 65500 x 65500 from a few bytes.
     if (exceedsPictureLimit(info.image_width, info.image_height)) {
         job->tooLargeWidth = info.image_width;
         job->tooLargeHeight = info.image_height;
-        jpeg_destroy_decompress(&info);
         return false;
     }
     job->width = static_cast<int>(info.image_width);
     job->height = static_cast<int>(info.image_height);
     if (job->mode == DecodeMode::SizeOnly) {
-        jpeg_destroy_decompress(&info);
         return true;
     }
     // In a sequential Huffman-coded file the first scan gives every block of its components
@@ -163,7 +173,6 @@ bool runDecode(DecodeJob *job, ErrorManager *errors)
                                         * info.comp_info[c].height_in_blocks);
         if (info.src->bytes_in_buffer < fewestBlocks * 2 / 8) {
             std::strcpy(errors->message, cutShort);
-            jpeg_destroy_decompress(&info);
             return false;
         }
     }
@@ -191,7 +200,6 @@ bool runDecode(DecodeJob *job, ErrorManager *errors)
                                      static_cast<int>(info.output_height), format);
     if (!bits) {
         std::strcpy(errors->message, "Not enough memory for the picture");
-        jpeg_destroy_decompress(&info);
         return false;
     }
     const std::ptrdiff_t stride = job->picture->bytesPerLine();
@@ -206,7 +214,6 @@ bool runDecode(DecodeJob *job, ErrorManager *errors)
                 job->colourMap[i][c] = info.colormap[c][i];
     }
     jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
     return true;
 }
 
@@ -234,7 +241,7 @@ void runDecodeJob(DecodeJob &job)
 {
     ErrorManager errors;
     prepareErrors(errors);
-    if (!runDecode(&job, &errors)) {
+    if (!withHeader(&job, &errors, decodeAfterHeader)) {
         checkPictureSize("the JPEG picture", job.tooLargeWidth, job.tooLargeHeight);
         throw pictoreel::Error(errors.message);
     }
@@ -273,7 +280,92 @@ QImage decode(const QByteArray &data, DecodeMode mode, int maxColours, int scale
     return picture;
 }
 
+struct PlanesJob
+{
+    const unsigned char *data;
+    unsigned long size;
+    int width;
+    int height;
+    JpegPlanes *out;
+    bool taken; // the file is of the kind asked for and was decoded
+};
+
+// Grows the plane buffers; false when memory runs out.
+bool makePlanes(JpegPlanes *out, int yStride, int yRows, int chromaStride, int chromaRows)
+{
+    try {
+        out->y.resize(std::size_t(yStride) * std::size_t(yRows));
+        out->cb.resize(std::size_t(chromaStride) * std::size_t(chromaRows));
+        out->cr.resize(std::size_t(chromaStride) * std::size_t(chromaRows));
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    out->yStride = yStride;
+    out->chromaStride = chromaStride;
+    return true;
+}
+
+bool planesAfterHeader(jpeg_decompress_struct &info, PlanesJob *job, ErrorManager *errors)
+{
+    const jpeg_component_info *c = info.comp_info;
+    job->taken = info.image_width == unsigned(job->width)
+        && info.image_height == unsigned(job->height) && info.num_components == 3
+        && info.jpeg_color_space == JCS_YCbCr && c[0].h_samp_factor == 2 && c[0].v_samp_factor == 2
+        && c[1].h_samp_factor == 1 && c[1].v_samp_factor == 1 && c[2].h_samp_factor == 1
+        && c[2].v_samp_factor == 1;
+    if (!job->taken) {
+        return true;
+    }
+    info.raw_data_out = TRUE;
+    info.do_fancy_upsampling = FALSE;
+    jpeg_start_decompress(&info);
+    // Whole blocks, two block rows of luma (one of chroma) per read.
+    const int yStride = int(c[0].width_in_blocks) * DCTSIZE;
+    const int chromaStride = int(std::max(c[1].width_in_blocks, c[2].width_in_blocks)) * DCTSIZE;
+    const int chromaRows = (job->height + 2 * DCTSIZE - 1) / (2 * DCTSIZE) * DCTSIZE;
+    if (!makePlanes(job->out, yStride, 2 * chromaRows, chromaStride, chromaRows)) {
+        std::strcpy(errors->message, "Not enough memory for the picture");
+        return false;
+    }
+    JpegPlanes &out = *job->out;
+    JSAMPROW yRows[2 * DCTSIZE], cbRows[DCTSIZE], crRows[DCTSIZE];
+    JSAMPARRAY planes[3] = {yRows, cbRows, crRows};
+    while (info.output_scanline < info.output_height) {
+        const std::size_t top = info.output_scanline;
+        for (int row = 0; row < 2 * DCTSIZE; ++row)
+            yRows[row] = out.y.data() + (top + std::size_t(row)) * std::size_t(yStride);
+        for (int row = 0; row < DCTSIZE; ++row) {
+            const std::size_t at = (top / 2 + std::size_t(row)) * std::size_t(chromaStride);
+            cbRows[row] = out.cb.data() + at;
+            crRows[row] = out.cr.data() + at;
+        }
+        jpeg_read_raw_data(&info, planes, 2 * DCTSIZE);
+    }
+    jpeg_finish_decompress(&info);
+    out.width = job->width;
+    out.height = job->height;
+    return true;
+}
+
 } // namespace
+
+bool decodeJpegPlanes(const QByteArray &data, int width, int height, JpegPlanes &out)
+{
+    // A turned picture is not stored as it is shown.
+    if (jpegExifOrientation(data) != 1)
+        return false;
+    ErrorManager errors;
+    prepareErrors(errors);
+    PlanesJob job {reinterpret_cast<const unsigned char *>(data.constData()),
+                   static_cast<unsigned long>(data.size()),
+                   width,
+                   height,
+                   &out,
+                   false};
+    if (!withHeader(&job, &errors, planesAfterHeader))
+        throw pictoreel::Error(errors.message);
+    return job.taken;
+}
 
 QByteArray encodeJpeg(const QImage &picture, int quality)
 {

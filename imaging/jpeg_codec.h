@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <cstdint>
+#include <vector>
 
 namespace imaging {
 
@@ -22,5 +24,21 @@ QSize jpegPictureSize(const QByteArray &data);
 // Decodes a JPEG with libjpeg's colour quantiser: two passes, at most maxColours colours,
 // Floyd-Steinberg dithering. Gives a Format_Indexed8 picture with the quantiser's palette.
 QImage decodeJpegQuantized(const QByteArray &data, int maxColours);
+
+// The Y'CbCr planes of a JPEG as stored: full-range BT.601, chroma at half width and height.
+// Each plane is padded to whole blocks, so strides exceed the visible widths.
+struct JpegPlanes
+{
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> y, cb, cr;
+    int yStride = 0;
+    int chromaStride = 0;
+};
+
+// Decodes a JPEG stored upright as three-component Y'CbCr 4:2:0 of exactly width x height into
+// its planes, without turning them into colours; the buffers of `out` are reused. False, with
+// nothing decoded, for any other JPEG. Throws pictoreel::Error as decodeJpeg does.
+bool decodeJpegPlanes(const QByteArray &data, int width, int height, JpegPlanes &out);
 
 } // namespace imaging

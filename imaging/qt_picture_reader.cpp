@@ -2,6 +2,8 @@
 
 #include "imaging/error.h"
 #include "imaging/picture_limit.h"
+#include "imaging/png16_reader.h"
+#include "imaging/sixteen_bit.h"
 #include "imaging/tiff_tags.h"
 
 #include <QBuffer>
@@ -24,9 +26,9 @@ constexpr unsigned photometricSeparated = 5; // CMYK inks
 void refuseUnsupportedTiff(const QByteArray &data)
 {
     const auto bits = firstTiffShort(data.constData(), data.size(), bitsPerSampleTag);
-    if (bits && *bits > 8)
+    if (bits && *bits > 8 && *bits != 16)
         throw pictoreel::Error("TIFF pictures with " + std::to_string(*bits)
-                               + " bits per channel are not supported; save it with 8");
+                               + " bits per channel are not supported; save it with 8 or 16");
     const auto photometric = firstTiffShort(data.constData(), data.size(), photometricTag);
     if (photometric == photometricSeparated)
         throw pictoreel::Error("CMYK TIFF pictures are not supported; save it as RGB");
@@ -80,6 +82,8 @@ void checkWebpHeader(const QByteArray &data)
 // Premultiplied colour is the colour over black; the alpha byte is then dropped.
 QImage overBlack(const QImage &frame)
 {
+    if (isSixteenBitPicture(frame))
+        return eightBitsOverBlack(frame);
     if (!frame.hasAlphaChannel())
         return frame.convertToFormat(QImage::Format_RGB32);
     QImage picture = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -140,6 +144,8 @@ std::vector<DecodedFrame> decodeWithQtReader(const QByteArray &data, const QByte
                                + std::to_string(size.width()) + "x" + std::to_string(size.height())
                                + " pixels are too many: the limit is "
                                + std::to_string(maxAnimationPixels) + " pixels in all");
+    if (format == "png" && isSixteenBitPng(data))
+        return {{overBlack(decodeSixteenBitPng(data, size)), 0}};
     std::vector<DecodedFrame> frames;
     for (int k = 0; k < count; ++k) {
         if (k > 0)

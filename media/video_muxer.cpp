@@ -3,7 +3,6 @@
 #include "imaging/error.h"
 #include "media/ffmpeg_error.h"
 #include "media/local_file.h"
-#include "media/yuv420_conversion.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -13,6 +12,8 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <sched.h>
+#include <string_view>
 
 namespace media {
 namespace {
@@ -55,6 +56,19 @@ void tagColours(AVCodecContext &context)
         context.color_range = AVCOL_RANGE_JPEG;
         break;
     }
+}
+
+// x264 holds some ten bytes a pixel for each frame thread, and past a handful of threads at
+// HD sizes they add memory rather than speed (1080p: about 20 MB each). Its own count is one
+// and a half per processor this process may use.
+int x264FrameThreads(int width, int height)
+{
+    cpu_set_t usable;
+    const int processors
+        = sched_getaffinity(0, sizeof usable, &usable) == 0 ? CPU_COUNT(&usable) : 1;
+    constexpr double budgetBytes = 128.0 * 1024 * 1024;
+    const int bounded = std::max(2, int(budgetBytes / (10.0 * width * height)));
+    return std::clamp(processors * 3 / 2, 1, bounded);
 }
 
 // The sample format that the encoder takes, of those we convert to.
@@ -153,7 +167,9 @@ void VideoMuxer::openVideo(const VideoSettings &settings)
     context.framerate = {settings.framesPerSecond, 1};
     context.pix_fmt = codec.pixelFormat;
     context.sample_aspect_ratio = {1, 1};
-    context.thread_count = 0;
+    context.thread_count = std::string_view(codec.encoder) == "libx264"
+        ? x264FrameThreads(settings.width, settings.height)
+        : 0;
     if (settings.keyFrameEvery > 0)
         context.gop_size = settings.keyFrameEvery;
     else if (codec.keyFramesOnly)
@@ -253,12 +269,8 @@ void VideoMuxer::writeFrame(const std::uint8_t *topRow, std::ptrdiff_t stride, i
     check(av_frame_make_writable(&picture), "making a picture");
     const AVCodecContext &context = *video.context;
     if (ownConverter) {
-        const Yuv420Planes planes {picture.data[0],     picture.data[1],     picture.data[2],
-                                   picture.linesize[0], picture.linesize[1], picture.linesize[2]};
-        bgrToYuv420(topRow, stride, bytesPerPixel, context.width, context.height,
-                    context.pix_fmt == AV_PIX_FMT_YUVJ420P ? YuvRange::Full : YuvRange::Limited,
-                    planes,
-                    context.colorspace == AVCOL_SPC_BT709 ? YuvMatrix::Bt709 : YuvMatrix::Bt601);
+        bgrToYuv420(topRow, stride, bytesPerPixel, context.width, context.height, ownRange(),
+                    writablePlanes(), ownMatrix());
     } else {
         const AVPixelFormat from = bytesPerPixel == 4 ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGR24;
         converter.reset(sws_getCachedContext(converter.release(), context.width, context.height,
@@ -272,6 +284,32 @@ void VideoMuxer::writeFrame(const std::uint8_t *topRow, std::ptrdiff_t stride, i
                   picture.linesize);
     }
     sendVideo();
+}
+
+void VideoMuxer::writeJpegFrame(const JpegYcc420 &planes)
+{
+    check(av_frame_make_writable(video.frame.get()), "making a picture");
+    const AVCodecContext &context = *video.context;
+    jpegYccToYuv420(planes, context.width, context.height, ownRange(), writablePlanes(),
+                    ownMatrix());
+    sendVideo();
+}
+
+YuvRange VideoMuxer::ownRange() const
+{
+    return video.context->pix_fmt == AV_PIX_FMT_YUVJ420P ? YuvRange::Full : YuvRange::Limited;
+}
+
+YuvMatrix VideoMuxer::ownMatrix() const
+{
+    return video.context->colorspace == AVCOL_SPC_BT709 ? YuvMatrix::Bt709 : YuvMatrix::Bt601;
+}
+
+Yuv420Planes VideoMuxer::writablePlanes()
+{
+    const AVFrame &picture = *video.frame;
+    return {picture.data[0],     picture.data[1],     picture.data[2],
+            picture.linesize[0], picture.linesize[1], picture.linesize[2]};
 }
 
 void VideoMuxer::repeatFrame()

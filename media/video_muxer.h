@@ -3,6 +3,7 @@
 #include "media/containers.h"
 #include "media/ffmpeg_ptr.h"
 #include "media/sound_source.h"
+#include "media/yuv420_conversion.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +51,10 @@ public:
 
     // Rows of blue-green-red pixels, 3 or 4 bytes each, `stride` bytes apart from the top row.
     void writeFrame(const std::uint8_t *topRow, std::ptrdiff_t stride, int bytesPerPixel);
+    // JPEG's own 4:2:0 planes of a frame, when takesJpegPlanes().
+    void writeJpegFrame(const JpegYcc420 &planes);
+    // The encoder takes 4:2:0, so a JPEG's planes reach it without passing through colours.
+    bool takesJpegPlanes() const { return ownConverter; }
     // The frame written last, once more.
     void repeatFrame();
     // The rest of the sound, the encoders' last packets and the index; the file is complete.
@@ -69,6 +74,10 @@ private:
 
     void openVideo(const VideoSettings &video);
     void openAudio(const AudioSettings &audio);
+    // The 4:2:0 frame of the encoder, with the range and matrix its tags give.
+    Yuv420Planes writablePlanes();
+    YuvRange ownRange() const;
+    YuvMatrix ownMatrix() const;
     void sendVideo();
     void writeSoundUntil(std::int64_t videoFrames);
     bool sendSoundFrame();

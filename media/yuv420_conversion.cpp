@@ -1,6 +1,8 @@
 #include "media/yuv420_conversion.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace media {
@@ -131,7 +133,122 @@ void convert(const std::uint8_t *rows, std::ptrdiff_t stride, int width, int hei
     }
 }
 
+// From full-range BT.601 Y'CbCr (chroma centred on 0) to the video range of a target matrix:
+// y = Y*yY + Cb*yCb + Cr*yCr + 16, cb = Cb*bCb + Cr*bCr + 128, cr = Cb*rCb + Cr*rCr + 128.
+struct YccMatrix
+{
+    std::int32_t yY, yCb, yCr, bCb, bCr, rCb, rCr;
+};
+
+// Through R = Y + ar*Cr, B = Y + ab*Cb and G from the BT.601 luma weights, then into the
+// target's luma and colour differences, scaled into 219 and 224 levels.
+constexpr YccMatrix limitedYccMatrix(double kr, double kb)
+{
+    constexpr double kr601 = 0.299, kb601 = 0.114, kg601 = 1 - kr601 - kb601;
+    constexpr double ar = 2 * (1 - kr601), ab = 2 * (1 - kb601);
+    const double kg = 1 - kr - kb;
+    const double yCb = kb * ab - kg * kb601 * ab / kg601;
+    const double yCr = kr * ar - kg * kr601 * ar / kg601;
+    const double luma = 219.0 / 255, chroma = 224.0 / 255;
+    return {fixed(luma),
+            fixed(yCb * luma),
+            fixed(yCr * luma),
+            fixed((ab - yCb) / (2 * (1 - kb)) * chroma),
+            fixed(-yCr / (2 * (1 - kb)) * chroma),
+            fixed(-yCb / (2 * (1 - kr)) * chroma),
+            fixed((ar - yCr) / (2 * (1 - kr)) * chroma)};
+}
+
+constexpr YccMatrix limitedYccBt601 = limitedYccMatrix(0.299, 0.114);
+constexpr YccMatrix limitedYccBt709 = limitedYccMatrix(0.2126, 0.0722);
+
+inline std::uint8_t clampedSample(std::int32_t sum, std::int32_t offset)
+{
+    const std::int32_t value = ((sum + (1 << (fractionBits - 1))) >> fractionBits) + offset;
+    return std::uint8_t(std::clamp(value, 0, 255));
+}
+
+// The luma's share of the chroma at chroma resolution, with the first and last column repeated
+// once beyond the edges.
+void lumaChromaTerms(const std::uint8_t *cb, const std::uint8_t *cr, int chromaWidth,
+                     const YccMatrix &m, std::int32_t *terms)
+{
+    for (int x = 0; x < chromaWidth; ++x)
+        terms[x + 1] = m.yCb * (cb[x] - 128) + m.yCr * (cr[x] - 128);
+    terms[0] = terms[1];
+    terms[chromaWidth + 1] = terms[chromaWidth];
+}
+
+void jpegYccRows(const JpegYcc420 &in, int width, int height, const YccMatrix &m,
+                 const Yuv420Planes &out)
+{
+    const int chromaWidth = width / 2, chromaHeight = height / 2;
+    // Three chroma rows of luma terms (above, own, below) and one row mixed from them.
+    std::vector<std::int32_t> buffer(4 * std::size_t(chromaWidth + 2));
+    std::int32_t *rows[3]
+        = {buffer.data(), buffer.data() + chromaWidth + 2, buffer.data() + 2 * (chromaWidth + 2)};
+    std::int32_t *mixed = buffer.data() + 3 * (chromaWidth + 2);
+    const auto termsOf = [&](int cy, std::int32_t *terms) {
+        lumaChromaTerms(in.cb + cy * in.chromaStride, in.cr + cy * in.chromaStride, chromaWidth, m,
+                        terms);
+    };
+    termsOf(0, rows[1]);
+    std::copy_n(rows[1], chromaWidth + 2, rows[0]);
+    for (int cy = 0; cy < chromaHeight; ++cy) {
+        const std::uint8_t *cb = in.cb + cy * in.chromaStride;
+        const std::uint8_t *cr = in.cr + cy * in.chromaStride;
+        std::uint8_t *u = out.u + std::ptrdiff_t(cy) * out.uStride;
+        std::uint8_t *v = out.v + std::ptrdiff_t(cy) * out.vStride;
+        for (int x = 0; x < chromaWidth; ++x) {
+            const std::int32_t b = cb[x] - 128, r = cr[x] - 128;
+            u[x] = clampedSample(m.bCb * b + m.bCr * r, 128);
+            v[x] = clampedSample(m.rCb * b + m.rCr * r, 128);
+        }
+        if (cy + 1 < chromaHeight)
+            termsOf(cy + 1, rows[2]);
+        else
+            std::copy_n(rows[1], chromaWidth + 2, rows[2]);
+        // Chroma sits between its four luma samples, so each luma sample takes the terms
+        // nearest to it, 3 : 1 across and down.
+        for (int half = 0; half < 2; ++half) {
+            const std::int32_t *near = rows[1], *far = rows[half == 0 ? 0 : 2];
+            for (int x = 0; x < chromaWidth + 2; ++x)
+                mixed[x] = 3 * near[x] + far[x];
+            const int row = 2 * cy + half;
+            const std::uint8_t *y = in.y + row * in.yStride;
+            std::uint8_t *luma = out.y + std::ptrdiff_t(row) * out.yStride;
+            for (int i = 0; i < chromaWidth; ++i) {
+                const std::int32_t left = 3 * mixed[i + 1] + mixed[i];
+                const std::int32_t right = 3 * mixed[i + 1] + mixed[i + 2];
+                luma[2 * i] = clampedSample(m.yY * y[2 * i] + (left + 8) / 16, 16);
+                luma[2 * i + 1] = clampedSample(m.yY * y[2 * i + 1] + (right + 8) / 16, 16);
+            }
+        }
+        std::rotate(rows, rows + 1, rows + 3);
+    }
+}
+
+void copyPlane(const std::uint8_t *in, std::ptrdiff_t inStride, int width, int height,
+               std::uint8_t *out, std::ptrdiff_t outStride)
+{
+    for (int row = 0; row < height; ++row)
+        std::memcpy(out + row * outStride, in + row * inStride, std::size_t(width));
+}
+
 } // namespace
+
+void jpegYccToYuv420(const JpegYcc420 &in, int width, int height, YuvRange range,
+                     const Yuv420Planes &planes, YuvMatrix matrix)
+{
+    if (range == YuvRange::Full) {
+        copyPlane(in.y, in.yStride, width, height, planes.y, planes.yStride);
+        copyPlane(in.cb, in.chromaStride, width / 2, height / 2, planes.u, planes.uStride);
+        copyPlane(in.cr, in.chromaStride, width / 2, height / 2, planes.v, planes.vStride);
+        return;
+    }
+    jpegYccRows(in, width, height, matrix == YuvMatrix::Bt709 ? limitedYccBt709 : limitedYccBt601,
+                planes);
+}
 
 // Wider vectors where the processor has them: three-byte pixels need many shuffles, which the
 // baseline instruction set does slowly. Clang refuses flatten beside target_clones, and without

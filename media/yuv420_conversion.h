@@ -30,4 +30,21 @@ void bgrToYuv420(const std::uint8_t *rows, std::ptrdiff_t stride, int bytesPerPi
                  int height, YuvRange range, const Yuv420Planes &planes,
                  YuvMatrix matrix = YuvMatrix::Bt601);
 
+// Full-range BT.601 Y'CbCr 4:2:0, as JPEG stores it.
+struct JpegYcc420
+{
+    const std::uint8_t *y;
+    const std::uint8_t *cb;
+    const std::uint8_t *cr;
+    std::ptrdiff_t yStride;
+    std::ptrdiff_t chromaStride;
+};
+
+// JPEG's own 4:2:0 planes into the encoder's: the chroma samples keep their places, so no
+// detail is lost to a second subsampling. The full range is copied as it is; the limited
+// range is scaled into; BT.709 mixes the chroma into each luma sample from its own block.
+// Integer arithmetic with exact rounding. Width and height must be even.
+void jpegYccToYuv420(const JpegYcc420 &in, int width, int height, YuvRange range,
+                     const Yuv420Planes &planes, YuvMatrix matrix = YuvMatrix::Bt601);
+
 } // namespace media

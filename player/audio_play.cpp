@@ -17,6 +17,7 @@ bool TAudioPlay::Play(QObject *window, vfw::AviStream *stream, std::int32_t star
 {
     if (FPlaying)
         Stop();
+    FNoDevice = false;
     if (start < 0)
         start = std::int32_t(vfw::AVIStreamStart(stream));
     if (end < 0)
@@ -53,7 +54,9 @@ bool TAudioPlay::OpenDevice(QObject *window, vfw::AviStream *stream)
     std::vector<std::uint8_t> format(std::size_t(formatSize), 0);
     if (vfw::AVIStreamReadFormat(stream, 0, format.data(), &formatSize) != vfw::AVIERR_OK)
         return false;
-    FDevice = WaveOut::open(format, window);
+    auto failure = WaveOut::Failure::Format;
+    FDevice = WaveOut::open(format, window, &failure);
+    FNoDevice = !FDevice && failure == WaveOut::Failure::NoDevice;
     return FDevice != nullptr;
 }
 

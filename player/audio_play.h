@@ -36,6 +36,8 @@ public:
     void BufferDone(std::unique_ptr<WaveBlock> block);
 
     bool Playing() const { return FPlaying; }
+    // The last Play found the sound playable but could open no sound device.
+    bool NoDevice() const { return FNoDevice; }
     std::int32_t BlockSize() const { return FBlockSize; }
     std::int32_t NextSample() const { return FNextSample; }
     // Milliseconds of sound the open device has played since the last Play; 0 without one.
@@ -50,6 +52,7 @@ private:
     std::int32_t FSampleSize = 0;
     std::int32_t FEndSample = 0;
     bool FPlaying = false;
+    bool FNoDevice = false;
     std::unique_ptr<WaveOut> FDevice;
     std::int32_t FNextSample = 0;
 };

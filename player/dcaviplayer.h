@@ -110,6 +110,9 @@ public:
 signals:
     // Emitted after a decoded frame was drawn, with the frame number.
     void frameDrawn(int frame);
+    // The file's sound could have played, but no sound device could be opened: the frames
+    // play on without it.
+    void playsWithoutSound();
 
 protected:
     virtual void DoOpen();

@@ -91,5 +91,7 @@ void TDCAVIPlayer::StartSound(int from, int to)
     vfw::PAVISTREAM video = FVideo->video();
     const long start = vfw::AVIStreamTimeToSample(audio, vfw::AVIStreamSampleToTime(video, from));
     const long end = vfw::AVIStreamTimeToSample(audio, vfw::AVIStreamSampleToTime(video, to));
-    FAudioPlay->Play(this, audio, std::int32_t(start), std::int32_t(end));
+    if (!FAudioPlay->Play(this, audio, std::int32_t(start), std::int32_t(end))
+        && FAudioPlay->NoDevice())
+        emit playsWithoutSound();
 }

@@ -40,10 +40,16 @@ WaveOut::WaveOut(QObject *notify, std::unique_ptr<WaveDecoder> decoder)
     , deviceSerial(++lastSerial)
 { }
 
-std::unique_ptr<WaveOut> WaveOut::open(const std::vector<std::uint8_t> &format, QObject *notify)
+std::unique_ptr<WaveOut> WaveOut::open(const std::vector<std::uint8_t> &format, QObject *notify,
+                                       Failure *failure)
 {
-    if (format.size() < 16)
+    const auto fail = [failure](Failure why) {
+        if (failure)
+            *failure = why;
         return nullptr;
+    };
+    if (format.size() < 16)
+        return fail(Failure::Format);
     vfw::WAVEFORMATEX header;
     std::memcpy(&header, format.data(), std::min(format.size(), sizeof header));
 
@@ -51,17 +57,17 @@ std::unique_ptr<WaveOut> WaveOut::open(const std::vector<std::uint8_t> &format, 
         std::unique_ptr<WaveOut> device(new WaveOut(notify, nullptr));
         const std::uint16_t sdlFormat = header.wBitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
         if (!device->openDevice(int(header.nSamplesPerSec), sdlFormat, header.nChannels))
-            return nullptr;
+            return fail(Failure::NoDevice);
         return device;
     }
     auto decoder = WaveDecoder::create(format);
     if (!decoder)
-        return nullptr;
+        return fail(Failure::Format);
     const int frequency = decoder->sampleRate();
     const int channels = decoder->channels();
     std::unique_ptr<WaveOut> device(new WaveOut(notify, std::move(decoder)));
     if (!device->openDevice(frequency, AUDIO_S16LSB, channels))
-        return nullptr;
+        return fail(Failure::NoDevice);
     return device;
 }
 

@@ -18,9 +18,13 @@ class WaveDecoder;
 class WaveOut
 {
 public:
+    // Why open gave no device.
+    enum class Failure { Format, NoDevice };
+
     // The format is a WAVEFORMATEX with its extra bytes. Null when there is no device or
-    // nothing can play the format.
-    static std::unique_ptr<WaveOut> open(const std::vector<std::uint8_t> &format, QObject *notify);
+    // nothing can play the format; `failure`, when given, then says which.
+    static std::unique_ptr<WaveOut> open(const std::vector<std::uint8_t> &format, QObject *notify,
+                                         Failure *failure = nullptr);
     ~WaveOut();
 
     WaveOut(const WaveOut &) = delete;

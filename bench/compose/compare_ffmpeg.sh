@@ -7,7 +7,8 @@
 #       and scale), with our peak memory and the temporary disk we used beside the output
 #   (f) the 240 pictures to MP4, H.264 at CRF 20, preset fast, with a 10-second MP3 as the
 #       sound (AAC 192 kb/s), and the two files' sizes
-#   (g) the photos of (d) to MP4 (H.264, CRF 20, preset medium), with our peak memory
+#   (g) the photos of (d) to MP4 (H.264, CRF 20, preset medium), with both peak memories;
+#   (g2) the same on two processors (taskset -c 0,1 for both)
 #   (d') the same cropped to fill the frame (ffmpeg: scale to cover, then crop)
 #   (t) a timelapse: TIMELAPSE photos of 6000x4000, one frame each, to 4K H.264 at 30 fps
 #       (ffmpeg: glob pattern, scale, libx264 crf 20 preset fast; ours: quality 75, which is
@@ -148,15 +149,21 @@ awk -v a="$(stat -c %s ours_f.mp4)" -v b="$(stat -c %s theirs_f.mp4)" \
 rm -f ours_f.mp4 theirs_f.mp4
 fi
 
-if wanted g; then
-ours_cmd=("$cli" compose --quiet --size 1920x1080 -o ours_g.mp4 "${photoArgs[@]}")
-theirs_cmd=(ffmpeg -v error -y -f concat -safe 0 -i photos.txt -vf scale=1920:1080 -r 24
-  -fps_mode cfr -c:v libx264 -crf 20 -preset medium -pix_fmt yuv420p theirs_g.mp4)
-compare "(g) $photos photos 4000x3000 x $photoFrames at 1920x1080 to MP4 (H.264 CRF 20)" 0.7
+# (g), and with CASES containing g2 the same on two processors (taskset -c 0,1) for both.
+for variant in g g2; do
+wanted $variant || continue
+pin=()
+[ $variant = g2 ] && pin=(taskset -c 0,1)
+ours_cmd=("${pin[@]}" "$cli" compose --quiet --size 1920x1080 -o ours_g.mp4 "${photoArgs[@]}")
+theirs_cmd=("${pin[@]}" ffmpeg -v error -y -f concat -safe 0 -i photos.txt -vf scale=1920:1080
+  -r 24 -fps_mode cfr -c:v libx264 -crf 20 -preset medium -pix_fmt yuv420p theirs_g.mp4)
+compare "($variant) $photos photos 4000x3000 x $photoFrames at 1920x1080 to MP4 (H.264 CRF 20)${pin:+ on cores 0,1}" 0.7
 read -r _ _ peak < <(measure "${ours_cmd[@]}")
-awk -v p="$peak" 'BEGIN { printf "(g) peak memory %.0f MB (goal < 250 MB)\n", p / 1024 }'
+read -r _ _ theirPeak < <(measure "${theirs_cmd[@]}")
+awk -v p="$peak" -v t="$theirPeak" -v a="$(stat -c %s ours_g.mp4)" -v b="$(stat -c %s theirs_g.mp4)" \
+  -v n="$variant" 'BEGIN { printf "(%s) peak memory %.0f MB (goal < 250 MB), ffmpeg %.0f MB; size %d bytes, ffmpeg %d bytes\n", n, p / 1024, t / 1024, a, b }'
 rm -f ours_g.mp4 theirs_g.mp4
-fi
+done
 
 # (t) Smooth gradients stay small at JPEG quality 85 (-q:v 3); 50 distinct photos are linked
 # under as many names as wanted, which costs no disk and reads like distinct files.

@@ -100,8 +100,11 @@ struct ExportCase
 
 std::string exportCaseName(const testing::TestParamInfo<ExportCase> &info)
 {
-    const char *const names[] = {"Gif", "Jpeg", "Bmp", "Tout"};
-    return names[info.param.fileType - 1];
+    const char *const names[] = {"Gif", "Jpeg", "Bmp", "Tout", "Png"};
+    QString name = QLatin1String(names[info.param.fileType - 1]) + u'_'
+        + QLatin1String(info.param.chosenName);
+    name.replace(u'.', u'_');
+    return name.toStdString();
 }
 
 class PictureExport : public WindowDialogs, public testing::WithParamInterface<ExportCase>
@@ -112,8 +115,11 @@ TEST_P(PictureExport, WritesTheChosenNameWithUnderscoreAndExtension)
 {
     const ExportCase &row = GetParam();
     selectEntries({0});
+    const QStringList before = QDir(folder.path()).entryList(QDir::Files);
     saveImageAs(folder.file(QLatin1String(row.chosenName)), row.fileType);
-    const QStringList written = QDir(folder.path()).entryList({QStringLiteral("*_.*")});
+    QStringList written = QDir(folder.path()).entryList(QDir::Files);
+    for (const QString &name : before)
+        written.removeOne(name);
     if (!*row.writtenName) {
         EXPECT_TRUE(written.isEmpty()) << written.join(u',').toStdString();
         return;
@@ -132,7 +138,14 @@ INSTANTIATE_TEST_SUITE_P(Types, PictureExport,
                          testing::Values(ExportCase {1, "a", "a_.gif", "gif"},
                                          ExportCase {2, "photo", "photo_.jpg", "jpeg"},
                                          ExportCase {3, "photo.gif", "photo.gif_.bmp", "bmp"},
-                                         ExportCase {4, "all", "", ""}),
+                                         ExportCase {4, "all", "", ""},
+                                         // A name with the extension already gets no "_".
+                                         ExportCase {2, "saved.jpg", "saved.jpg", "jpeg"},
+                                         ExportCase {1, "OUT.GIF", "OUT.GIF", "gif"},
+                                         ExportCase {3, "a.b.bmp", "a.b.bmp", "bmp"},
+                                         ExportCase {2, "x.jpeg", "x.jpeg_.jpg", "jpeg"},
+                                         ExportCase {5, "lossless", "lossless_.png", "png"},
+                                         ExportCase {5, "shot.PNG", "shot.PNG", "png"}),
                          exportCaseName);
 
 TEST_F(WindowDialogs, ExportedBitmapsHave24BitsAndTheDialogRemembersItsChoice)

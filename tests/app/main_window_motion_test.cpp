@@ -65,6 +65,28 @@ TEST_F(MotionInTheWindow, SelectedPicturesMoveAndBlendAsChosen)
     EXPECT_TRUE(marked(1));
 }
 
+// The dialog sets motion and transition of all the selected pictures; each keeps the caption it
+// had, and one without gets none.
+TEST_F(MotionInTheWindow, EachPictureKeepsItsOwnCaption)
+{
+    compose::PictureShow captioned;
+    captioned.caption.text = QStringLiteral("first");
+    form.pictureList.setOwnShow(0, captioned);
+    selectEntries({0, 1});
+    answers.expect<PictureMotionDialog>([](PictureMotionDialog *dialog) {
+        dialog->MotionChoice->setCurrentText(QStringLiteral("pan-left"));
+        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+    });
+    form.MotionTransition2->trigger();
+    EXPECT_TRUE(answers.answered());
+    const auto &own = form.pictureList.OwnShows();
+    ASSERT_TRUE(own[0] && own[1]);
+    EXPECT_EQ(own[0]->motion.kind, compose::MotionKind::PanLeft);
+    EXPECT_EQ(own[1]->motion.kind, compose::MotionKind::PanLeft);
+    EXPECT_EQ(own[0]->caption.text, QStringLiteral("first"));
+    EXPECT_TRUE(own[1]->caption.text.isEmpty());
+}
+
 // Dragging the start rectangle moves it by as many picture pixels as the drag covers, and
 // makes the motion the user's own rectangles.
 TEST_F(MotionInTheWindow, DraggingARectangleMakesTheMotionOwn)

@@ -177,3 +177,27 @@ TEST_F(CreateAvi, CancelledRunLeavesNothingAndSaysSo)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CreateAvi, NameTypedWithItsExtensionGetsNoSecondOne)
+{
+    const struct
+    {
+        const char *typed;
+        const char *written;
+    } rows[] = {{"out.avi", "out.avi"}, {"OUT2.AVI", "OUT2.AVI"}, {"plain", "plain.avi"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.typed);
+        const QStringList before = videosInFolder();
+        expectCreateAvi(folder.file(QLatin1String(row.typed)));
+        QTest::mouseClick(form.Btn_Create, Qt::LeftButton);
+        EXPECT_TRUE(answers.answered());
+        QStringList written = videosInFolder();
+        for (const QString &name : before)
+            written.removeOne(name);
+        EXPECT_EQ(written, QStringList {QLatin1String(row.written)});
+    }
+}
+
+} // namespace

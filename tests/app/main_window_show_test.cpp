@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QFile>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -28,6 +29,10 @@ protected:
         own.motion = {compose::MotionKind::Rectangles, 0.2, QRectF(1, 2, 30.5, 20),
                       QRectF(10, 5, 16, 12), compose::Easing::EaseInOut};
         own.transition = {compose::TransitionKind::WipeUp, 3};
+        own.caption.text = QStringLiteral("Hi");
+        own.caption.size = 9;
+        own.caption.colour = QColor(255, 255, 0);
+        own.caption.place = compose::CaptionPlace::TopRight;
         form.pictureList.setOwnShow(1, own);
     }
 

@@ -62,9 +62,10 @@ TEST_F(EnabledStates, MenusCarryTheirItemsAndShortcuts)
     EXPECT_EQ(captions(form.File1),
               (QStringList {"New", "Open", "Open show…", "Save show…", "Create AVI",
                             "Save Image as...", "-", "Exit"}));
-    EXPECT_EQ(captions(form.Options1),
-              (QStringList {"Special Effects", "Properties", "Move Up", "Move Down",
-                            "Sort by time taken", "Remove Image(s)", "AVI Extractor"}));
+    EXPECT_EQ(
+        captions(form.Options1),
+        (QStringList {"Special Effects", "Properties", "Move Up", "Move Down", "Sort by time taken",
+                      "Remove Image(s)", "AVI Extractor", "-", "Fit to window"}));
     EXPECT_EQ(captions(form.About1), (QStringList {"Pictoreel", "Help"}));
     EXPECT_EQ(captions(form.PopupMenu1),
               (QStringList {"Add Images", "Remove Images", "Up", "Down", "Properties", "FX",

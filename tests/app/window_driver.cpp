@@ -1,6 +1,7 @@
 #include "tests/app/window_driver.h"
 
 #include "dialogs/compression_dialog.h"
+#include "dialogs/frm_prop.h"
 #include "dialogs/picture_file_dialog.h"
 
 #include <QComboBox>
@@ -93,6 +94,16 @@ void MainWindowTest::pressExpecting(QWidget *focus, const QKeySequence &keys,
     // Whatever the command left queued runs too, so that a window opened twice is seen.
     QCoreApplication::processEvents();
     EXPECT_TRUE(answers.answered()) << keys.toString().toStdString();
+}
+
+void MainWindowTest::editProperties(const std::function<void(TFrm_Prop *)> &edit)
+{
+    answers.expect<TFrm_Prop>([edit](TFrm_Prop *dialog) {
+        edit(dialog);
+        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(form.Btn_Prop, Qt::LeftButton);
+    EXPECT_TRUE(answers.answered());
 }
 
 void MainWindowTest::expectErrorBox(QString *text)

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+class TFrm_Prop;
+
 // A main window with a folder of picture files, driven as a user would.
 class MainWindowTest : public testing::Test
 {
@@ -34,6 +36,8 @@ protected:
     // open (by object name, in the order they are shown), each of which is cancelled. A
     // shortcut runs its command before the key press returns.
     void pressExpecting(QWidget *focus, const QKeySequence &keys, const QStringList &windows);
+    // Opens the properties dialog with its button, lets `edit` fill it and presses OK.
+    void editProperties(const std::function<void(TFrm_Prop *)> &edit);
     // Expects the error box; its text is kept in *text.
     void expectErrorBox(QString *text);
     // Adds red.bmp (32 x 24), green.jpg (48 x 32) and blue.bmp (40 x 30), in that order.

@@ -183,9 +183,13 @@ TEST_F(ComposeCommandTest, FailuresGiveTheWindowsMessageAndExitOne)
     const std::vector<Row> rows = {
         {{"--wave", file("missing.wav"), file("red.bmp")},
          "pictoreel-cli: A disk error occurred while opening the audio file.\n"},
-        {{"--fps", "0", file("red.bmp")}, "pictoreel-cli: Floating point division by zero.\n"},
         {{file("red.bmp") + ":0", file("quad.bmp") + ":-3"},
-         "pictoreel-cli: No bitmaps on the Bitmaps list.\n"},
+         "pictoreel-cli: No bitmaps on the Bitmaps list.\nEvery picture has a count of 0 or less, "
+         "so none gives a frame.\n"},
+        // Too large for any frame, whatever the codec or container: the size and the limit.
+        {{"--size", "100000x100000", "--codec", "none", file("red.bmp")},
+         "pictoreel-cli: A frame of 100000 x 100000 pixels is larger than a video frame can be: "
+         "at most 37748736 pixels (as 8192 x 4608) and 65536 on a side.\n"},
         {{"--size", "0x5", file("red.bmp")},
          "pictoreel-cli: The frame size 0 x 5 cannot be used: width and height must be at least "
          "1 pixel.\n"},
@@ -219,6 +223,7 @@ TEST_F(ComposeCommandTest, UnreadablePictureIsNamedAndExitsOne)
 TEST_F(ComposeCommandTest, BadArgumentsExitTwoWithUsage)
 {
     const std::vector<QStringList> rows = {
+        {"compose", "--fps", "0", "-o", file("x.avi"), file("red.bmp")},
         {"compose", file("red.bmp")}, // no output
         {"compose", "-o", file("x.avi")}, // no picture
         {"compose", "--bits", "3", "-o", file("x.avi"), file("red.bmp")}, // not a depth
@@ -236,9 +241,36 @@ TEST_F(ComposeCommandTest, BadArgumentsExitTwoWithUsage)
         const CliResult result = runCli(arguments);
 
         EXPECT_EQ(result.exitCode, 2);
-        EXPECT_TRUE(result.standardError.contains("PICTURE[:COUNT|@SECONDS]"))
-            << result.standardError.toStdString();
+        // The reason, then where the usage is; not the whole help.
+        const QStringList lines = result.standardError.split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 2) << result.standardError.toStdString();
+        EXPECT_TRUE(lines[0].startsWith("pictoreel-cli: ")) << lines[0].toStdString();
+        EXPECT_EQ(lines[1], "Run 'pictoreel-cli compose --help' for the options.");
         EXPECT_FALSE(QFile::exists(file("x.avi")));
+    }
+    EXPECT_EQ(runCli(rows[0]).standardError.split(u'\n').first(),
+              "pictoreel-cli: --fps must be at least 1");
+}
+
+TEST_F(ComposeCommandTest, CodecIdsAreMatchedInAnyCase)
+{
+    const struct
+    {
+        const char *codec;
+        const char *output;
+        const char *probed;
+    } rows[] = {{"RAW", "upper.avi", "rawvideo"}, {"H264", "upper.mp4", "h264"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.codec);
+        const CliResult result = runCli(
+            {"compose", "--codec", row.codec, "-o", file(row.output), file("red.bmp") + ":2"});
+        ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+        QProcess probe;
+        probe.start("ffprobe",
+                    {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=codec_name",
+                     "-of", "csv=p=0", file(row.output)});
+        ASSERT_TRUE(probe.waitForFinished(30000));
+        EXPECT_EQ(QString::fromUtf8(probe.readAllStandardOutput()).trimmed(), row.probed);
     }
 }
 
@@ -288,6 +320,26 @@ TEST_F(ComposeCommandTest, FitPlacesALandscapePictureInAPortraitFrame)
     }
 }
 
+// The frames hold these runs of one picture each, in turn: a change of picture only where a
+// run ends.
+void expectRuns(const std::vector<QImage> &frames, const std::vector<int> &runs)
+{
+    int expected = 0;
+    for (const int run : runs)
+        expected += run;
+    ASSERT_EQ(int(frames.size()), expected);
+    int start = 0;
+    for (const int run : runs) {
+        for (int i = start + 1; i < start + run; ++i) {
+            EXPECT_EQ(largestDifference(frames[i], frames[start]), 0) << i;
+        }
+        if (start > 0) {
+            EXPECT_GT(largestDifference(frames[start], frames[start - 1]), 0) << start;
+        }
+        start += run;
+    }
+}
+
 // Frames counted from seconds at the stream's real rate, or from each GIF frame's delay.
 TEST_F(ComposeCommandTest, SecondsAndGifDelaysBecomeFrameCounts)
 {
@@ -300,9 +352,17 @@ TEST_F(ComposeCommandTest, SecondsAndGifDelaysBecomeFrameCounts)
         std::vector<int> runs; // frames of each picture in turn
     };
     const std::vector<Row> rows = {
-        // 0.5 s at 25: 12.5 -> 12 (even); @0 gives no frame; 1 s: 25.
+        // 0.5 s at 25: 12.5 -> 12 (even); @0 gives no frame; 1 s more ends at 37.5 -> 38.
         {{"--fps", "25", file("quad.bmp") + "@0.5", file("red.bmp") + "@0", file("red.bmp") + "@1"},
-         {12, 25}},
+         {12, 26}},
+        // 0.1 s at 24 (scale 42) is 2.38 frames: the ends 2.38, 4.76, 7.14 -> 2, 5, 7, not 3 x 2.
+        {{"--fps", "24", file("quad.bmp") + "@0.1", file("red.bmp") + "@0.1",
+          file("quad.bmp") + "@0.1"},
+         {2, 3, 2}},
+        // 0.05 s at 30 (scale 33) is 1.52 frames: the ends 1.52, 3.03, 4.55 -> 2, 3, 5.
+        {{"--fps", "30", file("quad.bmp") + "@0.05", file("red.bmp") + "@0.05",
+          file("quad.bmp") + "@0.05"},
+         {2, 1, 2}},
         // Delays 0 (0.1 s), 0.03, 0.1 and 1 s at 30 (scale 33): 3, 1, 3, 30.
         {{"--fps", "30", "--gif-timing", file("timed.gif")}, {3, 1, 3, 30}},
         // A count or seconds given with the GIF stand over its delays.
@@ -316,21 +376,7 @@ TEST_F(ComposeCommandTest, SecondsAndGifDelaysBecomeFrameCounts)
             = runCli(QStringList {"compose", "--size", "6x4", "-o", output} + row.arguments);
         ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
         const std::vector<QImage> frames = decodeFrames(output, 6, 4);
-        int expected = 0;
-        for (const int run : row.runs)
-            expected += run;
-        ASSERT_EQ(int(frames.size()), expected);
-        // Each run is one picture: a change of picture only where a run ends.
-        int start = 0;
-        for (const int run : row.runs) {
-            for (int i = start + 1; i < start + run; ++i) {
-                EXPECT_EQ(largestDifference(frames[i], frames[start]), 0) << i;
-            }
-            if (start > 0) {
-                EXPECT_GT(largestDifference(frames[start], frames[start - 1]), 0) << start;
-            }
-            start += run;
-        }
+        expectRuns(frames, row.runs);
     }
 }
 
@@ -350,6 +396,23 @@ TEST_F(ComposeCommandTest, MatchSoundSharesTheFramesOverTheSoundsLength)
     const QImage red = solidPicture(6, 4, qRgb(255, 0, 0));
     for (int i = 0; i < 13; ++i)
         EXPECT_EQ(largestDifference(frames[size_t(i)], red) == 0, i < 5 || i >= 9) << i;
+}
+
+// A GIF that keeps its own timing counts as one picture in the sharing, its frames keeping
+// their relative delays inside its share.
+TEST_F(ComposeCommandTest, MatchSoundGivesAGifTheShareOfOnePicture)
+{
+    ASSERT_TRUE(writeTone(file("tone.wav"), "2"));
+    ASSERT_TRUE(writeSolidGif(
+        file("steps.gif"), 6, 4,
+        {qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255), qRgb(0, 0, 0)}, {10, 10, 20, 20}));
+    const QString output = file("shared.avi");
+    // 20 frames for three pictures: 7, 7, 6. The GIF's 7 go 1 : 1 : 2 : 2 -> 1, 1, 3, 2.
+    const CliResult result = runCli({"compose", "--fps", "10", "--size", "6x4", "--match-sound",
+                                     "--gif-timing", "--wave", file("tone.wav"), "-o", output,
+                                     file("red.bmp"), file("steps.gif"), file("quad.bmp")});
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    expectRuns(decodeFrames(output, 6, 4), {7, 1, 1, 3, 2, 6});
 }
 
 TEST_F(ComposeCommandTest, NaturalSortOrdersThePictures)

@@ -114,6 +114,42 @@ TEST_F(ComposeMediaCommandTest, MatchingTheSoundTakesTheWholeList)
     EXPECT_EQ(vfwtest::probe(file("matched.mp4").toStdString(), "v:0", "nb_read_frames"), "60");
 }
 
+// JPEG files of the frame size go to the encoder as their stored planes: the video decodes to
+// what ffmpeg makes of the files themselves. A file cut short still stops the run by its name.
+TEST_F(ComposeMediaCommandTest, JpegFilesOfTheFrameSizeDecodeToThemselves)
+{
+    QStringList jpegs;
+    for (const int tint : {40, 200}) {
+        QImage picture(96, 64, QImage::Format_RGB32);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 96; ++x)
+                picture.setPixel(x, y, qRgb(x * 2, y * 3, tint));
+        jpegs << file(tint == 40 ? "first.jpg" : "second.jpg");
+        ASSERT_TRUE(picture.save(jpegs.back(), "JPEG", 90));
+    }
+    const CliResult result
+        = runCli(QStringList {"compose", "--quiet", "-o", file("photos.mp4")} + jpegs);
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    std::vector<std::uint8_t> expected;
+    for (const QString &jpeg : jpegs) {
+        const std::vector<std::uint8_t> frame = vfwtest::ffmpegFrames(jpeg.toStdString());
+        expected.insert(expected.end(), frame.begin(), frame.end());
+    }
+    EXPECT_GT(vfwtest::psnr(vfwtest::ffmpegFrames(file("photos.mp4").toStdString()), expected),
+              38.0);
+
+    QFile cut(jpegs.back());
+    ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
+    cut.resize(cut.size() / 2);
+    cut.close();
+    const CliResult refused
+        = runCli(QStringList {"compose", "--quiet", "-o", file("cut.mp4")} + jpegs);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.standardError.contains("second.jpg"))
+        << refused.standardError.toStdString();
+    EXPECT_FALSE(QFile::exists(file("cut.mp4")));
+}
+
 // Names with a colon are files, never protocols that libavformat would follow.
 TEST_F(ComposeMediaCommandTest, NamesWithAColonAreFiles)
 {

@@ -119,6 +119,35 @@ TEST_F(ComposeShowTest, PicturesSetTheirOwnMotionAndTransition)
     EXPECT_EQ(frames[5].pixel(11, 9), qRgb(0, 200, 0));
 }
 
+// A caption is drawn by the command line without any screen; a font that is not installed
+// gives way to another and the summary says so.
+TEST_F(ComposeShowTest, CaptionsAreDrawnAndAMissingFontIsSaid)
+{
+    writeText("show.json", R"({
+        "fps": 25, "size": [64, 36],
+        "pictures": [
+          {"file": "dark.png", "frames": 2,
+           "caption": {"text": "II", "size": 16, "colour": "#ff0000", "position": "top-left",
+                       "font": "No Such Font Family"}}]
+    })");
+    const CliResult result
+        = runCli({"compose", "--recipe", file("show.json"), "-o", file("c.avi")});
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+    EXPECT_TRUE(result.standardOutput.contains(
+        "Note: caption font \"No Such Font Family\" is not installed; drawn in \""))
+        << result.standardOutput.toStdString();
+    const std::vector<QImage> frames = decodeFrames(file("c.avi"), 64, 36);
+    ASSERT_EQ(frames.size(), 2u);
+    int red = 0;
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (qRed(frames[0].pixel(x, y)) > 128) {
+                ++red;
+                EXPECT_TRUE(x < 32 && y < 24) << x << ", " << y;
+            }
+    EXPECT_GT(red, 4);
+}
+
 TEST_F(ComposeShowTest, BadShowFilesAndNamesAreRefusedNamingTheFault)
 {
     struct Row
@@ -159,6 +188,37 @@ TEST_F(ComposeShowTest, BadShowFilesAndNamesAreRefusedNamingTheFault)
          "quad.png to "},
         {"missing picture", R"({"pictures": [{"file": "gone.png"}]})", {}, 1, "gone.png"},
         {"wrong type", R"({"fps": "fast"})", {}, 1, "show.json: \"fps\" must be a whole number"},
+        {"caption without text",
+         R"({"pictures": [{"file": "quad.png", "caption": {"size": 20}}]})",
+         {},
+         1,
+         "show.json: picture 1: caption: needs a \"text\""},
+        {"unknown caption key",
+         R"({"pictures": [{"file": "quad.png", "caption": {"text": "a", "shadow": true}}]})",
+         {},
+         1,
+         "picture 1: caption: unknown key \"shadow\""},
+        {"bad caption colour",
+         R"({"pictures": [{"file": "quad.png", "caption": {"text": "a", "colour": "#12"}}]})",
+         {},
+         1,
+         "picture 1: caption: \"colour\" must be #rrggbb, #aarrggbb or a colour name, not \"#12\""},
+        {"unknown caption position",
+         R"({"pictures": [{"file": "quad.png", "caption": {"text": "a", "position": "middle"}}]})",
+         {},
+         1,
+         "picture 1: caption: unknown \"position\" \"middle\""},
+        {"caption point outside the frame",
+         R"({"pictures": [{"file": "quad.png", "caption": {"text": "a", "position": [0.5, 1.5]}}]})",
+         {},
+         1,
+         "\"position\" must be a place name or [x, y] in fractions of the frame from 0 to 1, got "
+         "[0.5,1.5]"},
+        {"caption size",
+         R"({"pictures": [{"file": "quad.png", "caption": {"text": "a", "size": 0}}]})",
+         {},
+         1,
+         "picture 1: caption: \"size\" must be a number above 0"},
         {"unknown --motion", {}, {"--motion", "spin"}, 2, "--motion: unknown motion spin"},
         {"unknown --transition",
          {},
@@ -201,8 +261,9 @@ TEST_F(ComposeShowTest, ShowFileChoosesContainerEncoderAndSound)
     const CliResult result
         = runCli({"compose", "--recipe", file("show.json"), "-o", file("show.out")});
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
-    // 38 + 38 frames (1.5 s is 37.5, to even) less a crossfade of 25.
-    EXPECT_TRUE(result.standardOutput.contains("51 frames")) << result.standardOutput.toStdString();
+    // 38 + 37 frames (the first ends at 37.5, to even 38; the second at 75) less a crossfade
+    // of 25.
+    EXPECT_TRUE(result.standardOutput.contains("50 frames")) << result.standardOutput.toStdString();
     const std::vector<ProbedStream> probed = probeStreams(file("show.out"));
     ASSERT_EQ(probed.size(), 2u);
     EXPECT_EQ(probed[0].codecName, "h264");

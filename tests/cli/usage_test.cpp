@@ -15,7 +15,7 @@ TEST(CliUsage, UsageErrorsExitWithTwoAndHelpWithZero)
         const char *name;
         QStringList arguments;
         int exitCode;
-        bool usageOnStderr;
+        bool pointsToHelp;
     };
     const Row rows[] = {
         {"no subcommand", {}, 2, true},
@@ -28,7 +28,10 @@ TEST(CliUsage, UsageErrorsExitWithTwoAndHelpWithZero)
     for (const Row &row : rows) {
         const CliResult result = runCli(row.arguments);
         EXPECT_EQ(result.exitCode, row.exitCode) << row.name;
-        EXPECT_EQ(result.standardError.contains(u"Usage:"), row.usageOnStderr) << row.name;
+        // A usage error says what is wrong and where the help is, in two lines.
+        EXPECT_EQ(result.standardError.contains(u"--help' for the options."), row.pointsToHelp)
+            << row.name;
+        EXPECT_FALSE(result.standardError.contains(u"Usage:")) << row.name;
     }
     EXPECT_TRUE(runCli({"--help"}).standardOutput.contains(u"Subcommands:"));
 }

@@ -89,19 +89,26 @@ TEST_F(ComposeAviTest, CountsTwoZeroThreeWriteFiveKeyFramesInOrder)
     EXPECT_EQ(stored[0].samples[4][2], 0);
 }
 
-TEST_F(ComposeAviTest, ChosenNameAlwaysGetsAviAppended)
+TEST_F(ComposeAviTest, ChosenNameGetsAviAppendedUnlessItEndsWithIt)
 {
-    QFile existing(folder.file(QStringLiteral("clip.avi")));
-    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
-    existing.write("keep me");
-    existing.close();
-    host.chosenName = folder.file(QStringLiteral("clip.avi"));
-
-    createAvi({solidPicture(8, 8, qRgb(1, 2, 3))}, {1}, settingsFor(8, 8));
-
-    EXPECT_EQ(probeStreams(folder.file(QStringLiteral("clip.avi.avi"))).size(), 1u);
-    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
-    EXPECT_EQ(existing.readAll(), QByteArray("keep me"));
+    const struct
+    {
+        const char *chosen;
+        const char *written;
+    } rows[] = {
+        {"clip", "clip.avi"},   {"clip.avi", "clip.avi"},     {"OUT.AVI", "OUT.AVI"},
+        {"a.b.avi", "a.b.avi"}, {"clip.mp4", "clip.mp4.avi"}, {"avi", "avi.avi"},
+        {".avi", ".avi.avi"}, // a name that is only the extension is no name
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.chosen);
+        const QString written = folder.file(QLatin1String(row.written));
+        QFile::remove(written);
+        host.chosenName = folder.file(QLatin1String(row.chosen));
+        createAvi({solidPicture(8, 8, qRgb(1, 2, 3))}, {1}, settingsFor(8, 8));
+        EXPECT_EQ(probeStreams(written).size(), 1u);
+        EXPECT_FALSE(QFileInfo::exists(written + QStringLiteral(".avi")));
+    }
 }
 
 TEST_F(ComposeAviTest, CancelledSaveDialogWritesNothingAndResetsTheProgressBar)

@@ -1,6 +1,7 @@
 #include "compose/composition.h"
 #include "compose/picture_source.h"
 #include "imaging/error.h"
+#include "imaging/jpeg_codec.h"
 #include "media/containers.h"
 #include "tests/compose/test_host.h"
 #include "tests/media/media_sounds.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -54,6 +56,25 @@ std::string videoTags(const std::string &path)
                           "color_transfer");
 }
 
+// JPEG files in memory, counting the pictures decoded to colours.
+class JpegPictures : public compose::PictureSource
+{
+public:
+    explicit JpegPictures(std::vector<QByteArray> files)
+        : files(std::move(files))
+    { }
+    int pictureCount() const override { return int(files.size()); }
+    QImage picture(int index) const override
+    {
+        ++decodedToColours;
+        return imaging::decodeJpeg(files[std::size_t(index)]);
+    }
+    QByteArray jpegFileData(int index) const override { return files[std::size_t(index)]; }
+
+    std::vector<QByteArray> files;
+    mutable std::atomic<int> decodedToColours = 0;
+};
+
 class ComposeMediaTest : public ::testing::Test
 {
 protected:
@@ -62,10 +83,18 @@ protected:
                     const QStringList &sounds, const std::vector<QImage> &pictures,
                     const std::vector<std::int32_t> &counts)
     {
-        const compose::PicturesInMemory source(pictures);
+        return compose(name, choice, sounds, compose::PicturesInMemory(pictures),
+                       pictures.front().size(), counts);
+    }
+
+    QString compose(const QString &name, const compose::MediaChoice &choice,
+                    const QStringList &sounds, const compose::PictureSource &source,
+                    QSize frameSize, const std::vector<std::int32_t> &counts, double deflicker = 0)
+    {
         compose::ProprietesAvi settings;
-        settings.AviWidth = pictures.front().width();
-        settings.AviHeight = pictures.front().height();
+        settings.Deflicker = deflicker;
+        settings.AviWidth = frameSize.width();
+        settings.AviHeight = frameSize.height();
         settings.FramesPerSecond = fps;
         if (!sounds.isEmpty()) {
             settings.WaveFile = sounds.front();
@@ -184,6 +213,82 @@ TEST_F(ComposeMediaTest, HdFramesAreTaggedBt709AndTheIndexComesFirst)
     const std::vector<std::uint8_t> bytes = vfwtest::readBytes(path);
     const std::string text(bytes.begin(), bytes.end());
     EXPECT_LT(text.find("moov"), text.find("mdat"));
+}
+
+// JPEGs that land pixel for pixel in the frame reach a 4:2:0 encoder as their stored planes,
+// decoding to what their colours give; other pictures and encoders take the colours.
+TEST_F(ComposeMediaTest, JpegsOfTheFrameSizeGoInAsTheirStoredPlanes)
+{
+    using media::Container;
+    const struct
+    {
+        Container container;
+        const char *codec;
+        QSize frame;
+        bool planes; // the encoder takes 4:2:0
+        double deflicker = 0; // which changes the colours, so they are drawn
+    } cases[] = {
+        {Container::Mp4, "h264", {96, 64}, true}, // BT.601, video range
+        {Container::Mp4, "h264", {1280, 720}, true}, // BT.709
+        {Container::Mov, "mjpeg", {96, 64}, true}, // full range
+        {Container::Mkv, "ffv1", {96, 64}, false},   {Container::Mp4, "h264", {96, 64}, false, 0.5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.codec) + " " + std::to_string(c.frame.width()));
+        const int w = c.frame.width(), h = c.frame.height();
+        // The third picture is smaller than the frame and is stretched to it.
+        const std::vector<QImage> drawn
+            = {gradient(w, h, 40), gradient(w, h, 220), gradient(w / 2, h / 2, 120)};
+        std::vector<QByteArray> files;
+        for (const QImage &picture : drawn)
+            files.push_back(imaging::encodeJpeg(picture, 90));
+        const JpegPictures jpegs(files);
+        const std::vector<std::int32_t> counts = {2, 1, 1};
+        compose::MediaChoice choice;
+        choice.container = c.container;
+        choice.videoCodec = c.codec;
+        const QString extension = QString::fromUtf8(media::containerExtension(c.container).data());
+        const std::string planes
+            = compose("planes" + extension, choice, {}, jpegs, c.frame, counts, c.deflicker)
+                  .toStdString();
+        // Deflickering measures every picture's brightness first.
+        EXPECT_EQ(jpegs.decodedToColours, (c.planes ? 1 : 3) + (c.deflicker > 0 ? 3 : 0));
+
+        std::vector<QImage> decoded;
+        for (const QByteArray &file : files)
+            decoded.push_back(imaging::decodeJpeg(file));
+        const std::string colours
+            = compose("colours" + extension, choice, {}, compose::PicturesInMemory(decoded),
+                      c.frame, counts, c.deflicker)
+                  .toStdString();
+        EXPECT_EQ(videoTags(planes), videoTags(colours));
+        EXPECT_EQ(vfwtest::probe(planes, "v:0", "nb_read_frames"), "4");
+        const std::vector<std::uint8_t> fromPlanes = vfwtest::ffmpegFrames(planes);
+        EXPECT_GT(vfwtest::psnr(fromPlanes, vfwtest::ffmpegFrames(colours)), 38.0);
+        if (c.deflicker > 0)
+            continue; // the frames are evened out, no longer the pictures themselves
+        const std::vector<std::uint8_t> firstTwo(
+            fromPlanes.begin(), fromPlanes.begin() + std::ptrdiff_t(3 * w * h * 3));
+        EXPECT_GT(vfwtest::psnr(firstTwo, expectedFrames({decoded[0], decoded[1]}, {2, 1})), 38.0);
+    }
+}
+
+// x264's frame threads each hold frames of their own: at 1080p they are bounded to what some
+// 128 MB holds, whatever the number of processors.
+TEST_F(ComposeMediaTest, FrameThreadsOfLargeFramesAreBounded)
+{
+    compose::MediaChoice choice;
+    choice.container = media::Container::Mp4;
+    const std::string path
+        = compose("large.mp4", choice, {}, {gradient(1920, 1080, 60)}, {1}).toStdString();
+    const std::vector<std::uint8_t> bytes = vfwtest::readBytes(path);
+    const std::string text(bytes.begin(), bytes.end());
+    // The encoder's settings are stored in the stream as text.
+    const std::size_t at = text.find(" threads=");
+    ASSERT_NE(at, std::string::npos);
+    const int threads = std::atoi(text.c_str() + at + 9);
+    EXPECT_GE(threads, 1);
+    EXPECT_LE(threads, 6);
 }
 
 // The sound list fitted to a one-second video: kept whole, cut, or looped, faded in and out.

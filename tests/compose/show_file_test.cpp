@@ -36,6 +36,13 @@ TEST(ShowFile, WrittenAndReadAgainGivesTheSameShow)
     compose::FilePicture second;
     second.path = folder.file(QStringLiteral("sub/b.png"));
     second.frames = 40;
+    second.caption
+        = compose::PictureCaption {QStringLiteral("Été \"92\""),   36.5,
+                                   QColor(0x80, 0x10, 0x20, 0x40), QStringLiteral("DejaVu Serif"),
+                                   compose::CaptionPlace::Point,   QPointF(0.25, 0.75)};
+    first.caption = compose::PictureCaption {};
+    first.caption->text = QStringLiteral("top");
+    first.caption->place = compose::CaptionPlace::TopRight;
     show.pictures = {first, second};
 
     const QString name = folder.file(QStringLiteral("show.json"));

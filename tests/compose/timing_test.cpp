@@ -48,12 +48,71 @@ TEST(Timing, GifDelaysBecomeFrames)
         {100, 24, 25, 30},
     };
     for (const Row &row : rows) {
-        EXPECT_EQ(compose::framesForGifDelay(row.hundredths * 10, streamScale(24)), row.at24)
-            << row.hundredths;
-        EXPECT_EQ(compose::framesForGifDelay(row.hundredths * 10, streamScale(25)), row.at25)
-            << row.hundredths;
-        EXPECT_EQ(compose::framesForGifDelay(row.hundredths * 10, streamScale(30)), row.at30)
-            << row.hundredths;
+        const std::int64_t time = compose::gifDelayMicroseconds(row.hundredths * 10);
+        EXPECT_EQ(compose::framesForDuration(time, streamScale(24)), row.at24) << row.hundredths;
+        EXPECT_EQ(compose::framesForDuration(time, streamScale(25)), row.at25) << row.hundredths;
+        EXPECT_EQ(compose::framesForDuration(time, streamScale(30)), row.at30) << row.hundredths;
+    }
+}
+
+TEST(Timing, TimedEntriesEndOnTheFrameNearestTheirRunningTotal)
+{
+    using Times = std::vector<std::optional<std::int64_t>>;
+    const Times nineTimes(9, 2'250'000);
+    const Times twentyGifFrames(20, compose::gifDelayMicroseconds(100));
+    const Times twentyUnsetDelays(20, compose::gifDelayMicroseconds(0));
+    const struct
+    {
+        const char *name;
+        std::vector<std::int32_t> counts;
+        Times times;
+        int fps;
+        std::vector<std::int32_t> expected; // empty: only the total is checked
+        std::int64_t total;
+    } rows[] = {
+        // 56.25 frames each: the ends 56, 112.5 -> 112, 168.75 -> 169, ... 506.25 -> 506.
+        {"nine of 2.25 s at 25",
+         std::vector<std::int32_t>(9, 1),
+         nineTimes,
+         25,
+         {56, 56, 57, 56, 56, 57, 56, 56, 56},
+         506},
+        {"nine of 2.25 s at 24", std::vector<std::int32_t>(9, 1), nineTimes, 24, {}, 482}, // 482.1
+        {"nine of 2.25 s at 30", std::vector<std::int32_t>(9, 1), nineTimes, 30, {}, 614}, // 613.6
+        {"twenty GIF frames of 0.1 s at 25",
+         std::vector<std::int32_t>(20, 1),
+         twentyGifFrames,
+         25,
+         {2, 3, 3, 2, 2, 3, 3, 2, 2, 3, 3, 2, 2, 3, 3, 2, 2, 3, 3, 2}, // ends 2.5 -> 2, 7.5 -> 8
+         50},
+        {"twenty GIF frames of 0.1 s at 24",
+         std::vector<std::int32_t>(20, 1),
+         twentyGifFrames,
+         24,
+         {},
+         48}, // 47.6
+        {"delays of 0 at 30", std::vector<std::int32_t>(20, 1), twentyUnsetDelays, 30, {}, 61},
+        // Counted entries add their frames; negative counts add none; no time gives no frame,
+        // a time shorter than half a frame still one.
+        {"mixed at 25",
+         {3, 1, -2, 1, 1, 1},
+         {std::nullopt, 60'000, std::nullopt, 0, 1, 60'000},
+         25,
+         {3, 1, -2, 0, 1, 1},
+         6},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<std::int32_t> counts
+            = compose::countsForTimes(row.counts, row.times, streamScale(row.fps));
+        ASSERT_EQ(counts.size(), row.counts.size());
+        if (!row.expected.empty()) {
+            EXPECT_EQ(counts, row.expected);
+        }
+        std::int64_t total = 0;
+        for (const std::int32_t count : counts)
+            total += std::max(0, count);
+        EXPECT_EQ(total, row.total);
     }
 }
 
@@ -90,4 +149,23 @@ TEST(Timing, FramesAreSharedByLargestRemainder)
     };
     for (const Row &row : rows)
         EXPECT_EQ(compose::shareFrames(row.counts, row.total), row.shared) << row.name;
+}
+
+TEST(Timing, AGifSharesAsOnePictureAndKeepsItsDelays)
+{
+    // Two stills, a GIF of four frames timed 1 : 1 : 2 : 2, a still; then a count of 0.
+    const std::vector<std::int32_t> counts {1, 1, 1, 1, 2, 2, 3, 0};
+    const std::vector<int> groups {-1, -1, 2, 2, 2, 2, -1, -1};
+    // Units 1, 1, 1 (the GIF) and 3 share 48 frames as 8, 8, 8, 24; the GIF's 8 go
+    // 1 : 1 : 2 : 2 as 1, 1, 3, 3.
+    EXPECT_EQ(compose::shareFramesByPictures(counts, groups, 48),
+              (std::vector<std::int32_t> {8, 8, 1, 1, 3, 3, 24, 0}));
+    // Two GIFs that stand apart are two pictures.
+    EXPECT_EQ(compose::shareFramesByPictures(std::vector<std::int32_t> {2, 2, 1, 2, 2},
+                                             std::vector<int> {0, 0, -1, 3, 3}, 30),
+              (std::vector<std::int32_t> {5, 5, 10, 5, 5}));
+    // Without GIF frames it is the plain sharing.
+    EXPECT_EQ(compose::shareFramesByPictures(std::vector<std::int32_t> {1, 2, 3},
+                                             std::vector<int> {-1, -1, -1}, 12),
+              compose::shareFrames(std::vector<std::int32_t> {1, 2, 3}, 12));
 }

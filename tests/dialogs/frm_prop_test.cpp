@@ -81,7 +81,7 @@ TEST(PropertiesDialog, TabRunsFromOkToTheBrowseButton)
     const std::vector<QWidget *> order
         = {dialog.FPs, dialog.Wave, dialog.Wid, dialog.Heig, dialog.Choix, dialog.AllF,
            dialog.Edit1, dialog.Stret, dialog.KeepProp, dialog.GifTiming, dialog.MatchSound,
-           dialog.Deflicker, dialog.Sounds->SoundList, dialog.Sounds->SoundAdd,
+           dialog.Deflicker, dialog.KeepSize, dialog.Sounds->SoundList, dialog.Sounds->SoundAdd,
            dialog.Sounds->SoundEnd, dialog.Sounds->FadeIn, dialog.Sounds->FadeOut,
            // Strength and length are off without a motion
            // and a transition.

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTest>
 #include <QWindow>
 
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -114,14 +116,30 @@ protected:
     TForm5 window;
 };
 
+// Without a video there is nothing to play, step through or extract.
+void expectNoVideoControls(const TOKBottomDlg &dialog, const char *when)
+{
+    for (const QWidget *control : std::initializer_list<const QWidget *> {
+             dialog.Button1, dialog.Edit1, dialog.Edit2, dialog.Track, dialog.Btn_First,
+             dialog.Btn_prev, dialog.Btn_Stop, dialog.Btn_Pause, dialog.Btn_Play, dialog.Btn_Next,
+             dialog.Btn_Last})
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString() << ", " << when;
+    EXPECT_TRUE(dialog.OKBtn->isEnabled()) << when;
+    EXPECT_TRUE(dialog.CancelBtn->isEnabled()) << when;
+}
+
 TEST_F(ExtractorTest, StartsWithTheControlsOfTheDialog)
 {
-    const auto dialog = showExtractor({});
+    const auto dialog = showExtractor(mediaFile());
     EXPECT_EQ(dialog->windowTitle(), "AVI Extractor");
     EXPECT_EQ(dialog->Button1->text(), "Extract Frames");
     EXPECT_EQ(dialog->Label1->text(), "   To   ");
     EXPECT_EQ(dialog->Edit1->text(), "0");
     EXPECT_EQ(dialog->Edit2->text(), "0");
+    // Beside the end: the end frame itself is not extracted.
+    EXPECT_EQ(dialog->RangeNote->text(), " (not extracted)");
+    EXPECT_GT(dialog->RangeNote->x(), dialog->Edit2->x());
+    EXPECT_LT(dialog->RangeNote->x(), dialog->Btn_First->x());
     const struct
     {
         QPushButton *button;
@@ -146,12 +164,24 @@ TEST_F(ExtractorTest, StartsWithTheControlsOfTheDialog)
 
 TEST_F(ExtractorTest, CancelledOpenLeavesTheCaptureWindowHiddenAndTheTrackAtItsStart)
 {
+    // Also when the player still holds the file of an earlier extractor.
+    window.Video_Player->SetFileName(mediaFile());
     const auto dialog = showExtractor({});
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(dialog->Track->minimum(), 0);
     EXPECT_EQ(dialog->Track->maximum(), 10);
     EXPECT_EQ(dialog->Track->value(), 0);
+    expectNoVideoControls(*dialog, "cancelled");
+    // Clicks on the disabled controls play nothing and write nothing.
+    QTest::mouseClick(dialog->Btn_Play, Qt::LeftButton);
+    EXPECT_FALSE(window.Video_Player->Active());
+    QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+    // An extraction would ask for its save dialog, which the fixture's answers would fail on;
+    // whatever the click queued runs first.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(answers.answered());
+    EXPECT_EQ(filesHere(), QStringList());
 }
 
 TEST_F(ExtractorTest, OpenedFileShowsTheCaptureWindowAndSetsTheTrack)
@@ -174,6 +204,40 @@ void handleExposure(QWidget &window)
 {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     QCoreApplication::sendPostedEvents();
+}
+
+// A video larger than the screen opens scaled down beside the dialog, whose controls stay in
+// sight; its frames are still grabbed at the video's own size.
+TEST_F(ExtractorTest, AVideoLargerThanTheScreenIsScaledDownBesideTheDialog)
+{
+    const QString big = folder.file("media/big.avi");
+    ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=1280x720:rate=15", "-frames:v", "3",
+                           "-c:v", "rawvideo", "-pix_fmt", "bgr24", big}));
+    const auto dialog = showExtractor(big);
+    ASSERT_TRUE(window.isVisible());
+    const QRect screen = dialog->screen()->availableGeometry();
+    ASSERT_LT(screen.width(), 1280 + 2 * dialog->frameGeometry().width());
+    EXPECT_FALSE(window.frameGeometry().intersects(dialog->frameGeometry()));
+    EXPECT_TRUE(screen.contains(window.geometry()));
+    const QSize shown = window.Video_Player->size();
+    EXPECT_LT(shown.width(), 1280);
+    EXPECT_NEAR(double(shown.width()) / shown.height(), 16.0 / 9.0, 0.02);
+    EXPECT_EQ(window.size(), shown);
+    // The player shows the whole frame, scaled: its middle is the video's middle.
+    const QImage seen = window.Video_Player->RenderImage();
+    EXPECT_EQ(seen.size(), shown);
+
+    QImage grabbed;
+    GrabFrame(grabbed, 2);
+    EXPECT_EQ(grabbed.size(), QSize(1280, 720));
+    EXPECT_EQ(bgrBytes(grabbed), ffmpegFrame(big, 2));
+    EXPECT_EQ(window.Video_Player->size(), shown);
+    EXPECT_EQ(window.size(), shown);
+
+    // A small video afterwards is shown at its own size again.
+    dialog->reject();
+    const auto next = showExtractor(mediaFile());
+    EXPECT_EQ(window.Video_Player->size(), QSize(64, 48));
 }
 
 // A window manager places a window itself as it maps it; once both it and the window it goes
@@ -510,8 +574,7 @@ TEST_F(ExtractorTest, FileThatIsNoPlayableAviIsReportedAndLeavesTheDialogAsBefor
         EXPECT_FALSE(window.isVisible()) << row.fixture;
         EXPECT_EQ(window.Video_Player->FileName(), QString()) << row.fixture;
         EXPECT_EQ(dialog->Track->maximum(), 10) << row.fixture;
-        EXPECT_TRUE(dialog->Btn_Play->isEnabled()) << row.fixture;
-        EXPECT_FALSE(dialog->Btn_First->isEnabled()) << row.fixture;
+        expectNoVideoControls(*dialog, row.fixture);
     }
 }
 
@@ -573,6 +636,52 @@ TEST_F(ExtractorTest, PlaybackThatEndsByItselfGivesTheButtonsBackAndTheTrackFoll
             EXPECT_GE(trackSteps.size(), 5) << row.name;
             EXPECT_TRUE(std::is_sorted(trackSteps.begin(), trackSteps.end())) << row.name;
         }
+        dialog->OKBtn->click();
+    }
+}
+
+TEST_F(ExtractorTest, WithoutASoundDeviceTheStatusLineSaysOnceThatTheVideoPlaysSilent)
+{
+    const std::string withoutSound
+        = "No sound device could be opened: this video plays without sound.";
+    const struct
+    {
+        const char *name;
+        const char *fixture; // 10 frames at 100 frames a second
+        const char *driver;
+        bool told;
+    } cases[] = {
+        {"no sound device", "mjpeg.avi", "nosuchdriver", true},
+        {"a sound device", "mjpeg.avi", "dummy", false},
+        {"no sound in the video", "silent.avi", "nosuchdriver", false},
+    };
+    for (const auto &row : cases) {
+        const SoundDriver driver(row.driver);
+        const auto dialog = showExtractor(fixtureFile(row.fixture));
+        EXPECT_EQ(dialog->StatusLine->currentMessage(), "") << row.name;
+        QStringList messages;
+        QObject::connect(dialog->StatusLine, &QStatusBar::messageChanged,
+                         [&](const QString &text) { messages << text; });
+        // Two playbacks, and the second one from the start again: told once all the same.
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass > 0)
+                dialog->Btn_First->click();
+            dialog->Btn_Play->click();
+            ASSERT_TRUE(processEventsUntil([&] { return dialog->Btn_Play->isEnabled(); }))
+                << row.name;
+        }
+        const std::string expected = row.told ? withoutSound : "";
+        EXPECT_EQ(messages.join(" | ").toStdString(), expected) << row.name;
+        // Opened again, the video is told about again.
+        answers.expect<QFileDialog>(
+            [&](QFileDialog *open) { acceptFiles(open, {fixtureFile(row.fixture)}); });
+        dialog->hide();
+        dialog->show();
+        EXPECT_TRUE(answers.answered()) << row.name;
+        EXPECT_EQ(dialog->StatusLine->currentMessage(), "") << row.name;
+        dialog->Btn_Play->click();
+        ASSERT_TRUE(processEventsUntil([&] { return dialog->Btn_Play->isEnabled(); })) << row.name;
+        EXPECT_EQ(dialog->StatusLine->currentMessage().toStdString(), expected) << row.name;
         dialog->OKBtn->click();
     }
 }

@@ -103,6 +103,25 @@ TEST_F(FxCommand, ReadsTheFirstFrameOfAGif)
     EXPECT_EQ(fxtest::at(written, 3, 2), (fxtest::Bgr {0, 0, 255}));
 }
 
+// The help names every format the command reads, and it reads each of them.
+TEST_F(FxCommand, HelpNamesEveryFormatItReads)
+{
+    QProcess help;
+    help.start(PICTOREEL_BINARY_DIR "/cli/pictoreel-cli", {"fx", "--help"});
+    ASSERT_TRUE(help.waitForFinished(60000));
+    const QString text = QString::fromUtf8(help.readAllStandardOutput());
+    EXPECT_TRUE(text.contains("GIF")) << text.toStdString(); // read in its own test above
+    for (const char *format : {"bmp", "jpeg", "png", "webp", "tiff"}) {
+        SCOPED_TRACE(format);
+        EXPECT_TRUE(text.contains(QLatin1String(format), Qt::CaseInsensitive))
+            << text.toStdString();
+        const QString path = folder.file(QStringLiteral("in.") + QLatin1String(format));
+        ASSERT_TRUE(QImageWriter(path, format).write(picture));
+        const CliResult run = runCli({"posterize", path, folder.file("out.bmp")});
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    }
+}
+
 TEST_F(FxCommand, RefusesBadArgumentsWithExitTwoAndWritesNothing)
 {
     struct Case

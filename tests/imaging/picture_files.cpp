@@ -79,3 +79,43 @@ QByteArray readFile(const QString &path)
         throw std::runtime_error("cannot read a test file");
     return file.readAll();
 }
+
+QByteArray buildTiff(const TiffFixture &f)
+{
+    const int bytesPerSample = f.bits / 8;
+    const int sampleCount = f.width * f.height * f.samples;
+    QByteArray pixels;
+    for (int i = 0; i < sampleCount; ++i)
+        putLe(pixels, f.values[size_t(i) % f.values.size()], bytesPerSample);
+    const int entries = f.extraSamples >= 0 ? 10 : 9;
+    const std::uint32_t directory = 8;
+    const std::uint32_t bitsArray = directory + 2 + entries * 12 + 4;
+    const std::uint32_t data = bitsArray + 2 * f.samples;
+    auto entry = [](QByteArray &out, int tag, int type, std::uint32_t count, std::uint32_t value) {
+        putLe(out, tag, 2);
+        putLe(out, type, 2);
+        putLe(out, count, 4);
+        putLe(out, value, 4);
+    };
+    QByteArray tiff("II*\0", 4);
+    putLe(tiff, directory, 4);
+    putLe(tiff, entries, 2);
+    entry(tiff, 256, 3, 1, f.width);
+    entry(tiff, 257, 3, 1, f.height);
+    if (f.samples > 2)
+        entry(tiff, 258, 3, f.samples, bitsArray);
+    else
+        entry(tiff, 258, 3, f.samples, f.bits | (f.samples == 2 ? f.bits << 16 : 0));
+    entry(tiff, 259, 3, 1, 1);
+    entry(tiff, 262, 3, 1, f.photometric);
+    entry(tiff, 273, 4, 1, data);
+    entry(tiff, 277, 3, 1, f.samples);
+    entry(tiff, 278, 3, 1, f.height);
+    entry(tiff, 279, 4, 1, std::uint32_t(pixels.size()));
+    if (f.extraSamples >= 0)
+        entry(tiff, 338, 3, 1, f.extraSamples);
+    putLe(tiff, 0, 4);
+    for (int i = 0; i < f.samples; ++i)
+        putLe(tiff, f.bits, 2);
+    return tiff + pixels;
+}

@@ -29,3 +29,17 @@ QByteArray bmpRow(std::initializer_list<int> bytes);
 
 void writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
+
+struct TiffFixture
+{
+    int width = 0;
+    int height = 0;
+    int bits = 8;
+    int samples = 3;
+    int photometric = 2; // 1 grey, 2 RGB, 5 CMYK
+    int extraSamples = -1; // the ExtraSamples value (1 associated, 2 unassociated alpha); -1: none
+    std::vector<std::uint32_t> values; // every sample in order; repeated when shorter
+};
+
+// An uncompressed one-strip little-endian TIFF.
+QByteArray buildTiff(const TiffFixture &fixture);

@@ -70,36 +70,12 @@ QByteArray animatedWebp(const std::vector<QImage> &frames, int delay)
     return QByteArray("RIFF") + le(std::uint32_t(body.size()), 4) + body;
 }
 
-// An uncompressed one-strip TIFF, little-endian, every sample `value`.
+// An uncompressed one-strip TIFF, every sample `value`.
 QByteArray plainTiff(int width, int height, int bitsPerSample, int samples, int photometric,
                      int value)
 {
-    const int bytesPerSample = bitsPerSample / 8;
-    const int dataSize = width * height * samples * bytesPerSample;
-    QByteArray pixels;
-    for (int i = 0; i < width * height * samples; ++i)
-        pixels += le(std::uint32_t(value), bytesPerSample);
-    const int entries = 9;
-    const std::uint32_t directory = 8;
-    const std::uint32_t bitsArray = directory + 2 + entries * 12 + 4;
-    const std::uint32_t data = bitsArray + 2 * samples;
-    auto entry = [](int tag, int type, std::uint32_t count, std::uint32_t value) {
-        return le(tag, 2) + le(type, 2) + le(count, 4) + le(value, 4);
-    };
-    QByteArray tiff = QByteArray("II*\0", 4) + le(directory, 4) + le(entries, 2);
-    tiff += entry(256, 3, 1, width);
-    tiff += entry(257, 3, 1, height);
-    tiff += samples > 2 ? entry(258, 3, samples, bitsArray) : entry(258, 3, 1, bitsPerSample);
-    tiff += entry(259, 3, 1, 1);
-    tiff += entry(262, 3, 1, photometric);
-    tiff += entry(273, 4, 1, data);
-    tiff += entry(277, 3, 1, samples);
-    tiff += entry(278, 3, 1, height);
-    tiff += entry(279, 4, 1, dataSize);
-    tiff += le(0, 4);
-    for (int i = 0; i < samples; ++i)
-        tiff += le(bitsPerSample, 2);
-    return tiff + pixels;
+    return buildTiff(
+        {width, height, bitsPerSample, samples, photometric, -1, {std::uint32_t(value)}});
 }
 
 std::uint32_t crc32(const QByteArray &bytes)
@@ -231,7 +207,7 @@ TEST(QtPictureReader, RefusesBadFilesNamingThem)
         {"huge.webp", hugeWebp, "the WebP picture of 16384x16384 pixels is too large"},
         {"cut.webp", webp.left(webp.size() / 2), "cut short"},
         {"lying.webp", lyingWebp, "cut short"},
-        {"deep.tiff", plainTiff(2, 2, 16, 3, 2, 0x8000), "16 bits per channel"},
+        {"deep.tiff", plainTiff(2, 2, 32, 3, 2, 0x8000), "32 bits per channel"},
         {"cmyk.tif", plainTiff(2, 2, 8, 4, 5, 100), "CMYK"},
         {"garbage.png", QByteArray(100, 'x'), ""},
     };

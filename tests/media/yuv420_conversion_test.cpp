@@ -154,4 +154,82 @@ TEST(Yuv420Conversion, EverySampleIsWithinOneOfTheExactValue)
     }
 }
 
+// A JPEG's full-range planes into the encoder's: flat colours land where converting their
+// colours directly puts them, in both matrices, and the full range is copied unchanged.
+TEST(Yuv420Conversion, JpegPlanesGiveWhatTheirColoursGive)
+{
+    struct Colour
+    {
+        std::uint8_t b, g, r;
+    };
+    const Colour colours[] = {{255, 255, 255}, {0, 0, 0},       {20, 40, 220},  {230, 30, 10},
+                              {40, 210, 30},   {128, 128, 128}, {90, 160, 200}, {200, 60, 150}};
+    constexpr int w = 8, h = 4;
+    for (const Colour colour : colours) {
+        std::vector<std::uint8_t> pixels;
+        for (int i = 0; i < w * h; ++i)
+            pixels.insert(pixels.end(), {colour.b, colour.g, colour.r});
+        Picture420 jpeg = convertBottomUp(pixels, 3, w, h, YuvRange::Full);
+        const media::JpegYcc420 stored {jpeg.y.data(), jpeg.u.data(), jpeg.v.data(), w, w / 2};
+        for (const auto &[range, matrix] : {std::pair {YuvRange::Full, YuvMatrix::Bt601},
+                                            std::pair {YuvRange::Limited, YuvMatrix::Bt601},
+                                            std::pair {YuvRange::Limited, YuvMatrix::Bt709}}) {
+            SCOPED_TRACE(testing::Message()
+                         << int(colour.b) << "," << int(colour.g) << "," << int(colour.r)
+                         << " range " << int(range) << " matrix " << int(matrix));
+            const Picture420 direct = convertBottomUp(pixels, 3, w, h, range, matrix);
+            Picture420 out(w, h);
+            media::jpegYccToYuv420(stored, w, h, range, out.planes(), matrix);
+            // Rounded once in the JPEG's planes and once more here.
+            const int slack = range == YuvRange::Full ? 0 : 1;
+            for (std::size_t i = 0; i < out.y.size(); ++i)
+                EXPECT_NEAR(out.y[i], direct.y[i], slack);
+            for (std::size_t i = 0; i < out.u.size(); ++i) {
+                EXPECT_NEAR(out.u[i], direct.u[i], slack);
+                EXPECT_NEAR(out.v[i], direct.v[i], slack);
+            }
+        }
+    }
+}
+
+// Each chroma sample stays where it was, not averaged with its neighbours again; padded
+// strides are honoured; luma follows the chroma nearest it, so a step of colour moves each
+// luma sample by the BT.709 share of its own side of the step, three quarters of it beside
+// the step.
+TEST(Yuv420Conversion, JpegChromaKeepsItsPlaces)
+{
+    constexpr int w = 8, h = 4, yStride = 16, chromaStride = 8;
+    std::vector<std::uint8_t> y(yStride * h, 100), cb(chromaStride * 2, 0), cr(chromaStride * 2);
+    for (int row = 0; row < 2; ++row)
+        for (int x = 0; x < w / 2; ++x) {
+            cb[std::size_t(row * chromaStride + x)] = x < 2 ? 60 : 200;
+            cr[std::size_t(row * chromaStride + x)] = std::uint8_t(40 + 50 * x + 7 * row);
+        }
+    Picture420 out(w, h);
+    media::jpegYccToYuv420({y.data(), cb.data(), cr.data(), yStride, chromaStride}, w, h,
+                           YuvRange::Limited, out.planes(), YuvMatrix::Bt601);
+    for (int row = 0; row < 2; ++row)
+        for (int x = 0; x < w / 2; ++x) {
+            const std::size_t in = std::size_t(row * chromaStride + x);
+            const std::size_t at = std::size_t(row * (w / 2) + x);
+            EXPECT_NEAR(out.u[at], 128 + (cb[in] - 128) * 224.0 / 255, 0.51) << x << "," << row;
+            EXPECT_NEAR(out.v[at], 128 + (cr[in] - 128) * 224.0 / 255, 0.51) << x << "," << row;
+        }
+    for (const std::uint8_t luma : out.y)
+        EXPECT_EQ(luma, 102); // 16 + 100 * 219 / 255
+
+    // Blue difference alone, stepping between chroma columns 1 and 2 (luma columns 3 and 4).
+    std::fill(cr.begin(), cr.end(), 128);
+    media::jpegYccToYuv420({y.data(), cb.data(), cr.data(), yStride, chromaStride}, w, h,
+                           YuvRange::Limited, out.planes(), YuvMatrix::Bt709);
+    // Y709 = Y601 - 0.1182 Cb - 0.2127 Cr from the BT.601 and BT.709 weights.
+    const auto luma = [](double blue) { return 16 + (100 - 0.118188 * (blue - 128)) * 219 / 255; };
+    const double expected[w] = {
+        luma(60),  luma(60),  luma(60), luma(0.75 * 60 + 0.25 * 200), luma(0.75 * 200 + 0.25 * 60),
+        luma(200), luma(200), luma(200)};
+    for (int row = 0; row < h; ++row)
+        for (int x = 0; x < w; ++x)
+            EXPECT_NEAR(out.y[std::size_t(row * w + x)], expected[x], 0.51) << x << "," << row;
+}
+
 } // namespace

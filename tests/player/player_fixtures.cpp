@@ -237,3 +237,14 @@ long AviStreams::audioSampleAtFrame(int frame) const
 {
     return vfw::AVIStreamTimeToSample(audio, vfw::AVIStreamSampleToTime(video, frame));
 }
+
+SoundDriver::SoundDriver(const char *name)
+    : previous(qgetenv("SDL_AUDIODRIVER"))
+{
+    qputenv("SDL_AUDIODRIVER", name);
+}
+
+SoundDriver::~SoundDriver()
+{
+    qputenv("SDL_AUDIODRIVER", previous);
+}

@@ -28,6 +28,21 @@ WavContents readWav(const QString &fileName);
 // when ffmpeg fails.
 QByteArray ffmpegBgraFrames(const QString &fileName);
 
+// For its lifetime, SDL opens its sound devices through the named driver; one that does not
+// exist ("nosuchdriver") stands for a machine without a sound device. SDL reads the driver
+// each time its sound starts, which is at every device opened while no other is open.
+class SoundDriver
+{
+public:
+    explicit SoundDriver(const char *name);
+    ~SoundDriver();
+    SoundDriver(const SoundDriver &) = delete;
+    SoundDriver &operator=(const SoundDriver &) = delete;
+
+private:
+    const QByteArray previous;
+};
+
 // A file's bytes.
 std::vector<std::uint8_t> readBytes(const QString &fileName);
 

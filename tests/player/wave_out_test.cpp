@@ -161,6 +161,35 @@ TEST(WaveOut, RefusesWhatNothingCanPlay)
     EXPECT_EQ(WaveOut::open({1, 0}, &receiver), nullptr);
 }
 
+TEST(WaveOut, SaysWhetherTheFormatOrTheDeviceFailed)
+{
+    BlockReceiver receiver;
+    const struct
+    {
+        const char *name;
+        const char *driver;
+        std::vector<std::uint8_t> format;
+        WaveOut::Failure failure;
+    } cases[] = {
+        {"no sound device", "nosuchdriver", pcmFormat(1, 2, 8000, 16), WaveOut::Failure::NoDevice},
+        {"no device for decoded sound", "nosuchdriver", pcmFormat(3, 2, 8000, 32),
+         WaveOut::Failure::NoDevice},
+        {"a format nothing plays", "dummy", pcmFormat(0x1234, 2, 8000, 16),
+         WaveOut::Failure::Format},
+        {"a short format", "dummy", {1, 0}, WaveOut::Failure::Format},
+    };
+    for (const auto &row : cases) {
+        const SoundDriver driver(row.driver);
+        // Neither answer is the default, so an unset failure cannot pass.
+        auto failure = row.failure == WaveOut::Failure::Format ? WaveOut::Failure::NoDevice
+                                                               : WaveOut::Failure::Format;
+        EXPECT_EQ(WaveOut::open(row.format, &receiver, &failure), nullptr) << row.name;
+        EXPECT_EQ(failure, row.failure) << row.name;
+    }
+    // The device opens again once the driver exists.
+    EXPECT_NE(WaveOut::open(pcmFormat(1, 2, 8000, 16), &receiver), nullptr);
+}
+
 // Blocks still queued when the device closes are handed back, not lost.
 TEST(WaveOut, ClosingHandsBackQueuedBlocks)
 {

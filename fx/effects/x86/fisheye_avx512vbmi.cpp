@@ -31,7 +31,23 @@ struct AxisLanes
 // under 2^-23 on a quotient under 2^22), which one correction step mends.
 constexpr float kFarPosition = 0x1p22F;
 
-// The whole parts wrapped into the picture as sampleAxis wraps them.
+// The lanes in `far` worked out one by one by the plain rule. Apart and not inlined: its call
+// to a plain function, where every vector register is the caller's to keep, and its arrays
+// on the stack would otherwise cost every call of sampleAxisLanes a frame and spills.
+__attribute__((noinline)) __m512i farLanes(__m512 position, __m512i wrapped, __mmask16 far,
+                                           int size)
+{
+    alignas(64) float positions[16];
+    alignas(64) int first[16];
+    _mm512_store_ps(positions, position);
+    _mm512_store_si512(first, wrapped);
+    for (int i = 0; i < 16; ++i)
+        if (far >> i & 1)
+            first[i] = fisheyeFirstLine(positions[i], size);
+    return _mm512_load_si512(first);
+}
+
+// The whole parts wrapped into the picture as the plain kernel wraps them.
 __m512i wrappedLanes(__m512 position, __m512i wholes, int size)
 {
     const __m512i zeros = _mm512_setzero_si512();
@@ -49,16 +65,7 @@ __m512i wrappedLanes(__m512 position, __m512i wholes, int size)
 
     const __mmask16 far
         = _mm512_cmp_ps_mask(_mm512_abs_ps(position), _mm512_set1_ps(kFarPosition), _CMP_NLT_UQ);
-    if (!far)
-        return wrapped;
-    alignas(64) float positions[16];
-    alignas(64) int first[16];
-    _mm512_store_ps(positions, position);
-    _mm512_store_si512(first, wrapped);
-    for (int i = 0; i < 16; ++i)
-        if (far >> i & 1)
-            first[i] = fisheyeFirstLine(positions[i], size);
-    return _mm512_load_si512(first);
+    return far ? farLanes(position, wrapped, far, size) : wrapped;
 }
 
 AxisLanes sampleAxisLanes(__m512 position, int size)

@@ -84,7 +84,7 @@ void filterChannelAvx512Vbmi(std::uint8_t *px, int width, int tested, bool clear
     const planes::ByteTable table = planes::loadTable(mask);
     __mmask64 testedBytes[3];
     for (int k = 0; k < 3; ++k)
-        testedBytes[k] = _cvtu64_mask64(planes::channelBytes(k, tested));
+        testedBytes[k] = _cvtu64_mask64(planes::kChannelBytes[tested][k]);
     int x = 0;
     for (; x + 64 <= width; x += 64, px += 192)
         for (int k = 0; k < 3; ++k) {

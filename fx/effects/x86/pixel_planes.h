@@ -98,8 +98,12 @@ constexpr std::uint64_t channelBytes(int k, int channel)
     return mask;
 }
 
-inline constexpr std::uint64_t kRedBytes[3]
-    = {channelBytes(0, 2), channelBytes(1, 2), channelBytes(2, 2)};
+// kChannelBytes[c][k] = channelBytes(k, c), worked out when compiling.
+inline constexpr std::uint64_t kChannelBytes[3][3] = {
+    {channelBytes(0, 0), channelBytes(1, 0), channelBytes(2, 0)},
+    {channelBytes(0, 1), channelBytes(1, 1), channelBytes(2, 1)},
+    {channelBytes(0, 2), channelBytes(1, 2), channelBytes(2, 2)},
+};
 
 // Bytes picked from three registers: from the first two by `indices` (bit 6 choosing the
 // second), from the third by the low six bits where `fromThird` is set.
@@ -124,7 +128,8 @@ inline Pixels join(const Planes &planes)
 {
     Pixels pixels;
     for (int k = 0; k < 3; ++k)
-        pixels.bytes[k] = pickFromThree(planes.channel, detail::kPixelIndices[k], kRedBytes[k]);
+        pixels.bytes[k]
+            = pickFromThree(planes.channel, detail::kPixelIndices[k], kChannelBytes[2][k]);
     return pixels;
 }
 
