@@ -1,6 +1,6 @@
 #include "cli/compose_command.h"
 
-#include "cli/caption_fonts.h"
+#include "cli/run_application.h"
 #include "cli/compose_media_options.h"
 #include "cli/compose_motion_options.h"
 #include "cli/compose_photo_options.h"
@@ -361,7 +361,7 @@ void composeVideo(const ComposeOptions &options)
 
     compose::CompositionRun run = compose::prepareRun(pictures, counts, settings);
     applyRecipeShows(options.recipe, options.motion, pictures, settings, run);
-    const CaptionFonts captionFonts(run);
+    const RunApplication application(run);
     run.OutputFileName = QString::fromStdString(options.output);
     applyMediaOptions(options.media, container, mediaCodec, options.quality, options.keyFrames,
                       run);
@@ -373,7 +373,7 @@ void composeVideo(const ComposeOptions &options)
     if (!options.quiet) {
         for (const QString &note : options.recipe.show.notes)
             std::cout << "Note: " << note.toStdString() << '\n';
-        for (const QString &note : captionFonts.notes())
+        for (const QString &note : application.captionNotes())
             std::cout << "Note: " << note.toStdString() << '\n';
         const QFileInfo written(run.OutputFileName);
         const int frames = compose::videoFrameCount(run);

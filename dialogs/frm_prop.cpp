@@ -18,6 +18,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,8 +55,7 @@ TFrm_Prop::TFrm_Prop(const compose::ProprietesAvi &settings, dialogs::ErrorRepor
     setObjectName(QStringLiteral("Frm_Prop"));
     setWindowTitle(QStringLiteral("Properties"));
     createControls();
-    // A fixed border: the dialog takes the size its contents need, at least 524 x 299.
-    setFixedSize(sizeHint().expandedTo(QSize(524, 299)));
+    fitToScreen();
     connectControls();
     FPs->setFocus();
     LoadControls();
@@ -154,15 +156,28 @@ void TFrm_Prop::createControls()
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
 
-    // The motion group stands beside the bevel, the sound list under it, so the dialog fits
-    // a small screen at a large font.
-    auto *page = new QGridLayout(this);
+    // At a large font on a small screen the settings scroll; OK and "Annuler" stay in view.
+    auto *settingsPage = new QWidget;
+    settingsPage->setObjectName(QStringLiteral("SettingsPage"));
+    auto *settings = new QVBoxLayout(settingsPage);
+    settings->setContentsMargins(0, 0, 0, 0);
+    settings->setSpacing(15);
+    settings->addWidget(bevel, 1);
+    settings->addWidget(Sounds = new SoundListBox);
+    settings->addWidget(Motion = new MotionSettings);
+    SettingsScroll = new QScrollArea;
+    SettingsScroll->setObjectName(QStringLiteral("SettingsScroll"));
+    SettingsScroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from the last setting straight to the buttons.
+    SettingsScroll->setFocusPolicy(Qt::NoFocus);
+    SettingsScroll->setWidgetResizable(true);
+    SettingsScroll->setWidget(settingsPage);
+
+    auto *page = new QVBoxLayout(this);
     page->setContentsMargins(8, 8, 10, 12);
     page->setSpacing(15);
-    page->addWidget(bevel, 0, 0);
-    page->addWidget(Motion = new MotionSettings, 0, 1, Qt::AlignTop);
-    page->addWidget(Sounds = new SoundListBox, 1, 0);
-    page->addLayout(buttons, 2, 0, 1, 2);
+    page->addWidget(SettingsScroll, 1);
+    page->addLayout(buttons);
 
     // The sound list's and the motion group's controls come after the other settings, before
     // the buttons.
@@ -201,6 +216,31 @@ void TFrm_Prop::createControls()
     Open->setObjectName(QStringLiteral("Open"));
     Open->setWindowTitle(QStringLiteral("Choose a wave file"));
     Open->setFilter(QStringLiteral("Wave files|*.wav|All files|*.*"));
+}
+
+void TFrm_Prop::fitToScreen()
+{
+    // A fixed border: the dialog takes the size its contents need, at least 524 x 299, and no
+    // more than the screen leaves beside a window manager's frame.
+    constexpr QSize windowFrame(16, 48);
+    // The settings keep the size they need, scrolling rather than squeezed together.
+    QWidget *settingsPage = SettingsScroll->widget();
+    settingsPage->setMinimumSize(settingsPage->sizeHint());
+    SettingsScroll->setMinimumSize(settingsPage->minimumSize());
+    QSize whole = sizeHint().expandedTo(QSize(524, 299));
+    SettingsScroll->setMinimumSize(0, 0);
+    const QScreen *screen = this->screen();
+    if (!screen) {
+        setFixedSize(whole);
+        return;
+    }
+    const QSize room = screen->availableGeometry().size() - windowFrame;
+    const int scrollBar = SettingsScroll->verticalScrollBar()->sizeHint().width();
+    if (whole.height() > room.height())
+        whole.rwidth() += scrollBar;
+    if (whole.width() > room.width())
+        whole.rheight() += scrollBar;
+    setFixedSize(whole.boundedTo(room));
 }
 
 void TFrm_Prop::connectControls()

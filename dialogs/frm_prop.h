@@ -10,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class MotionSettings;
 class SoundListBox;
 class TCustomOpenDialog;
@@ -57,12 +58,14 @@ public:
     QPushButton *CancelBtn;
     TCustomOpenDialog *Open; // the sound file chooser
     SoundListBox *Sounds; // the files after the wave file, the sound's end and fades
+    QScrollArea *SettingsScroll; // everything above the buttons
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createControls();
+    void fitToScreen();
     void connectControls();
     void readFields();
     std::int32_t readInteger(const QLineEdit *field) const;

@@ -5,8 +5,8 @@
 #include "imaging/error.h"
 #include "imaging/jpeg_codec.h"
 #include "imaging/little_endian.h"
+#include "imaging/png_codec.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <atomic>
 #include <cerrno>
@@ -162,10 +162,8 @@ void saveAsJpeg(const QImage &picture, const QString &fileName, int quality)
 void saveAsPng(const QImage &picture, const QString &fileName)
 {
     save(picture, fileName, [](const QImage &p) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        if (!p.convertToFormat(QImage::Format_RGB888).save(&buffer, "PNG"))
+        QByteArray bytes = encodePng(p);
+        if (bytes.isEmpty())
             failSaving();
         return bytes;
     });

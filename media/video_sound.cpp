@@ -70,9 +70,11 @@ void VideoSound::read(std::int64_t start, std::int64_t count, std::int16_t *out)
     const std::lock_guard<std::mutex> held(lock);
     const auto bufferEnd
         = [&] { return bufferStart + std::int64_t(buffered.size()) / channelCount; };
-    // Forward within a second continues the running decode; anything else seeks.
-    if (!positioned || (placed && (start < bufferStart || start > bufferEnd() + rate)))
+    // Forward within a second continues the running decode; anything else seeks. Before the
+    // first sound after a seek (a stream that starts late) is silence, not a reason to seek.
+    if (!positioned || start < readFrom || (placed && start > bufferEnd() + rate))
         seek(start);
+    readFrom = start;
     while (!ended && (!placed || bufferEnd() < start + count)) {
         decodeMore();
         if (placed && bufferStart < start) {

@@ -47,6 +47,7 @@ private:
     std::mutex lock; // the player and a save may read at once
     std::vector<std::int16_t> buffered; // decoded samples from bufferStart on
     std::int64_t bufferStart = 0;
+    std::int64_t readFrom = 0; // the last read's start: samples before it are gone
     bool positioned = false; // the input was put before the samples asked for
     bool placed = false; // bufferStart is known: a frame came out since the last seek
     bool ended = false;

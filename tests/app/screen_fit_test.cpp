@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -65,6 +67,31 @@ TEST_P(ScreenFit, ExtractorFitsTheScreen)
     TOKBottomDlg dialog(&captureWindow);
     expectFits(dialog, "extractor");
     EXPECT_TRUE(answers.answered());
+}
+
+// At twice the font the settings no longer fit the screen: they scroll, at their full size,
+// and OK and Annuler stay in view.
+TEST(ScreenFitTwiceTheFont, PropertiesDialogScrollsItsSettings)
+{
+    const QFont previousFont = QApplication::font();
+    QFont larger = previousFont;
+    larger.setPointSizeF(previousFont.pointSizeF() * 2);
+    QApplication::setFont(larger);
+    {
+        TFrm_Prop dialog(compose::ProprietesAvi {}, nullptr);
+        dialog.show();
+        QApplication::processEvents();
+        const QSize room = dialog.screen()->availableGeometry().size() - decoration;
+        EXPECT_LE(dialog.height(), room.height());
+        const QWidget *settings = dialog.SettingsScroll->widget();
+        EXPECT_GT(settings->height(), dialog.SettingsScroll->viewport()->height());
+        EXPECT_GE(settings->height(), settings->sizeHint().height());
+        for (const QWidget *button : {dialog.OKBtn, dialog.CancelBtn})
+            EXPECT_TRUE(
+                dialog.rect().contains(QRect(button->mapTo(&dialog, QPoint(0, 0)), button->size())))
+                << button->objectName().toStdString();
+    }
+    QApplication::setFont(previousFont);
 }
 
 // The system's font and one half larger.

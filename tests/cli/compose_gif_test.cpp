@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numeric>
 
 namespace {
 
@@ -68,14 +67,13 @@ protected:
     TempFolder folder;
 };
 
-// 10 + 10 frames at 10 fps with a crossfade of 5 frames: 15 frames, 1.5 seconds, at the show's
-// size. A picture held still is one GIF frame shown for all its frames.
+// 5 + 7 + 3 frames at 10 fps: 15 frames, 1.5 seconds, at the show's size. A picture held for
+// several frames is one GIF frame shown for all of them.
 TEST_F(ComposeGifTest, TheShowIsALoopingGifAtItsSizeAndRate)
 {
     const CliResult result
-        = runCli({"compose", "--fps", "10", "--size", "64x36", "--transition", "crossfade",
-                  "--transition-seconds", "0.5", "-o", file("show.gif"), file("green.png") + ":10",
-                  file("quad.png") + ":10"});
+        = runCli({"compose", "--fps", "10", "--size", "64x36", "-o", file("show.gif"),
+                  file("green.png") + ":5", file("quad.png") + ":7", file("green.png") + ":3"});
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     EXPECT_TRUE(result.standardOutput.contains("15 frames")) << result.standardOutput.toStdString();
     const QByteArray bytes = gifBytes(file("show.gif"));
@@ -85,17 +83,13 @@ TEST_F(ComposeGifTest, TheShowIsALoopingGifAtItsSizeAndRate)
 
     std::vector<int> delays;
     const std::vector<QImage> frames = imaging::decodeGifFrames(bytes, &delays);
-    ASSERT_GE(frames.size(), 3u);
-    EXPECT_LE(frames.size(), 15u);
+    ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(frames.front().size(), QSize(gifWidth, gifHeight));
-    EXPECT_EQ(std::accumulate(delays.begin(), delays.end(), 0), 1500);
+    EXPECT_EQ(delays, (std::vector<int> {500, 700, 300}));
     const QImage green = solidPicture(gifWidth, gifHeight, qRgb(0, 200, 0));
-    EXPECT_GE(gifPsnr(frames.front(), green), 35);
-    EXPECT_GE(gifPsnr(frames.back(), quadrantPicture(gifWidth, gifHeight)), 35);
-    // The crossfade's frames lie between the two pictures.
-    const int middle = qGreen(frames[frames.size() / 2].pixel(48, 27));
-    EXPECT_GT(middle, 100) << "the white quadrant's green";
-    EXPECT_LT(qRed(frames[frames.size() / 2].pixel(48, 27)), 250);
+    EXPECT_GE(gifPsnr(frames[0], green), 35);
+    EXPECT_GE(gifPsnr(frames[1], quadrantPicture(gifWidth, gifHeight)), 35);
+    EXPECT_GE(gifPsnr(frames[2], green), 35);
 
     // ffmpeg sees the same frames, lasting as long.
     const std::vector<QImage> seen = ffmpegGifFrames(file("show.gif"));

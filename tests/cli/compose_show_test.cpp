@@ -269,3 +269,29 @@ TEST_F(ComposeShowTest, ShowFileChoosesContainerEncoderAndSound)
     EXPECT_EQ(probed[0].codecName, "h264");
     EXPECT_EQ(probed[1].codecType, "audio");
 }
+
+// Pictures read through Qt on the show's threads once corrupted the heap at exit, in about
+// one run of twenty; forty runs, a few at a time, all end cleanly.
+TEST_F(ComposeShowTest, RunsThatReadPicturesOnSeveralThreadsEndCleanly)
+{
+    constexpr int runs = 40, atOnce = 8;
+    for (int first = 0; first < runs; first += atOnce) {
+        std::vector<std::unique_ptr<QProcess>> started;
+        for (int run = first; run < first + atOnce; ++run) {
+            auto process = std::make_unique<QProcess>();
+            process->start(QStringLiteral(PICTOREEL_BINARY_DIR "/cli/pictoreel-cli"),
+                           {"compose", "--quiet", "--fps", "25", "--size", "32x18", "--transition",
+                            "crossfade", "--transition-seconds", "0.2", "-o",
+                            file(QStringLiteral("run%1.avi").arg(run)), file("green.png") + ":10",
+                            file("dark.png") + ":12", file("quad.png") + ":10"});
+            started.push_back(std::move(process));
+        }
+        for (std::size_t k = 0; k < started.size(); ++k) {
+            QProcess &process = *started[k];
+            ASSERT_TRUE(process.waitForFinished(30000));
+            EXPECT_EQ(process.exitStatus(), QProcess::NormalExit)
+                << "run " << first + int(k) << ": " << process.readAllStandardError().toStdString();
+            EXPECT_EQ(process.exitCode(), 0);
+        }
+    }
+}

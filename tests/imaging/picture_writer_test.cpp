@@ -130,6 +130,30 @@ TEST(GifWriter, QuantisesThroughJpegToAtMost236Colours)
     EXPECT_LE(meanChannelDifference(back, picture), 6.0);
 }
 
+// Lossless at 8 bits per colour from every picture format the savers are handed, at an odd
+// width whose rows are not a whole number of words; alpha is dropped.
+TEST(PngWriter, KeepsEveryPixelOfEveryFormat)
+{
+    TempFolder folder;
+    const QImage::Format formats[]
+        = {QImage::Format_BGR888, QImage::Format_RGB888,     QImage::Format_RGB32,
+           QImage::Format_ARGB32, QImage::Format_Grayscale8, QImage::Format_Indexed8};
+    for (const QImage::Format format : formats) {
+        const QImage picture = testPicture(37, 23, format);
+        const QString path = folder.file(QStringLiteral("p%1.png").arg(int(format)));
+        imaging::saveAsPng(picture, path);
+        const QByteArray bytes = readFile(path);
+        ASSERT_TRUE(bytes.startsWith("\x89PNG\r\n\x1a\n")) << format;
+        EXPECT_EQ(bytes[24], 8) << "bits per sample, format " << format;
+        EXPECT_EQ(bytes[25], 2) << "RGB colour type, format " << format;
+        QImage read;
+        ASSERT_TRUE(read.load(path)) << format;
+        EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32),
+                  picture.convertToFormat(QImage::Format_RGB32))
+            << format;
+    }
+}
+
 TEST(PictureWriters, FailuresGiveTheSavingMessageAndLeaveNoFile)
 {
     TempFolder folder;
@@ -137,7 +161,8 @@ TEST(PictureWriters, FailuresGiveTheSavingMessageAndLeaveNoFile)
     const QString paths[]
         = {folder.file("missing-folder/a_.bmp"), folder.file("plain-file/a_.bmp")};
     using Writer = void (*)(const QImage &, const QString &);
-    const Writer writers[] = {imaging::saveAsBmp, imaging::saveAsJpeg, imaging::saveAsGif};
+    const Writer writers[]
+        = {imaging::saveAsBmp, imaging::saveAsJpeg, imaging::saveAsGif, imaging::saveAsPng};
     for (const QString &path : paths)
         for (const Writer write : writers) {
             try {

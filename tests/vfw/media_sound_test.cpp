@@ -26,6 +26,9 @@ const SoundFixture soundFixtures[] = {
 };
 
 constexpr int Rate = 48000;
+// How far two decodings of the same samples may differ: AC-3 fills the bands it leaves out
+// with noise of its own, which goes on differently after a seek.
+constexpr int Noise = 8;
 
 // Two seconds of test card at 25 frames a second; a 1 kHz stereo tone that starts 0.5 s in
 // and lasts a second.
@@ -107,11 +110,20 @@ TEST_P(MediaSound, TheToneSoundsWhereTheVideoSays)
     while (onset * 2 < long(whole.size()) && std::abs(whole[std::size_t(onset) * 2]) < 1500)
         ++onset;
     EXPECT_NEAR(double(onset) / Rate, 0.5, 0.01);
+    // In the player's blocks of 512 from the start, after a read further on, the same
+    // samples as in one read.
+    readSamples(sound.get(), long(1.8 * Rate), 16);
+    for (long at = 0; at < long(0.7 * Rate); at += 512) {
+        const auto block = readSamples(sound.get(), at, 512);
+        for (std::size_t i = 0; i < block.size(); ++i)
+            ASSERT_LE(std::abs(block[i] - whole[std::size_t(at) * 2 + i]), Noise)
+                << "block at " << at << ", sample " << i;
+    }
     // And the same samples whichever way they were reached, placed within the 1 ms that
     // Matroska's times are rounded to.
     const auto matchesAt = [&](long shift) {
         for (std::size_t i = 0; i < tone.size(); ++i)
-            if (std::abs(tone[i] - whole[std::size_t(long(0.6 * Rate + shift) * 2) + i]) > 2)
+            if (std::abs(tone[i] - whole[std::size_t(long(0.6 * Rate + shift) * 2) + i]) > Noise)
                 return false;
         return true;
     };
