@@ -1,5 +1,7 @@
 #include "dialogs/compression_dialog.h"
 
+#include "dialogs/compression_form.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -75,22 +77,8 @@ void CompressionDialog::createControls(const std::optional<Frame> &frame)
     BytesPerSecond->setValue(startKilobytesPerSecond);
     BytesPerSecond->setSuffix(QStringLiteral(" KB/sec"));
 
-    auto *buttons = new QDialogButtonBox;
-    OKBtn = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-
-    auto *quality = new QHBoxLayout;
-    quality->addWidget(Quality);
-    quality->addWidget(QualityValue);
-    auto *form = new QFormLayout(this);
-    form->addRow(QStringLiteral("&Compressor:"), Compressors);
-    // The field is a layout, so the label needs its buddy set to show its access key.
-    auto *qualityLabel = new QLabel(QStringLiteral("Compression &Quality:"));
-    qualityLabel->setBuddy(Quality);
-    form->addRow(qualityLabel, quality);
+    QDialogButtonBox *buttons = compressionButtons(OKBtn, CancelBtn);
+    QFormLayout *form = compressionForm(this, Compressors, Quality, QualityValue);
     form->addRow(KeyFrames, KeyFrameEvery);
     form->addRow(DataRate, BytesPerSecond);
     form->addRow(buttons);

@@ -1,5 +1,7 @@
 #include "dialogs/media_compression_dialog.h"
 
+#include "dialogs/compression_form.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -70,21 +72,8 @@ MediaCompressionDialog::MediaCompressionDialog(media::Container container, QWidg
     KeyFrameEvery->setSuffix(QStringLiteral(" frames"));
     KeyFrameEvery->setEnabled(false);
 
-    auto *buttons = new QDialogButtonBox;
-    OKBtn = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
-    CancelBtn = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-
-    auto *quality = new QHBoxLayout;
-    quality->addWidget(Quality);
-    quality->addWidget(QualityValue);
-    auto *form = new QFormLayout(this);
-    form->addRow(QStringLiteral("&Compressor:"), Compressors);
-    auto *qualityLabel = new QLabel(QStringLiteral("Compression &Quality:"));
-    qualityLabel->setBuddy(Quality);
-    form->addRow(qualityLabel, quality);
+    QDialogButtonBox *buttons = compressionButtons(OKBtn, CancelBtn);
+    QFormLayout *form = compressionForm(this, Compressors, Quality, QualityValue);
     form->addRow(QStringLiteral("&Speed preset:"), Preset);
     form->addRow(KeyFrames, KeyFrameEvery);
     form->addRow(buttons);
