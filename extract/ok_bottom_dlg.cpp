@@ -253,13 +253,12 @@ void TOKBottomDlg::PlaybackStopped()
         updateButtonStates();
 }
 
-void TOKBottomDlg::PlaysWithoutSound()
+void TOKBottomDlg::PlaysWithoutSound(const QString &reason)
 {
-    // Every pass of a playback tries the device again; the user is told only once.
+    // Every pass of a playback tries the sound again; the user is told only once.
     if (std::exchange(toldWithoutSound, true))
         return;
-    StatusLine->showMessage(
-        QStringLiteral("No sound device could be opened: this video plays without sound."));
+    StatusLine->showMessage(reason + QStringLiteral(": this video plays without sound."));
 }
 
 void TOKBottomDlg::UpdateButtons()
