@@ -1,6 +1,7 @@
 #include "imaging/jpeg_codec.h"
 #include "tests/app/window_driver.h"
 #include "tests/imaging/photo_files.h"
+#include "tests/support/test_pictures.h"
 
 #include <QFile>
 #include <QListWidget>
@@ -9,13 +10,6 @@
 namespace {
 
 using SortByTimeTaken = MainWindowTest;
-
-QImage solidPhoto(QColor colour)
-{
-    QImage picture(24, 16, QImage::Format_RGB32);
-    picture.fill(colour);
-    return picture;
-}
 
 void writePhoto(const QString &path, const QByteArray &bytes)
 {
@@ -29,7 +23,7 @@ void writePhoto(const QString &path, const QByteArray &bytes)
 TEST_F(SortByTimeTaken, PutsTheListInTheOrderThePhotosWereTaken)
 {
     auto jpeg = [&](const char *name, QColor colour, CaptureFields fields) {
-        const QByteArray plain = imaging::encodeJpeg(solidPhoto(colour), 90);
+        const QByteArray plain = imaging::encodeJpeg(solidPicture(24, 16, colour.rgb()), 90);
         writePhoto(folder.file(name),
                    fields.dateTimeOriginal ? jpegWithExif(plain, exifTiff(fields)) : plain);
     };
@@ -41,7 +35,8 @@ TEST_F(SortByTimeTaken, PutsTheListInTheOrderThePhotosWereTaken)
     // Two pictures of one file share its time and keep their own order.
     const QByteArray morning = exifTiff({"2024:06:01 07:00:00", {}, "+00:00"});
     writePhoto(folder.file("morning.heic"),
-               encodeHeif({{solidPhoto(Qt::cyan), 1, morning}, {solidPhoto(Qt::magenta), 1, {}}},
+               encodeHeif({{solidPicture(24, 16, qRgb(0, 255, 255)), 1, morning},
+                           {solidPicture(24, 16, qRgb(255, 0, 255)), 1, {}}},
                           HeifCodec::Hevc));
     addThroughDialog(
         {"scan.bmp", "evening.jpg", "bad date.jpg", "burst2.jpg", "morning.heic", "burst1.jpg"});
