@@ -59,6 +59,35 @@ TEST(ShowTransition, BlendsWeighTheNextPictureByTheFormula)
     EXPECT_EQ(at(draw(TransitionKind::FadeWhite, 2, 5, current, next), 3, 1), 255);
 }
 
+// Every pair of bytes, over overlaps short and long: each blended byte is the formula's
+// (current x (D + 1 - (j + 1)) + next x (j + 1) + (D + 1) / 2) / (D + 1), rounded down, exactly.
+TEST(ShowTransition, BlendsRoundExactlyForEveryPairOfBytesAndOverlap)
+{
+    using compose::TransitionKind;
+    QImage current(256, 256, QImage::Format_BGR888), next(256, 256, QImage::Format_BGR888);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            std::fill_n(current.scanLine(y) + 3 * x, 3, std::uint8_t(x));
+            std::fill_n(next.scanLine(y) + 3 * x, 3, std::uint8_t(y));
+        }
+    for (const int steps : {1, 2, 25, 254, 255, 256, 300, 5000})
+        for (const int step : {0, steps / 3, steps / 2, steps - 1}) {
+            SCOPED_TRACE("j=" + std::to_string(step) + " of D=" + std::to_string(steps));
+            const int whole = steps + 1, part = step + 1;
+            const QImage fade = draw(TransitionKind::Crossfade, step, steps, current, next);
+            const QImage black = draw(TransitionKind::FadeBlack, step, steps, current, next);
+            int wrong = 0;
+            for (int y = 0; y < 256; ++y)
+                for (int x = 0; x < 256; ++x) {
+                    wrong += at(fade, x, y) != (x * (whole - part) + y * part + whole / 2) / whole;
+                    const int shown = 2 * part <= whole ? x : y;
+                    const int weight = 2 * part <= whole ? whole - 2 * part : 2 * part - whole;
+                    wrong += at(black, x, y) != (shown * weight + whole / 2) / whole;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+}
+
 // A 10 x 4 frame; current coded from 0, next from 100. j = 1 of D = 4: a = 0.4, so 4 columns
 // (round(4)) or 2 rows (round(1.6)) of the next picture.
 TEST(ShowTransition, WipesAndSlidesAtTheExactColumnsAndRows)
