@@ -7,18 +7,54 @@
 namespace compose {
 namespace {
 
+// n / divisor, rounded down, for every n that a blend makes (below 256 x divisor), without a
+// division for each byte: (n x m) >> 24 with m = ceil(2^24 / divisor) is exact while divisor
+// <= 256, since n x (m x divisor - 2^24) stays below 2^24, and it fits 32 bits.
+struct MultiplyShift
+{
+    static constexpr int largestDivisor = 256;
+    explicit MultiplyShift(int divisor)
+        : multiplier(((std::uint32_t(1) << 24) + std::uint32_t(divisor) - 1)
+                     / std::uint32_t(divisor))
+    { }
+    std::uint8_t operator()(std::uint32_t n) const { return std::uint8_t((n * multiplier) >> 24); }
+    std::uint32_t multiplier;
+};
+
+// Overlaps longer than MultiplyShift takes.
+struct Divide
+{
+    explicit Divide(int divisor)
+        : divisor(std::uint32_t(divisor))
+    { }
+    std::uint8_t operator()(std::uint32_t n) const { return std::uint8_t(n / divisor); }
+    std::uint32_t divisor;
+};
+
+// Calls blend with the quotient that suits the divisor.
+template <typename Blend> void withQuotient(int divisor, Blend blend)
+{
+    if (divisor <= MultiplyShift::largestDivisor)
+        blend(MultiplyShift(divisor));
+    else
+        blend(Divide(divisor));
+}
+
 // Each byte of `out` = (first x firstWeight + second x secondWeight) / total, rounded.
 void blendRows(const QImage &first, int firstWeight, const QImage &second, int secondWeight,
                int total, QImage &out)
 {
     const std::size_t rowBytes = std::size_t(out.width()) * 3;
-    for (int y = 0; y < out.height(); ++y) {
-        const std::uint8_t *a = first.constScanLine(y);
-        const std::uint8_t *b = second.constScanLine(y);
-        std::uint8_t *o = out.scanLine(y);
-        for (std::size_t i = 0; i < rowBytes; ++i)
-            o[i] = std::uint8_t((a[i] * firstWeight + b[i] * secondWeight + total / 2) / total);
-    }
+    const std::uint32_t half = std::uint32_t(total / 2);
+    withQuotient(total, [&](auto quotient) {
+        for (int y = 0; y < out.height(); ++y) {
+            const std::uint8_t *a = first.constScanLine(y);
+            const std::uint8_t *b = second.constScanLine(y);
+            std::uint8_t *o = out.scanLine(y);
+            for (std::size_t i = 0; i < rowBytes; ++i)
+                o[i] = quotient(std::uint32_t(a[i] * firstWeight + b[i] * secondWeight) + half);
+        }
+    });
 }
 
 // The same with a flat colour as one side.
@@ -26,13 +62,15 @@ void blendWithColour(const QImage &picture, int pictureWeight, std::uint8_t colo
                      int colourWeight, int total, QImage &out)
 {
     const std::size_t rowBytes = std::size_t(out.width()) * 3;
-    const int colourPart = colour * colourWeight + total / 2;
-    for (int y = 0; y < out.height(); ++y) {
-        const std::uint8_t *a = picture.constScanLine(y);
-        std::uint8_t *o = out.scanLine(y);
-        for (std::size_t i = 0; i < rowBytes; ++i)
-            o[i] = std::uint8_t((a[i] * pictureWeight + colourPart) / total);
-    }
+    const std::uint32_t colourPart = std::uint32_t(colour * colourWeight + total / 2);
+    withQuotient(total, [&](auto quotient) {
+        for (int y = 0; y < out.height(); ++y) {
+            const std::uint8_t *a = picture.constScanLine(y);
+            std::uint8_t *o = out.scanLine(y);
+            for (std::size_t i = 0; i < rowBytes; ++i)
+                o[i] = quotient(std::uint32_t(a[i] * pictureWeight) + colourPart);
+        }
+    });
 }
 
 // Columns [from, from + count) of `source` to columns starting at `to` of `out`, every row.
