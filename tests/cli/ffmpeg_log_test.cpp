@@ -2,9 +2,9 @@
 // and PICTOREEL_FFMPEG_LOG turns its log on to stderr.
 #include "tests/cli/run_cli.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_pictures.h"
 
 #include <QFile>
-#include <QImage>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -38,9 +38,7 @@ class FfmpegWords : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QImage red(16, 16, QImage::Format_RGB32);
-        red.fill(qRgb(255, 0, 0));
-        ASSERT_TRUE(red.save(folder.file("red.bmp")));
+        ASSERT_TRUE(writePicture(solidPicture(16, 16, qRgb(255, 0, 0)), folder.file("red.bmp")));
         ASSERT_TRUE(writeTooManyChannels(folder.file("refused.wav")));
     }
 
