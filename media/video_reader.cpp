@@ -1,6 +1,7 @@
 #include "media/video_reader.h"
 
 #include "imaging/error.h"
+#include "media/ffmpeg_error.h"
 #include "media/local_file.h"
 
 #include <algorithm>
@@ -47,8 +48,9 @@ void VideoReader::open()
     // One thread per core, on successive frames where the codec allows it, else on slices.
     decoder->thread_count = 0;
     decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
-        throw pictoreel::Error("cannot open " + path + " as a video: its decoder cannot be opened");
+    if (const int opened = avcodec_open2(decoder.get(), codec, nullptr); opened < 0)
+        throw pictoreel::Error("cannot open " + path + " as a video: its decoder cannot be opened: "
+                               + ffmpegErrorText(opened));
     pending = false;
     running = false;
 }

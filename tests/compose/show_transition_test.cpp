@@ -1,15 +1,9 @@
 #include "compose/transition_drawing.h"
+#include "tests/support/test_pictures.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QImage flat(int width, int height, std::uint8_t value)
-{
-    QImage picture(width, height, QImage::Format_BGR888);
-    picture.fill(QColor(value, value, value));
-    return picture;
-}
 
 // Each pixel's value says where it came from: base + 10 x column + row.
 QImage coded(int width, int height, int base)
@@ -50,7 +44,8 @@ TEST(ShowTransition, BlendsWeighTheNextPictureByTheFormula)
         {TransitionKind::FadeBlack, {120, 40, 8, 24}},
         {TransitionKind::FadeWhite, {222, 244, 212, 126}},
     };
-    const QImage current = flat(6, 3, 200), next = flat(6, 3, 40);
+    const QImage current = solidPicture(6, 3, qRgb(200, 200, 200), QImage::Format_BGR888),
+                 next = solidPicture(6, 3, qRgb(40, 40, 40), QImage::Format_BGR888);
     for (const Row &row : rows)
         for (int j = 0; j < 4; ++j) {
             SCOPED_TRACE(std::string(compose::transitionName(row.kind))

@@ -1,4 +1,5 @@
 #include "imaging/rect_sampler.h"
+#include "tests/support/test_pictures.h"
 
 #include "imaging/error.h"
 #include "imaging/rect_sampler_kernels.h"
@@ -10,16 +11,6 @@
 #include <vector>
 
 namespace {
-
-QImage noisePicture(int width, int height)
-{
-    QImage picture(width, height, QImage::Format_BGR888);
-    QRandomGenerator random(7);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < 3 * width; ++x)
-            picture.scanLine(y)[x] = std::uint8_t(random.bounded(256));
-    return picture;
-}
 
 // A soft bright upright line (sigma 6 pixels) on black, its centre at column cx. Every row
 // alike, so that the rows' rounding does not add up to a jitter of its own.
