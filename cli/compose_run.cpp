@@ -59,6 +59,71 @@ std::vector<PictureArgument> inCaptureOrder(const std::vector<PictureArgument> &
     return sorted;
 }
 
+// The entries' counts, in the order of the pictures' entries; times in seconds and GIF delays
+// already turned into counts.
+struct EntryCounts
+{
+    std::vector<std::int32_t> counts;
+    std::vector<int> animationGroups; // the frames of one GIF timed by their delays
+};
+
+EntryCounts entryCounts(const std::vector<PictureArgument> &arguments, const PictureFiles &pictures,
+                        const ComposeOptions &options)
+{
+    EntryCounts entries;
+    std::vector<std::optional<std::int64_t>> times;
+    auto addEntries = [&](std::size_t count, const EntryTiming &timing, int group = -1) {
+        entries.counts.insert(entries.counts.end(), count, timing.count);
+        times.insert(times.end(), count, timing.microseconds);
+        entries.animationGroups.insert(entries.animationGroups.end(), count, group);
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const PictureArgument &argument = arguments[i];
+        const std::size_t ofFile = std::size_t(pictures.entriesOfFile(i));
+        // Frames that keep their own timing need their delays: the file is read for them.
+        if (options.gifTiming && !options.repeat && !argument.count && !argument.microseconds) {
+            const std::vector<imaging::NamedPicture> frames
+                = imaging::readPictureFile(argument.path);
+            if (frames.size() == ofFile && frames.front().animationFrame) {
+                for (const imaging::NamedPicture &frame : frames)
+                    addEntries(1, timingOf(argument, frame, options), int(i));
+                continue;
+            }
+        }
+        addEntries(ofFile, timingOf(argument, {}, options));
+    }
+    if (std::any_of(times.begin(), times.end(), [](const auto &time) { return time.has_value(); }))
+        entries.counts = compose::countsForTimes(entries.counts, times, scaleOf(options));
+    return entries;
+}
+
+// What was written and what did not go as asked, on standard output.
+void printSummary(const ComposeOptions &options, const compose::CompositionRun &run, bool avi,
+                  const QStringList &captionNotes, const std::optional<std::string> &sizeNote,
+                  const std::vector<std::string> &soundNotes)
+{
+    for (const QString &note : options.recipe.show.notes)
+        std::cout << "Note: " << note.toStdString() << '\n';
+    for (const QString &note : captionNotes)
+        std::cout << "Note: " << note.toStdString() << '\n';
+    const QFileInfo written(run.OutputFileName);
+    const int frames = compose::videoFrameCount(run);
+    // Beyond AVI the frames keep their exact rate; an AVI stores it in whole milliseconds.
+    const double seconds = avi ? frames * double(compose::streamScale(run.FramesPerSecond)) / 1000.0
+                               : frames / double(run.FramesPerSecond);
+    std::cout << QStringLiteral("Wrote %1: %2 frames, %3 seconds, %4 bytes")
+                     .arg(run.OutputFileName)
+                     .arg(frames)
+                     .arg(seconds, 0, 'f', 2)
+                     .arg(written.size())
+                     .toStdString()
+              << '\n';
+    if (sizeNote)
+        std::cout << "Frames: " << *sizeNote << '\n';
+    for (const std::string &note : soundNotes)
+        std::cout << "Sound: " << note << '\n';
+}
+
 } // namespace
 
 void composeVideo(const ComposeOptions &options)
@@ -103,31 +168,7 @@ void composeVideo(const ComposeOptions &options)
     for (const PictureArgument &argument : arguments)
         paths.push_back(argument.path);
     const PictureFiles pictures(paths);
-    std::vector<std::int32_t> counts;
-    std::vector<std::optional<std::int64_t>> times;
-    std::vector<int> animationGroups; // the frames of one GIF timed by their delays
-    auto addEntries = [&](std::size_t entries, const EntryTiming &timing, int group = -1) {
-        counts.insert(counts.end(), entries, timing.count);
-        times.insert(times.end(), entries, timing.microseconds);
-        animationGroups.insert(animationGroups.end(), entries, group);
-    };
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const PictureArgument &argument = arguments[i];
-        const std::size_t entries = std::size_t(pictures.entriesOfFile(i));
-        // Frames that keep their own timing need their delays: the file is read for them.
-        if (options.gifTiming && !options.repeat && !argument.count && !argument.microseconds) {
-            const std::vector<imaging::NamedPicture> frames
-                = imaging::readPictureFile(argument.path);
-            if (frames.size() == entries && frames.front().animationFrame) {
-                for (const imaging::NamedPicture &frame : frames)
-                    addEntries(1, timingOf(argument, frame, options), int(i));
-                continue;
-            }
-        }
-        addEntries(entries, timingOf(argument, {}, options));
-    }
-    if (std::any_of(times.begin(), times.end(), [](const auto &time) { return time.has_value(); }))
-        counts = compose::countsForTimes(counts, times, scaleOf(options));
+    const EntryCounts entries = entryCounts(arguments, pictures, options);
 
     settings.FramesPerSecond = options.framesPerSecond;
     const QSize size
@@ -140,7 +181,8 @@ void composeVideo(const ComposeOptions &options)
     const std::optional<std::string> sizeNote = frameSize
         ? std::nullopt
         : fitPictureSize(container, mediaCodec, settings.AviWidth, settings.AviHeight);
-    counts = compose::countsForRun(counts, settings, !avi, animationGroups);
+    const std::vector<std::int32_t> counts
+        = compose::countsForRun(entries.counts, settings, !avi, entries.animationGroups);
     if (std::none_of(counts.begin(), counts.end(), [](std::int32_t count) { return count > 0; }))
         throw pictoreel::Error("No bitmaps on the Bitmaps list.\nEvery picture has a count of 0 "
                                "or less, so none gives a frame");
@@ -161,27 +203,6 @@ void composeVideo(const ComposeOptions &options)
     TerminalHost host(!options.quiet);
     const std::vector<std::string> notes = compose::ComposeVideo(run, host);
     host.endProgress();
-    if (!options.quiet) {
-        for (const QString &note : options.recipe.show.notes)
-            std::cout << "Note: " << note.toStdString() << '\n';
-        for (const QString &note : application.captionNotes())
-            std::cout << "Note: " << note.toStdString() << '\n';
-        const QFileInfo written(run.OutputFileName);
-        const int frames = compose::videoFrameCount(run);
-        // Beyond AVI the frames keep their exact rate; an AVI stores it in whole milliseconds.
-        const double seconds = avi
-            ? frames * double(compose::streamScale(run.FramesPerSecond)) / 1000.0
-            : frames / double(run.FramesPerSecond);
-        std::cout << QStringLiteral("Wrote %1: %2 frames, %3 seconds, %4 bytes")
-                         .arg(run.OutputFileName)
-                         .arg(frames)
-                         .arg(seconds, 0, 'f', 2)
-                         .arg(written.size())
-                         .toStdString()
-                  << '\n';
-        if (sizeNote)
-            std::cout << "Frames: " << *sizeNote << '\n';
-        for (const std::string &note : notes)
-            std::cout << "Sound: " << note << '\n';
-    }
+    if (!options.quiet)
+        printSummary(options, run, avi, application.captionNotes(), sizeNote, notes);
 }

@@ -196,13 +196,8 @@ void runExtract(const ExtractOptions &options)
         }
         const QString name
             = frameFileName(outBase, rule, written, frame, clock.start(frame), format);
-        // The first is written at once, so a name that cannot be made is found at the
-        // first file; the others while the next frames are decoded.
-        if (written == 1) {
-            saveFrameFile(picture, name, format, options.quality);
-            return;
-        }
-        // The decoder reuses its rows for the next frame: the writer gets its own.
+        // Written while the next frames are decoded; a name that cannot be made stops the
+        // run at the next frame. The decoder reuses its rows: the writer gets its own.
         saves.add([picture = picture.copy(), name, format, quality = options.quality] {
             saveFrameFile(picture, name, format, quality);
         });

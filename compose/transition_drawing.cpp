@@ -73,21 +73,26 @@ void blendWithColour(const QImage &picture, int pictureWeight, std::uint8_t colo
     });
 }
 
-// Columns [from, from + count) of `source` to columns starting at `to` of `out`, every row.
+// Columns [from, from + count) of `source` to columns starting at `to` of `out`, every row;
+// `source` may be `out` itself.
 void copyColumns(const QImage &source, int from, int count, int to, QImage &out)
 {
     if (count <= 0)
         return;
     for (int y = 0; y < out.height(); ++y)
-        std::memcpy(out.scanLine(y) + 3 * std::size_t(to),
-                    source.constScanLine(y) + 3 * std::size_t(from), 3 * std::size_t(count));
+        std::memmove(out.scanLine(y) + 3 * std::size_t(to),
+                     source.constScanLine(y) + 3 * std::size_t(from), 3 * std::size_t(count));
 }
 
+// The same for rows; moving rows down within one picture goes from the bottom up.
 void copyRows(const QImage &source, int from, int count, int to, QImage &out)
 {
     const std::size_t rowBytes = std::size_t(out.width()) * 3;
-    for (int y = 0; y < count; ++y)
-        std::memcpy(out.scanLine(to + y), source.constScanLine(from + y), rowBytes);
+    const bool downward = &source == &out && to > from;
+    for (int i = 0; i < count; ++i) {
+        const int y = downward ? count - 1 - i : i;
+        std::memmove(out.scanLine(to + y), source.constScanLine(from + y), rowBytes);
+    }
 }
 
 } // namespace
@@ -102,6 +107,7 @@ void drawTransition(TransitionKind kind, int step, int steps, const QImage &curr
     const int whole = steps + 1;
     const int columns = int(roundHalfEven(std::int64_t(part) * W, whole));
     const int rows = int(roundHalfEven(std::int64_t(part) * H, whole));
+    // The current picture's part goes first, as `out` may be that picture.
     switch (kind) {
     case TransitionKind::Crossfade:
         blendRows(current, whole - part, next, part, whole, out);
@@ -121,32 +127,32 @@ void drawTransition(TransitionKind kind, int step, int steps, const QImage &curr
         copyColumns(next, W - columns, columns, W - columns, out);
         return;
     case TransitionKind::WipeRight:
-        copyColumns(next, 0, columns, 0, out);
         copyColumns(current, columns, W - columns, columns, out);
+        copyColumns(next, 0, columns, 0, out);
         return;
     case TransitionKind::WipeUp:
         copyRows(current, 0, H - rows, 0, out);
         copyRows(next, H - rows, rows, H - rows, out);
         return;
     case TransitionKind::WipeDown:
-        copyRows(next, 0, rows, 0, out);
         copyRows(current, rows, H - rows, rows, out);
+        copyRows(next, 0, rows, 0, out);
         return;
     case TransitionKind::SlideLeft:
         copyColumns(current, columns, W - columns, 0, out);
         copyColumns(next, 0, columns, W - columns, out);
         return;
     case TransitionKind::SlideRight:
-        copyColumns(next, W - columns, columns, 0, out);
         copyColumns(current, 0, W - columns, columns, out);
+        copyColumns(next, W - columns, columns, 0, out);
         return;
     case TransitionKind::SlideUp:
         copyRows(current, rows, H - rows, 0, out);
         copyRows(next, 0, rows, H - rows, out);
         return;
     case TransitionKind::SlideDown:
-        copyRows(next, H - rows, rows, 0, out);
         copyRows(current, 0, H - rows, rows, out);
+        copyRows(next, H - rows, rows, 0, out);
         return;
     case TransitionKind::Cut:
     case TransitionKind::Random:

@@ -133,6 +133,24 @@ TEST(ShowTransition, WipesAndSlidesAtTheExactColumnsAndRows)
     }
 }
 
+// Drawn over the current picture itself, every kind gives the frame it draws elsewhere.
+TEST(ShowTransition, DrawingInPlaceGivesTheSameFrame)
+{
+    using compose::TransitionKind;
+    const QImage current = coded(10, 6, 0), next = coded(10, 6, 100);
+    for (const TransitionKind kind :
+         {TransitionKind::Crossfade, TransitionKind::FadeBlack, TransitionKind::FadeWhite,
+          TransitionKind::WipeLeft, TransitionKind::WipeRight, TransitionKind::WipeUp,
+          TransitionKind::WipeDown, TransitionKind::SlideLeft, TransitionKind::SlideRight,
+          TransitionKind::SlideUp, TransitionKind::SlideDown})
+        for (int step = 0; step < 4; ++step) {
+            SCOPED_TRACE(std::string(compose::transitionName(kind)) + " j=" + std::to_string(step));
+            QImage inPlace = current.copy();
+            compose::drawTransition(kind, step, 4, inPlace, next, inPlace);
+            EXPECT_EQ(inPlace, draw(kind, step, 4, current, next));
+        }
+}
+
 // a x W = 2.5 and 7.5 round to the even 2 and 8.
 TEST(ShowTransition, HalfColumnsRoundToEven)
 {
