@@ -1,7 +1,7 @@
 #include "tests/cli/run_cli.h"
 #include "tests/compose/avi_oracle.h"
-#include "tests/compose/pictures.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_pictures.h"
 
 #include <QDir>
 #include <QFile>
