@@ -3,6 +3,7 @@
 #include "tests/cli/run_cli.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_pictures.h"
+#include "tests/vfw/media_tools.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -56,6 +57,19 @@ TEST_F(FfmpegWords, ARefusedSoundIsReportedWithFfmpegsReason)
               "pictoreel-cli: The sound of " + folder.file("refused.wav").toStdString()
                   + " is in a form that cannot be decoded: Invalid argument.\n");
     EXPECT_FALSE(QFile::exists(folder.file("out.mp4")));
+}
+
+TEST_F(FfmpegWords, AVideoItsDecoderRefusesIsReportedWithFfmpegsReason)
+{
+    const std::string video = folder.fileStd("refused.avi");
+    ASSERT_TRUE(vfwtest::writeRefusedVideo(video));
+    const CliResult result = runCli({"extract", QString::fromStdString(video), folder.file("frame"),
+                                     "--from", "0", "--to", "1", "--format", "bmp"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.standardError.toStdString(),
+              "pictoreel-cli: cannot open " + video
+                  + " as a video: not an AVI file, or no decoder for its video: the ffv1 decoder "
+                    "would not start: Invalid data found when processing input.\n");
 }
 
 TEST_F(FfmpegWords, TheLogReachesStderrOnlyWhenAskedFor)

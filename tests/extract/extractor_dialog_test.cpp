@@ -559,11 +559,21 @@ TEST_F(ExtractorTest, FileThatIsNoPlayableAviIsReportedAndLeavesTheDialogAsBefor
         {"wave.avi", "it is not a RIFF AVI file."},
         {"soundonly.avi", "it has no video stream."},
         {"undecodable.avi", "its compression, \"QQQQ\", has no decoder."},
+        {"refused.avi",
+         "its compression, \"FFV1\", has no decoder: the ffv1 decoder would not start: Invalid "
+         "data found when processing input."},
     };
     for (const UnopenableCase &row : cases) {
-        const QString file = QLatin1String(row.fixture) == "undecodable.avi"
-            ? undecodableAvi(folder.file("media/undecodable.avi"))
-            : fixtureFile(row.fixture);
+        const QLatin1String fixture(row.fixture);
+        QString file;
+        if (fixture == "undecodable.avi") {
+            file = undecodableAvi(folder.file("media/undecodable.avi"));
+        } else if (fixture == "refused.avi") {
+            file = folder.file("media/refused.avi");
+            ASSERT_TRUE(vfwtest::writeRefusedVideo(file.toStdString()));
+        } else {
+            file = fixtureFile(row.fixture);
+        }
         QString message;
         answers.chooseFile(file).expectMessageBox(&message);
         auto dialog = std::make_unique<TOKBottomDlg>(&window);

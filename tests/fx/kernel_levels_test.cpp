@@ -329,7 +329,7 @@ TEST_P(KernelLevels, SmoothKernels)
     const fx::SmoothKernels tested = fx::smoothKernelsFor(GetParam());
     const auto pick = [&](bool vector) { return vector ? tested : plain; };
     for (int width = 1; width <= kMostPixels; ++width)
-        for (int radius : {1, 2, 5, 6, 20}) {
+        for (int radius : {1, 2, 3, 4, 5, 6, 20}) {
             const int n = 3 * width;
             const bool narrow = radius <= fx::kLargestNarrowRadius;
             const Bytes row(n, width * 31 + radius);
