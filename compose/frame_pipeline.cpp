@@ -1,6 +1,7 @@
 #include "compose/frame_pipeline.h"
 
 #include "compose/deflicker.h"
+#include "compose/deflicker_gains.h"
 #include "compose/frame_drawing.h"
 #include "imaging/depth.h"
 #include "imaging/dib.h"
@@ -31,35 +32,6 @@ std::vector<int> firstFramesOf(const Frames &frames)
     return first;
 }
 
-// Enough to tell a photo's brightness: JPEGs are decoded at an eighth of their size.
-QSize brightnessSampleSize(QSize)
-{
-    return QSize(1, 1);
-}
-
-// The deflicker gain of every entry, from the brightness of its picture, measured by the
-// workers ahead of the drawing; empty when the run does not deflicker.
-std::vector<double> deflickerGainsOf(const CompositionRun &run, int workerCount)
-{
-    if (run.Deflicker <= 0)
-        return {};
-    const imaging::DecodeHint small {brightnessSampleSize};
-    OrderedPool<double> measuring(
-        int(run.FrameList.size()), workerCount, budgetFor(run),
-        [&run, &small](int index, double &luma, const OrderedPool<double>::Holding &holding) {
-            const SourcePicture read
-                = run.pictures->pictureToDraw(run.FrameList[std::size_t(index)].picture, small);
-            holding(std::size_t(read.picture.sizeInBytes()));
-            luma = meanLuma(read.picture);
-        },
-        [](const double &) { return sizeof(double); });
-    std::vector<double> lumas;
-    double luma = 0;
-    while (measuring.next(luma))
-        lumas.push_back(luma);
-    return deflickerGains(lumas, run.Deflicker);
-}
-
 } // namespace
 
 FramePipeline::FramePipeline(const CompositionRun &run, int workerCount, bool jpegPlanes)
@@ -67,7 +39,7 @@ FramePipeline::FramePipeline(const CompositionRun &run, int workerCount, bool jp
     , firstFrames(firstFramesOf(run.FrameList))
     , hint(decodeHintFor(QSize(run.FrameWidth, run.FrameHeight), run.StretchFrames, run.Proportions,
                          run.PixelBits))
-    , gains(deflickerGainsOf(run, workerCount))
+    , gains(runDeflickerGains(run, workerCount, budgetFor(run)))
     , jpegPlanes(jpegPlanes && run.PixelBits == 24 && gains.empty())
     , pool(
           int(run.FrameList.size()), workerCount, budgetFor(run),
