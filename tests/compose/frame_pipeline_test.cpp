@@ -31,8 +31,9 @@ QImage photo(int width, int height, int seed)
     return picture;
 }
 
-// JPEG files read as the command line reads them, following the hint; counts the pictures
-// that were decoded smaller than stored.
+// JPEG files read as the command line reads them, following the hint, their bytes given to a
+// writer that asks; counts the pictures that were decoded smaller than stored, and the files
+// given whole.
 class JpegFiles : public compose::PictureSource
 {
 public:
@@ -49,7 +50,14 @@ public:
             ++reduced;
         return {read.picture, read.fullSize};
     }
+    QByteArray jpegFileData(int index) const override
+    {
+        ++filesGiven;
+        QFile file(paths[std::size_t(index)]);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     mutable std::atomic<int> reduced {0};
+    mutable std::atomic<int> filesGiven {0};
 
 private:
     std::vector<QString> paths;
@@ -153,6 +161,9 @@ TEST_F(FramePipelineTest, LargeJpegsAreDecodedSmallerOnlyWhereTheyAreAveragedDow
         const auto frames = framesOf(runOf(pictures, row.mode, 24), 4);
         ASSERT_EQ(frames.size(), 8u);
         EXPECT_EQ(pictures.reduced.load() > 0, row.reduces);
+        // Stretched frames take their JPEGs straight from the files.
+        EXPECT_EQ(pictures.filesGiven.load() > 0,
+                  row.mode.stretch && row.mode.proportions == compose::KeepProportions::No);
         for (std::size_t k = 0; k < paths.size(); ++k) {
             SCOPED_TRACE(paths[k].toStdString());
             // The same picture decoded whole and drawn as the mode draws it.
