@@ -143,12 +143,17 @@ QImage &ShowRenderer::buffer(QImage &picture) const
 QImage ShowRenderer::render(int frame, Buffers &buffers) const
 {
     const ShowMoment moment = timeline.at(frame);
-    if (!moment.next)
-        return renderLayer(moment.current, buffer(buffers.frame));
-    const QImage current = renderLayer(moment.current, buffer(buffers.current));
-    const QImage next = renderLayer(*moment.next, buffer(buffers.next));
     QImage &out = buffer(buffers.frame);
-    drawTransition(moment.kind, moment.step, moment.steps, current, next, out);
+    if (!moment.next)
+        return renderLayer(moment.current, out);
+    // The current picture is drawn into the frame and the transition drawn over it there, so a
+    // thread holds one picture fewer.
+    QImage current = renderLayer(moment.current, out);
+    const bool inFrame = current.constBits() == out.constBits();
+    if (inFrame)
+        current = QImage(); // so that drawing into `out` does not copy it
+    const QImage next = renderLayer(*moment.next, buffer(buffers.next));
+    drawTransition(moment.kind, moment.step, moment.steps, inFrame ? out : current, next, out);
     return out;
 }
 

@@ -37,8 +37,7 @@ public:
     struct Buffers
     {
         QImage frame;
-        QImage current; // the two pictures of a transition
-        QImage next;
+        QImage next; // the next picture of a transition
     };
 
     // The frame at 24 bits and the frame size: one of the buffers, or for a picture drawn

@@ -3,9 +3,9 @@
 #include "app/preview_pace.h"
 #include "app/preview_sound.h"
 #include "compose/show_renderer.h"
-#include "tests/compose/pictures.h"
 #include "tests/compose/wave_bytes.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_pictures.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,9 +1,9 @@
 #include "imaging/jpeg_codec.h"
 #include "tests/cli/run_cli.h"
 #include "tests/compose/avi_oracle.h"
-#include "tests/compose/pictures.h"
 #include "tests/imaging/photo_files.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_pictures.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,6 +6,7 @@
 #include "tests/compose/test_host.h"
 #include "tests/media/media_sounds.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_pictures.h"
 #include "tests/vfw/media_tools.h"
 
 #include <QDir>
@@ -20,16 +21,6 @@
 namespace {
 
 constexpr int fps = 10;
-
-// A smooth gradient with a tint of its own, for lossy codecs.
-QImage gradient(int width, int height, int tint)
-{
-    QImage picture(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, tint));
-    return picture;
-}
 
 // Top-down BGR24 rows of the pictures, each repeated as often as it is shown.
 std::vector<std::uint8_t> expectedFrames(const std::vector<QImage> &pictures,
@@ -153,7 +144,8 @@ TEST_F(ComposeMediaTest, EveryContainerAndCodecWritesWhatWasDrawn)
         {makeTone(folder.file("first.wav"), 0.3, 22050, 1),
          makeTone(folder.file("second.flac"), 2, 48000, 2)},
     };
-    const std::vector<QImage> pictures = {gradient(96, 64, 40), gradient(96, 64, 200)};
+    const std::vector<QImage> pictures
+        = {gradientPicture(96, 64, 40), gradientPicture(96, 64, 200)};
     const std::vector<std::int32_t> counts = {3, 2};
     const std::vector<std::uint8_t> drawn = expectedFrames(pictures, counts);
     for (const CodecCase &row : cases) {
@@ -203,7 +195,7 @@ TEST_F(ComposeMediaTest, EveryContainerAndCodecWritesWhatWasDrawn)
 // the frame times are exact.
 TEST_F(ComposeMediaTest, HdFramesAreTaggedBt709AndTheIndexComesFirst)
 {
-    const std::vector<QImage> pictures = {gradient(1280, 720, 90)};
+    const std::vector<QImage> pictures = {gradientPicture(1280, 720, 90)};
     compose::MediaChoice choice;
     choice.container = media::Container::Mp4;
     const std::string path = compose("hd.mp4", choice, {}, pictures, {3}).toStdString();
@@ -242,8 +234,8 @@ TEST_F(ComposeMediaTest, JpegsOfTheFrameSizeGoInAsTheirStoredPlanes)
         SCOPED_TRACE(std::string(c.codec) + " " + std::to_string(c.frame.width()));
         const int w = c.frame.width(), h = c.frame.height();
         // The third picture is smaller than the frame and is stretched to it.
-        const std::vector<QImage> drawn
-            = {gradient(w, h, 40), gradient(w, h, 220), gradient(w / 2, h / 2, 120)};
+        const std::vector<QImage> drawn = {gradientPicture(w, h, 40), gradientPicture(w, h, 220),
+                                           gradientPicture(w / 2, h / 2, 120)};
         std::vector<QByteArray> files;
         for (const QImage &picture : drawn)
             files.push_back(imaging::encodeJpeg(picture, 90));
@@ -288,7 +280,7 @@ TEST_F(ComposeMediaTest, FrameThreadsOfLargeFramesAreBounded)
     compose::MediaChoice choice;
     choice.container = media::Container::Mp4;
     const std::string path
-        = compose("large.mp4", choice, {}, {gradient(1920, 1080, 60)}, {1}).toStdString();
+        = compose("large.mp4", choice, {}, {gradientPicture(1920, 1080, 60)}, {1}).toStdString();
     const std::vector<std::uint8_t> bytes = vfwtest::readBytes(path);
     const std::string text(bytes.begin(), bytes.end());
     // The encoder's settings are stored in the stream as text.
@@ -329,7 +321,7 @@ TEST_F(ComposeMediaTest, SoundEndsAndFadesAreMeasuredOnTheDecodedSound)
         choice.fadeInSeconds = row.fadeIn;
         choice.fadeOutSeconds = row.fadeOut;
         const QString path = compose(QStringLiteral("%1.mkv").arg(row.name), choice, row.sounds,
-                                     {gradient(16, 16, 0)}, {fps});
+                                     {gradientPicture(16, 16, 0)}, {fps});
         const std::vector<float> sound = decodedSound(path, 1);
         ASSERT_EQ(sound.size(), row.samples);
         const float peak = *std::max_element(sound.begin(), sound.end());
@@ -357,7 +349,7 @@ TEST_F(ComposeMediaTest, BadSoundAndSettingsAreRefusedWithoutOutput)
     text.write("This is not a song.\n");
     text.close();
     const QString picture = folder.file("picture.png");
-    gradient(16, 16, 0).save(picture);
+    writePicture(gradientPicture(16, 16, 0), picture);
     const QString tone = makeTone(folder.file("tone.wav"), 0.5, 8000, 1);
     struct Row
     {
@@ -386,7 +378,7 @@ TEST_F(ComposeMediaTest, BadSoundAndSettingsAreRefusedWithoutOutput)
         choice.videoCodec = row.codec;
         choice.fadeOutSeconds = row.fadeOut;
         try {
-            compose("out.webm", choice, row.sounds, {gradient(16, 16, 0)}, {fps});
+            compose("out.webm", choice, row.sounds, {gradientPicture(16, 16, 0)}, {fps});
             ADD_FAILURE() << "no error";
         } catch (const pictoreel::Error &error) {
             EXPECT_NE(std::string(error.what()).find(row.message), std::string::npos)
@@ -403,7 +395,7 @@ TEST_F(ComposeMediaTest, DiskThatFillsLeavesNoPartialFile)
 {
     std::vector<QImage> pictures;
     for (int i = 0; i < 30; ++i)
-        pictures.push_back(gradient(64, 64, i * 8));
+        pictures.push_back(gradientPicture(64, 64, i * 8));
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit previous {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
@@ -434,7 +426,7 @@ TEST_F(ComposeMediaTest, CancelledRunLeavesNothing)
     host.cancelAfterFrames = 2;
     compose::MediaChoice choice;
     choice.container = media::Container::Mp4;
-    EXPECT_THROW(compose("cancelled.mp4", choice, {}, {gradient(16, 16, 0)}, {8}),
+    EXPECT_THROW(compose("cancelled.mp4", choice, {}, {gradientPicture(16, 16, 0)}, {8}),
                  compose::RunCancelled);
     EXPECT_EQ(
         QDir(folder.path()).entryList(QDir::Hidden | QDir::Files | QDir::NoDotAndDotDot).size(), 0);

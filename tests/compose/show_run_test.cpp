@@ -2,7 +2,7 @@
 #include "imaging/rect_sampler.h"
 #include "tests/compose/avi_oracle.h"
 #include "tests/compose/compose_fixture.h"
-#include "tests/compose/pictures.h"
+#include "tests/support/test_pictures.h"
 
 #include <cmath>
 

@@ -92,7 +92,8 @@ TEST_P(KernelLevels, PixelKernels)
                     pick(vector).saturate(bytes.data(), width, amount);
                 },
                 "saturate " + std::to_string(amount) + ", " + where(width));
-        for (int threshold : {-1, 0, 100, 254, 255, 300}) {
+        for (int threshold : {std::numeric_limits<int>::min(), -1, 0, 100, 254, 255, 300,
+                              std::numeric_limits<int>::max()}) {
             Bytes out(count, 99);
             expectSame(
                 out,
