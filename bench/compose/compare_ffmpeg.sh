@@ -18,8 +18,8 @@
 # The machine's processors are printed first; run it under `taskset -c 0,1` for two.
 # Usage: bench/compose/compare_ffmpeg.sh [BUILD_DIR] [WORK_DIR]
 # Environment: PICTURES (default 240), SLIDES (20), SLIDE_FRAMES (48), PHOTOS (20),
-# PHOTO_FRAMES (75), TIMELAPSE (1000), TIMELAPSE_LONG (4000), CASES (the letters to run,
-# default "a b c d f g t").
+# PHOTO_FRAMES (75), TIMELAPSE (1000), TIMELAPSE_LONG (4000), TIMELAPSE_CACHE (where the
+# timelapse photos are kept between runs), CASES (the letters to run, default "a b c d f g t").
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -165,17 +165,28 @@ awk -v p="$peak" -v t="$theirPeak" -v a="$(stat -c %s ours_g.mp4)" -v b="$(stat 
 rm -f ours_g.mp4 theirs_g.mp4
 done
 
-# (t) Smooth gradients stay small at JPEG quality 85 (-q:v 3); 50 distinct photos are linked
-# under as many names as wanted, which costs no disk and reads like distinct files.
+# (t) Smooth gradients stay small at JPEG quality 85 (-q:v 3), and 6000x4000 of them take
+# 0.15 s each to make: 200 distinct photos are made by 4 ffmpeg processes at once (each with
+# its own gradient seed) and linked under as many names as wanted, which costs no disk and
+# reads like distinct files. They are kept in TIMELAPSE_CACHE for the next run.
+timelapseCache=${TIMELAPSE_CACHE:-/tmp/pictoreel-bench-cache/timelapse}
 timelapseFolder() {
-  local count=$1 folder=tl_$1
+  local count=$1 folder=$timelapseCache/tl_$1 source=$timelapseCache/source
   if [ ! -f "$folder/$(printf '%05d' "$count").jpg" ]; then
-    mkdir -p tl_src "$folder"
-    [ -f tl_src/50.jpg ] || ffmpeg -v error -y -f lavfi \
-      -i "gradients=s=6000x4000:c0=0x203050:c1=0xd09040:c2=0x40a060:nb_colors=3:speed=0.05:rate=1" \
-      -frames:v 50 -q:v 3 tl_src/%02d.jpg
+    mkdir -p "$source" "$folder"
+    if [ ! -f "$source/3_50.jpg" ]; then
+      local makers=()
+      for seed in 0 1 2 3; do
+        ffmpeg -v error -y -threads 2 -f lavfi \
+          -i "gradients=s=6000x4000:c0=0x203050:c1=0xd09040:c2=0x40a060:nb_colors=3:speed=0.05:rate=1:seed=$seed" \
+          -frames:v 50 -threads 2 -q:v 3 "$source/${seed}_%02d.jpg" &
+        makers+=($!)
+      done
+      for maker in "${makers[@]}"; do wait "$maker" || { echo "could not make the photos" >&2; exit 1; }; done
+    fi
+    local sources=("$source"/*.jpg)
     for ((i = 1; i <= count; i++)); do
-      ln -f "tl_src/$(printf '%02d' $(((i - 1) % 50 + 1))).jpg" "$folder/$(printf '%05d' "$i").jpg"
+      ln -f "${sources[$(((i - 1) % ${#sources[@]}))]}" "$folder/$(printf '%05d' "$i").jpg"
     done
   fi
   echo "$folder"

@@ -47,7 +47,7 @@ std::string videoTags(const std::string &path)
                           "color_transfer");
 }
 
-// JPEG files in memory, counting the pictures decoded to colours.
+// JPEG files in memory, counting the pictures decoded to colours and the files given whole.
 class JpegPictures : public compose::PictureSource
 {
 public:
@@ -60,10 +60,15 @@ public:
         ++decodedToColours;
         return imaging::decodeJpeg(files[std::size_t(index)]);
     }
-    QByteArray jpegFileData(int index) const override { return files[std::size_t(index)]; }
+    QByteArray jpegFileData(int index) const override
+    {
+        ++filesGiven;
+        return files[std::size_t(index)];
+    }
 
     std::vector<QByteArray> files;
     mutable std::atomic<int> decodedToColours = 0;
+    mutable std::atomic<int> filesGiven = 0;
 };
 
 class ComposeMediaTest : public ::testing::Test
@@ -243,8 +248,11 @@ TEST_F(ComposeMediaTest, JpegsOfTheFrameSizeGoInAsTheirStoredPlanes)
         const std::string planes
             = compose("planes" + extension, choice, {}, jpegs, c.frame, counts, c.deflicker)
                   .toStdString();
-        // Deflickering measures every picture's brightness first.
-        EXPECT_EQ(jpegs.decodedToColours, (c.planes ? 1 : 3) + (c.deflicker > 0 ? 3 : 0));
+        // Each file is asked for its planes where the encoder takes them, then, unless they
+        // were taken, decoded straight into the stretched frame; only deflickering, which
+        // measures every picture's brightness first, decodes them to colours.
+        EXPECT_EQ(jpegs.filesGiven, c.planes ? 3 + 1 : 3);
+        EXPECT_EQ(jpegs.decodedToColours, c.deflicker > 0 ? 3 : 0);
 
         std::vector<QImage> decoded;
         for (const QByteArray &file : files)
