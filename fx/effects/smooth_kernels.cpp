@@ -6,24 +6,6 @@ namespace fx {
 
 namespace {
 
-// Lane i's window runs from i - 3r to i + 3r: each lane's sum is the one three lanes back,
-// plus the byte that enters at its right, less the one that left at its left.
-void rowSumsPlain(const std::uint8_t *row, int n, int radius, std::uint16_t *sums)
-{
-    const int reach = 3 * radius;
-    for (int i = 0; i < n; ++i) {
-        int sum = 0;
-        if (i >= 3) {
-            sum = sums[i - 3] - (i - reach - 3 >= 0 ? row[i - reach - 3] : 0);
-            sum += i + reach < n ? row[i + reach] : 0;
-        } else {
-            for (int j = i; j <= i + reach && j < n; j += 3)
-                sum += row[j];
-        }
-        sums[i] = static_cast<std::uint16_t>(sum);
-    }
-}
-
 template <typename Sum> void addRows(Sum *window, const std::uint16_t *sums, int n)
 {
     for (int i = 0; i < n; ++i)
@@ -78,6 +60,24 @@ void slideRowPlain(const SmoothStep &step, Entering entering, bool leaving, int 
 }
 
 } // namespace
+
+// Lane i's window runs from i - 3r to i + 3r: each lane's sum is the one three lanes back,
+// plus the byte that enters at its right, less the one that left at its left.
+void rowSumsPlain(const std::uint8_t *row, int n, int radius, std::uint16_t *sums)
+{
+    const int reach = 3 * radius;
+    for (int i = 0; i < n; ++i) {
+        int sum = 0;
+        if (i >= 3) {
+            sum = sums[i - 3] - (i - reach - 3 >= 0 ? row[i - reach - 3] : 0);
+            sum += i + reach < n ? row[i + reach] : 0;
+        } else {
+            for (int j = i; j <= i + reach && j < n; j += 3)
+                sum += row[j];
+        }
+        sums[i] = static_cast<std::uint16_t>(sum);
+    }
+}
 
 NarrowReciprocal narrowReciprocalOf(int count)
 {

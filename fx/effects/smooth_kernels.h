@@ -48,6 +48,8 @@ struct SmoothKernels
 };
 
 SmoothKernels smoothKernelsFor(imaging::SimdLevel level);
+// The reference row sums, which vector kernels also fall back on.
+void rowSumsPlain(const std::uint8_t *row, int n, int radius, std::uint16_t *sums);
 // The table of the level in force, filled on first use.
 const SmoothKernels &smoothKernels();
 

@@ -381,6 +381,25 @@ TEST_P(KernelLevels, SmoothKernels)
 // The divisions of every window size smoothing meets, at the sums where rounding could slip:
 // each multiple of the count, either side of it, and either side of each half. Checked
 // against whole-number rounding, not the plain kernel, at the plain level too.
+// Rows long enough that a kernel works them in several blocks: lanes on both sides of each
+// block's edge, whose windows reach across it.
+TEST_P(KernelLevels, SmoothRowSumsOfLongRows)
+{
+    const fx::SmoothKernels plain = fx::smoothKernelsFor(SimdLevel::Plain);
+    const fx::SmoothKernels tested = fx::smoothKernelsFor(GetParam());
+    for (int width : {1365, 1366, 4001})
+        for (int radius : {4, 20, 200}) {
+            const int n = 3 * width;
+            const Bytes row(n, width + radius);
+            expectSame(
+                Guarded<std::uint16_t>(n, 1),
+                [&](Guarded<std::uint16_t> &sums, bool vector) {
+                    (vector ? tested : plain).rowSums(row.data(), n, radius, sums.data());
+                },
+                "rowSums radius " + std::to_string(radius) + ", " + where(width));
+        }
+}
+
 TEST_P(KernelLevels, SmoothMeansRoundAsWholeNumbers)
 {
     const fx::SmoothKernels kernels = fx::smoothKernelsFor(GetParam());
