@@ -39,7 +39,7 @@ void slide(const SmoothStep &step, Entering entering, bool leaving, int radius,
     auto *const window = static_cast<Sum *>(step.window);
     if (leaving)
         for (int i = 0; i < step.n; ++i)
-            window[i] = static_cast<Sum>(window[i] - step.slot[i]);
+            window[i] = static_cast<Sum>(window[i] - step.leavingSums[i]);
     if (entering == Entering::bytes)
         rowSumsPlain(step.entering, step.n, radius, step.slot);
     const std::uint16_t *entered = entering == Entering::bytes ? step.slot : step.enteringSums;

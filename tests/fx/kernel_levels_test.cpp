@@ -348,32 +348,40 @@ TEST_P(KernelLevels, SmoothKernels)
                     plain.rowSums(entering.data(), n, radius, sums.data());
                     return sums;
                 }();
+                // The leaving row's sums in the slot that the entering row's take, or kept
+                // apart, the slot then holding other sums.
+                const Guarded<std::uint16_t> otherSums(n, 3 * width + rows);
                 for (const fx::Entering kind :
                      {fx::Entering::bytes, fx::Entering::sums, fx::Entering::none})
-                    for (const bool leaving : {false, true}) {
-                        // The rows left in the window after the slide.
-                        const int after
-                            = rows - (leaving ? 1 : 0) + (kind == fx::Entering::none ? 0 : 1);
-                        if (after < 1 || after > 2 * radius + 1)
-                            continue;
-                        expectSame(
-                            SmoothRow {window.slot, window.window, Bytes(n, 5)},
-                            [&](SmoothRow &state, bool vector) {
-                                const fx::SmoothStep step {entering.data(),
-                                                           enteringSums.data(),
-                                                           state.slot.data(),
-                                                           state.window.data(),
-                                                           n,
-                                                           state.out.data()};
-                                pick(vector).slideRow(
-                                    step, kind, leaving, radius,
-                                    {window.columns.data(), static_cast<float>(after)});
-                            },
-                            "slideRow radius " + std::to_string(radius) + ", rows "
-                                + std::to_string(rows) + ", entering "
-                                + std::to_string(static_cast<int>(kind))
-                                + (leaving ? ", leaving, " : ", ") + where(width));
-                    }
+                    for (const bool leaving : {false, true})
+                        for (const bool apart : {false, true}) {
+                            // The rows left in the window after the slide.
+                            const int after
+                                = rows - (leaving ? 1 : 0) + (kind == fx::Entering::none ? 0 : 1);
+                            if (after < 1 || after > 2 * radius + 1)
+                                continue;
+                            expectSame(
+                                SmoothRow {apart ? otherSums : window.slot, window.window,
+                                           Bytes(n, 5)},
+                                [&](SmoothRow &state, bool vector) {
+                                    const fx::SmoothStep step {
+                                        entering.data(),
+                                        enteringSums.data(),
+                                        apart ? window.slot.data() : state.slot.data(),
+                                        state.slot.data(),
+                                        state.window.data(),
+                                        n,
+                                        state.out.data()};
+                                    pick(vector).slideRow(
+                                        step, kind, leaving, radius,
+                                        {window.columns.data(), static_cast<float>(after)});
+                                },
+                                "slideRow radius " + std::to_string(radius) + ", rows "
+                                    + std::to_string(rows) + ", entering "
+                                    + std::to_string(static_cast<int>(kind))
+                                    + (leaving ? ", leaving" : "") + (apart ? " apart, " : ", ")
+                                    + where(width));
+                        }
             }
         }
 }
@@ -431,13 +439,14 @@ TEST_P(KernelLevels, SmoothMeansRoundAsWholeNumbers)
             std::vector<std::uint16_t> narrowSums(sums.begin(), sums.end());
             std::vector<std::uint8_t> out(n);
             std::uint16_t none[1] = {};
-            const fx::SmoothStep step {
-                nullptr,
-                none,
-                none,
-                narrow ? static_cast<void *>(narrowSums.data()) : static_cast<void *>(sums.data()),
-                n,
-                out.data()};
+            const fx::SmoothStep step {nullptr,
+                                       none,
+                                       none,
+                                       none,
+                                       narrow ? static_cast<void *>(narrowSums.data())
+                                              : static_cast<void *>(sums.data()),
+                                       n,
+                                       out.data()};
             kernels.slideRow(step, fx::Entering::none, false, radius,
                              {columns.data(), static_cast<float>(rows)});
             for (int i = 0; i < n; ++i) {

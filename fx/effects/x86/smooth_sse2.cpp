@@ -228,7 +228,7 @@ void slideRowVector(const SmoothStep &step, Entering entering, bool leaving, int
 {
     const bool narrow = radius <= kLargestNarrowRadius;
     if (leaving)
-        takeAway(step.window, step.slot, step.n, narrow);
+        takeAway(step.window, step.leavingSums, step.n, narrow);
     if (entering == Entering::bytes)
         rowSumsSse2(step.entering, step.n, radius, step.slot);
     if (entering != Entering::none)
