@@ -1,6 +1,7 @@
 #include "vfw/video_encoder.h"
 
 #include "media/ffmpeg_error.h"
+#include "media/x264_memory.h"
 #include "media/yuv420_conversion.h"
 #include "vfw/failure_detail.h"
 
@@ -80,6 +81,14 @@ void applyQuality(AVCodecContext &context, const CompressorEntry &entry, std::ui
     context.global_quality = lambda;
 }
 
+// The compressor's own settings, when given: for H.264, the memory x264 may hold.
+media::EncoderMemory encoderMemoryOf(const AVICOMPRESSOPTIONS &options)
+{
+    if (options.lpParms && options.cbParms == sizeof(media::EncoderMemory))
+        return *static_cast<const media::EncoderMemory *>(options.lpParms);
+    return media::EncoderMemory::Normal;
+}
+
 } // namespace
 
 std::span<const CompressorEntry> compressorTable()
@@ -127,8 +136,14 @@ HRESULT VideoEncoder::create(const CompressorEntry &entry, const AVICOMPRESSOPTI
             && options.dwBytesPerSecond > 0;
         if (rateSet)
             context.bit_rate = std::int64_t(options.dwBytesPerSecond) * 8;
-        if (std::strcmp(entry.id, "h264") == 0)
+        if (std::strcmp(entry.id, "h264") == 0) {
             av_opt_set(context.priv_data, "preset", "fast", 0);
+            if (threads == 0)
+                media::applyX264Memory(context,
+                                       media::x264MemoryFor(width, height,
+                                                            media::usableProcessors(), "fast",
+                                                            encoderMemoryOf(options)));
+        }
         if (entry.quality && !rateSet)
             applyQuality(context, entry,
                          options.dwQuality <= ICQUALITY_HIGH ? options.dwQuality : defaultQuality,
