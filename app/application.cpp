@@ -1,6 +1,6 @@
 #include "app/application.h"
 
-#include "app/error_box.h"
+#include "ui/message_box.h"
 
 #include <exception>
 #include <new>
@@ -21,7 +21,7 @@ Application::Application(int &argc, char **argv)
 {
     setApplicationName(QStringLiteral("Pictoreel"));
     setApplicationVersion(QStringLiteral("3.0"));
-    setApplicationDisplayName(QString::fromLatin1(applicationTitle));
+    setApplicationDisplayName(QString::fromLatin1(ui::applicationTitle));
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)
@@ -30,7 +30,7 @@ bool Application::notify(QObject *receiver, QEvent *event)
         return QApplication::notify(receiver, event);
     } catch (const std::exception &failure) {
         QWidget *parent = activeModalWidget() ? activeModalWidget() : activeWindow();
-        showErrorBox(parent, failureText(failure));
+        ui::showErrorBox(parent, failureText(failure));
     }
     return false;
 }

@@ -1,7 +1,7 @@
 #include "app/form1.h"
 
-#include "app/error_box.h"
 #include "app/preview_image.h"
+#include "ui/message_box.h"
 #include "vfw/avifile.h"
 
 #include <QAction>
@@ -18,7 +18,7 @@ TForm1::TForm1(QWidget *parent)
     , imageExport(this)
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QString::fromLatin1(applicationTitle));
+    setWindowTitle(QString::fromLatin1(ui::applicationTitle));
     QFont windowFont(QStringLiteral("MS Sans Serif"));
     windowFont.setPointSize(8);
     setFont(windowFont);
@@ -125,6 +125,6 @@ void TForm1::reportingErrors(const std::function<void()> &command)
     try {
         command();
     } catch (const std::exception &failure) {
-        showErrorBox(this, QString::fromStdString(failure.what()));
+        ui::showErrorBox(this, QString::fromStdString(failure.what()));
     }
 }

@@ -1,10 +1,10 @@
 // "Create AVI": the composition run with this window's dialogs, progress bar and Cancel
 // button, and what the status bar says afterwards.
-#include "app/error_box.h"
 #include "app/form1.h"
 #include "app/list_status.h"
 #include "app/preview_image.h"
 #include "app/window_compose_host.h"
+#include "ui/message_box.h"
 
 #include "compose/composition.h"
 #include "compose/run_counts.h"
@@ -127,7 +127,7 @@ void TForm1::Btn_CreateClick()
     }
     // Reported once the window takes input again.
     if (failure)
-        showErrorBox(this, *failure);
+        ui::showErrorBox(this, *failure);
     if (std::exchange(closeAfterRun, false))
         close();
 }

@@ -1,9 +1,9 @@
 // The dialogs the main window opens: properties, effects, the AVI extractor, picture export,
 // About and help.
-#include "app/error_box.h"
 #include "app/form1.h"
 #include "app/gif_frame_timing.h"
 #include "app/preview_image.h"
+#include "ui/message_box.h"
 
 #include "dialogs/about_box.h"
 #include "dialogs/form6.h"
@@ -48,7 +48,8 @@ void TForm1::Btn_PropClick()
         proprietes_AVI.AviHeight = Image1->pictureSize().height();
     }
     const compose::ProprietesAvi before = proprietes_AVI;
-    EditProperties(proprietes_AVI, [this](const QString &message) { showErrorBox(this, message); });
+    EditProperties(proprietes_AVI,
+                   [this](const QString &message) { ui::showErrorBox(this, message); });
     // Turned on, or at another rate, the box times the GIF frames already in the list too.
     if (proprietes_AVI.GifOwnTiming
         && (!before.GifOwnTiming || before.FramesPerSecond != proprietes_AVI.FramesPerSecond))

@@ -2,7 +2,6 @@
 // "Preview".
 #include "app/form1.h"
 
-#include "app/error_box.h"
 #include "app/show_preview.h"
 #include "compose/composition.h"
 #include "compose/run_counts.h"

@@ -1,7 +1,7 @@
 #include "app/application.h"
-#include "app/error_box.h"
 #include "app/scratch_file.h"
 #include "app/start_up.h"
+#include "ui/message_box.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -24,7 +24,7 @@ int main(int argc, char **argv)
     try {
         windows = openProgramWindows();
     } catch (const std::exception &failure) {
-        showErrorBox(nullptr, QString::fromStdString(failure.what()));
+        ui::showErrorBox(nullptr, QString::fromStdString(failure.what()));
         return 1;
     }
     addFilesOnceRunning(*windows.form1, commandLineFiles(commandLine));

@@ -21,15 +21,14 @@ ShowPreview::ShowPreview(const compose::CompositionRun &shownRun, int firstEntry
     preparedSize = shownSize;
     // A picture is made ready for the size drawn when it is read; one read before the size
     // went down is still drawn right, only with more work.
-    pictures
-        = std::make_unique<compose::ShowPictures>(*run.pictures, [this](int index, QImage shown) {
-              QSize size;
-              {
-                  const std::lock_guard lock(mutex);
-                  size = preparedSize;
-              }
-              return compose::prepareShowPicture(runAt(size), index, std::move(shown));
-          });
+    pictures = std::make_unique<compose::ShowPictures>(*run.pictures, [this](int index) {
+        QSize size;
+        {
+            const std::lock_guard lock(mutex);
+            size = preparedSize;
+        }
+        return compose::readShowPicture(runAt(size), index);
+    });
     drawAt(shownSize);
     if (firstEntry >= 0 && std::size_t(firstEntry) < run.FrameList.size())
         startFrame = timeline->startOf(firstEntry);

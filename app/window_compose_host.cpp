@@ -1,12 +1,11 @@
 #include "app/window_compose_host.h"
 
-#include "app/error_box.h"
 #include "dialogs/file_filter.h"
 #include "dialogs/media_compression_dialog.h"
+#include "ui/message_box.h"
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QProgressBar>
 
 WindowComposeHost::WindowComposeHost(QWidget *window, QProgressBar *progressBar)
@@ -57,7 +56,5 @@ void WindowComposeHost::setProgressPosition(int position)
 
 void WindowComposeHost::showMessage(const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(applicationTitle), text,
-                    QMessageBox::Ok, window);
-    box.exec();
+    ui::showMessage(window, text);
 }

@@ -55,7 +55,7 @@ void addMediaOptions(CLI::App &command, MediaOptions &options)
     command
         .add_option("--encoder-memory", options.encoderMemory,
                     "normal (the default) or low: H.264 holds fewer frames at once, for about "
-                    "half its memory at 1080p and above, slower and a little larger")
+                    "half its memory at 1080p and above, and slower")
         ->check(CLI::IsMember({"normal", "low"}));
 }
 

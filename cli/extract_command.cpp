@@ -2,7 +2,7 @@
 
 #include "cli/extract_video_source.h"
 #include "cli/parallel_saves.h"
-#include "cli/progress_bar.h"
+#include "cli/terminal_host.h"
 #include "extract/frame_choice.h"
 #include "extract/frame_files.h"
 #include "extract/frame_range.h"
@@ -112,7 +112,8 @@ public:
         numbers.push_back(frame);
     }
 
-    void finish(const QString &fileName, int end)
+    // The GIF's bytes; `fileName` names it in the message when no frame was chosen.
+    QByteArray encode(const QString &fileName, int end) const
     {
         if (frames.empty())
             throw pictoreel::Error("no frames were chosen for " + fileName.toStdString());
@@ -126,7 +127,7 @@ public:
         imaging::AnimatedGifOptions gif;
         gif.sharedPalette = options.palette == "shared";
         gif.maxBytes = options.maxBytes;
-        imaging::saveBytes(imaging::encodeAnimatedGif(frames, durations, gif), fileName);
+        return imaging::encodeAnimatedGif(frames, durations, gif);
     }
 
 private:
@@ -169,7 +170,24 @@ void runExtract(const ExtractOptions &options)
     const FrameFileFormat format = formatNamed(options.format);
     const FrameNameRule rule = nameRule(options);
     int written = 0;
+    // Before the saves, so that the pictures still queued when the run ends are written whole
+    // while Ctrl+C and SIGTERM are still held.
+    TerminalHost host(true);
     ParallelSaves saves;
+    // Stops between frames as compose does; the pictures taken until then are finished, so
+    // no file is left half written.
+    const auto stopIfCancelled = [&] {
+        if (!host.cancelRequested())
+            return;
+        host.endProgress();
+        saves.finish();
+        endCancelledRun(gif ? QStringLiteral("The animated GIF was not written: the extraction "
+                                             "was cancelled")
+                            : QStringLiteral("The extraction was cancelled: %1 written")
+                                  .arg(written == 1
+                                           ? QStringLiteral("1 picture was")
+                                           : QStringLiteral("%1 pictures were").arg(written)));
+    };
     const auto take = [&](int frame, const QImage &picture) {
         ++written;
         if (gif) {
@@ -178,13 +196,8 @@ void runExtract(const ExtractOptions &options)
         }
         const QString name
             = frameFileName(outBase, rule, written, frame, clock.start(frame), format);
-        // The first is written at once, so a name that cannot be made is found at the
-        // first file; the others while the next frames are decoded.
-        if (written == 1) {
-            saveFrameFile(picture, name, format, options.quality);
-            return;
-        }
-        // The decoder reuses its rows for the next frame: the writer gets its own.
+        // Written while the next frames are decoded; a name that cannot be made stops the
+        // run at the next frame. The decoder reuses its rows: the writer gets its own.
         saves.add([picture = picture.copy(), name, format, quality = options.quality] {
             saveFrameFile(picture, name, format, quality);
         });
@@ -193,31 +206,38 @@ void runExtract(const ExtractOptions &options)
     QImage picture;
     if (options.scenes) {
         SceneChanges scenes(options.sceneThreshold);
-        ProgressBar progress(rangeEnd - rangeFirst);
+        host.setProgressMaximum(rangeEnd - rangeFirst);
         for (int frame = rangeFirst; frame < rangeEnd; ++frame) {
+            stopIfCancelled();
             source.frame(frame, picture);
             // The detector keeps a few pictures; each gets its own copy of the rows.
             for (const auto &[start, kept] : scenes.add(frame, picture.copy()))
                 take(start, kept);
-            progress.update(frame - rangeFirst + 1);
+            host.setProgressPosition(frame - rangeFirst + 1);
         }
         for (const auto &[start, kept] : scenes.finish())
             take(start, kept);
     } else {
         const std::vector<int> frames = chosenFrames(options, clock, rangeFirst, rangeEnd);
-        ProgressBar progress(long(frames.size()));
+        host.setProgressMaximum(int(frames.size()));
         for (std::size_t i = 0; i < frames.size(); ++i) {
+            stopIfCancelled();
             source.frame(frames[i], picture);
             take(frames[i], picture);
-            progress.update(long(i) + 1);
+            host.setProgressPosition(int(i) + 1);
         }
     }
+    host.endProgress();
     saves.finish();
-    if (gif)
-        gif->finish(outBase.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive)
-                        ? outBase
-                        : outBase + QStringLiteral(".gif"),
-                    rangeEnd);
+    if (gif) {
+        const QString fileName = outBase.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive)
+            ? outBase
+            : outBase + QStringLiteral(".gif");
+        stopIfCancelled();
+        const QByteArray bytes = gif->encode(fileName, rangeEnd);
+        stopIfCancelled();
+        imaging::saveBytes(bytes, fileName);
+    }
 }
 
 } // namespace
@@ -279,5 +299,8 @@ void addExtractCommand(CLI::App &cli)
         ->add_option("OUTBASE", options->outBase,
                      "Start of the names of the files written (the GIF's name for agif)")
         ->required();
+    command->footer("Ctrl+C or SIGTERM stops the extraction between frames: the pictures written "
+                    "until then stay, each whole, an animated GIF is not written, and the exit "
+                    "code is 130 or 143.");
     command->callback([options] { runExtract(*options); });
 }

@@ -3,6 +3,7 @@
 #include "imaging/dib_image.h"
 #include "imaging/error.h"
 #include "vfw/avifile.h"
+#include "vfw/failure_detail.h"
 #include "vfw/frame_decoder.h"
 #include "vfw/media_file.h"
 
@@ -15,10 +16,13 @@ namespace {
 
 [[noreturn]] void cannotOpen(const std::string &fileName)
 {
+    // A decoder that exists but refused the video says why.
+    const std::string refusal = vfw::takeFailureDetail();
     // For other containers, libavformat's reading says why.
     media::indexVideo(fileName);
     throw pictoreel::Error("cannot open " + fileName
-                           + " as a video: not an AVI file, or no decoder for its video");
+                           + " as a video: not an AVI file, or no decoder for its video"
+                           + (refusal.empty() ? "" : ": " + refusal));
 }
 
 } // namespace
@@ -26,6 +30,7 @@ namespace {
 ExtractVideoSource::ExtractVideoSource(const std::string &fileName)
     : fileName(fileName)
 {
+    vfw::takeFailureDetail(); // words left by an earlier failure are not this one's
     const QByteArray name = QFile::encodeName(QString::fromStdString(fileName));
     vfw::PAVIFILE openedFile = nullptr;
     if (vfw::AVIFileOpen(&openedFile, name.constData(), vfw::OF_READ, nullptr) != vfw::AVIERR_OK)

@@ -26,8 +26,8 @@ void ParallelSaves::add(std::function<void()> save)
     std::unique_lock lock(mutex);
     changed.wait(lock, [this] { return queue.size() < capacity || failure; });
     if (failure)
-        std::rethrow_exception(failure);
-    queue.push_back(std::move(save));
+        finishLocked(lock);
+    queue.push_back({added++, std::move(save)});
     lock.unlock();
     changed.notify_all();
 }
@@ -35,6 +35,11 @@ void ParallelSaves::add(std::function<void()> save)
 void ParallelSaves::finish()
 {
     std::unique_lock lock(mutex);
+    finishLocked(lock);
+}
+
+void ParallelSaves::finishLocked(std::unique_lock<std::mutex> &lock)
+{
     changed.wait(lock, [this] { return queue.empty() && running == 0; });
     if (failure)
         std::rethrow_exception(failure);
@@ -47,21 +52,23 @@ void ParallelSaves::work()
         changed.wait(lock, [this] { return stopping || !queue.empty(); });
         if (queue.empty())
             return;
-        std::function<void()> save = std::move(queue.front());
+        Save save = std::move(queue.front());
         queue.pop_front();
         ++running;
         lock.unlock();
         changed.notify_all();
         std::exception_ptr failed;
         try {
-            save();
+            save.write();
         } catch (...) {
             failed = std::current_exception();
         }
         lock.lock();
         --running;
-        if (failed && !failure)
+        if (failed && (!failure || save.order < failedOrder)) {
             failure = failed;
+            failedOrder = save.order;
+        }
         changed.notify_all();
     }
 }

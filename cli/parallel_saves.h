@@ -9,8 +9,9 @@
 #include <vector>
 
 // Runs the writing of extracted pictures on every core while the next frames are decoded.
-// At most a few pictures wait, so memory stays bounded. The first failure is kept and
-// rethrown by finish() (or by the next add()); the writes already queued still run.
+// At most a few pictures wait, so memory stays bounded. After a failure the writes already
+// queued still run; finish(), or the next add(), waits for them and rethrows the failure of
+// the earliest write that failed, so the file named is the same from run to run.
 class ParallelSaves
 {
 public:
@@ -26,14 +27,22 @@ public:
 
 private:
     void work();
-    void rethrowFailure();
+    // Waits for every write; rethrows the earliest failure. Called with `lock` held.
+    void finishLocked(std::unique_lock<std::mutex> &lock);
 
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<std::function<void()>> queue;
+    struct Save
+    {
+        std::size_t order;
+        std::function<void()> write;
+    };
+    std::deque<Save> queue;
+    std::size_t added = 0;
     std::size_t capacity = 0;
     std::size_t running = 0;
     bool stopping = false;
     std::exception_ptr failure;
+    std::size_t failedOrder = 0;
     std::vector<std::thread> workers;
 };

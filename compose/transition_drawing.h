@@ -13,6 +13,7 @@ namespace compose {
 // second; a wipe shows the next picture on the side its edge has passed, round(a W) columns
 // (or round(a H) rows) of it; a slide moves both pictures by that much, the next one entering
 // from the far side. Blends are rounded to the nearest grey level; round() is to even on halves.
+// `out` may be `current` itself (the same object, not a copy sharing its pixels), to draw in place.
 void drawTransition(TransitionKind kind, int step, int steps, const QImage &current,
                     const QImage &next, QImage &out);
 

@@ -2,12 +2,12 @@
 
 #include "dialogs/about_pictures.h"
 #include "dialogs/network_presence.h"
+#include "ui/message_box.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -103,9 +103,7 @@ void TAboutBox::Label2Click()
         QDesktopServices::openUrl(publisherPage);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
-                    QStringLiteral("Please log on to the internet..."), QMessageBox::Ok, this);
-    box.exec();
+    ui::showMessage(this, QStringLiteral("Please log on to the internet..."));
 }
 
 bool TAboutBox::eventFilter(QObject *watched, QEvent *event)

@@ -22,13 +22,11 @@ QStringList presetsOf(const media::VideoCodec &codec)
 {
     if (!codec.presetOption)
         return {};
-    const std::string_view encoder = codec.encoder;
-    if (encoder == "libx264" || encoder == "libx265")
+    if (codec.namedPresets)
         return {"ultrafast", "superfast", "veryfast", "faster",  "fast",
                 "medium",    "slow",      "slower",   "veryslow"};
     QStringList numbers;
-    const int fastest = encoder == "libsvtav1" ? 13 : 8;
-    for (int speed = fastest; speed >= 0; --speed)
+    for (int speed = codec.fastestSpeed; speed >= 0; --speed)
         numbers << QString::number(speed);
     return numbers;
 }

@@ -1,18 +1,16 @@
 #include "extract/ok_bottom_dlg.h"
 
 #include "extract/form5.h"
-#include "imaging/error_text.h"
 #include "player/avi_open_check.h"
 #include "player/dcaviplayer.h"
+#include "ui/message_box.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -208,10 +206,9 @@ void TOKBottomDlg::FormShow()
     // The player fails silently; the user is told why the file cannot be shown, and the
     // dialog stays as it was.
     if (const QString failure = aviOpenFailure(fileName); !failure.isEmpty()) {
-        QMessageBox::critical(
-            this, QApplication::applicationDisplayName(),
-            pictoreel::errorBoxText(QStringLiteral("\"%1\" could not be opened as an AVI video: %2")
-                                        .arg(QDir::toNativeSeparators(fileName), failure)));
+        ui::showErrorBox(this,
+                         QStringLiteral("\"%1\" could not be opened as an AVI video: %2")
+                             .arg(QDir::toNativeSeparators(fileName), failure));
         return;
     }
     player->SetFileName(fileName);
@@ -256,13 +253,12 @@ void TOKBottomDlg::PlaybackStopped()
         updateButtonStates();
 }
 
-void TOKBottomDlg::PlaysWithoutSound()
+void TOKBottomDlg::PlaysWithoutSound(const QString &reason)
 {
-    // Every pass of a playback tries the device again; the user is told only once.
+    // Every pass of a playback tries the sound again; the user is told only once.
     if (std::exchange(toldWithoutSound, true))
         return;
-    StatusLine->showMessage(
-        QStringLiteral("No sound device could be opened: this video plays without sound."));
+    StatusLine->showMessage(reason + QStringLiteral(": this video plays without sound."));
 }
 
 void TOKBottomDlg::UpdateButtons()

@@ -83,7 +83,7 @@ private:
     // While the dialog's own playback runs, the track follows the frame shown.
     void followPlayback(int frame);
     void PlaybackStopped();
-    void PlaysWithoutSound();
+    void PlaysWithoutSound(const QString &reason);
     // The frames of the range the choice names: every Nth, or the first of each scene.
     bool grabChosenFrames(int first, int end);
     void keepGrabbed(int frame, const QImage &picture);

@@ -9,24 +9,12 @@
 #include "imaging/animated_gif.h"
 #include "imaging/picture_writer.h"
 #include "player/dcaviplayer.h"
+#include "ui/message_box.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QScopeGuard>
-
-namespace {
-
-void showMessage(QWidget *parent, const QString &text)
-{
-    QMessageBox message(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
-                        QMessageBox::Ok, parent);
-    message.exec();
-}
-
-} // namespace
 
 void TOKBottomDlg::Button1Click()
 {
@@ -35,7 +23,7 @@ void TOKBottomDlg::Button1Click()
     const int first = parseFrameNumber(Edit1->text());
     const int end = parseFrameNumber(Edit2->text());
     if (!isValidFrameRange(first, end, player->FrameCount())) {
-        showMessage(this, QString::fromLatin1(frameRangeMessage));
+        ui::showMessage(this, QString::fromLatin1(frameRangeMessage));
         return;
     }
     const auto releasePictures = qScopeGuard([this] {
@@ -72,7 +60,7 @@ bool TOKBottomDlg::grabChosenFrames(int first, int end)
     following = false;
     const int every = parseFrameNumber(Edit_Every->text());
     if (every < 1) {
-        showMessage(this, QStringLiteral("Save every must be 1 frame or more."));
+        ui::showMessage(this, QStringLiteral("Save every must be 1 frame or more."));
         return false;
     }
     if (!CheckBox_Scenes->isChecked()) {

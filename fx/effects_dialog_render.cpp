@@ -2,10 +2,10 @@
 
 #include "fx/effect_table.h"
 #include "fx/effects_dialog_renderer.h"
-#include "fx/error_box.h"
 #include "fx/fx_changed.h"
 #include "fx/preview_image.h"
 #include "imaging/random.h"
+#include "ui/message_box.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -57,7 +57,7 @@ void TOKBottomDlg2::showFinishedRender()
         return;
     if (!outcome->error.isEmpty()) {
         // The preview and the labels stay as they were.
-        showMessage(this, outcome->error);
+        ui::showMessage(this, outcome->error);
         return;
     }
     // The noise of the shown picture has been drawn, as if the render had run here.

@@ -2,9 +2,9 @@
 
 #include "fx/effect_render.h"
 
-#include "fx/error_box.h"
 #include "fx/preview_image.h"
 #include "imaging/error.h"
+#include "ui/message_box.h"
 
 #include <QCheckBox>
 #include <QFontDialog>
@@ -57,7 +57,7 @@ void TOKBottomDlg2::btn_addTextClick()
         const int x = integerValue(EditX);
         writeText(QPoint(x, y));
     } catch (const pictoreel::Error &error) {
-        showErrorBox(this, QString::fromStdString(error.what()));
+        ui::showErrorBox(this, QString::fromStdString(error.what()));
     }
 }
 

@@ -36,7 +36,9 @@ Axis axisOf(double start, double length, int size)
     const double widen = std::max(1.0, scale);
     const double reach = 2 * widen;
     Axis axis;
-    axis.taps = int(std::ceil(2 * reach)) + 1;
+    // Centres of the taps lie one apart from first one within reach of the centre; more than
+    // ceil(2 reach) of them would reach past it, with weight zero.
+    axis.taps = int(std::ceil(2 * reach));
     axis.first.resize(std::size_t(size));
     axis.weights.resize(std::size_t(size) * std::size_t(axis.taps));
     for (int i = 0; i < size; ++i) {
@@ -76,7 +78,7 @@ void sampleRectangle(const QImage &source, const QRectF &area, QImage &target, B
     if (firstRow >= endRow || target.width() <= 0)
         return;
 
-    static const detail::SamplerKernels &kernels = detail::samplerKernels(activeSimdLevel());
+    static const detail::SamplerKernels kernels = detail::samplerKernels(activeSimdLevel());
     const Axis columns = axisOf(area.left(), area.width(), target.width());
     const Axis rows = axisOf(area.top(), area.height(), target.height());
     // The columns that the horizontal taps read, some of them possibly outside the source.
@@ -91,31 +93,38 @@ void sampleRectangle(const QImage &source, const QRectF &area, QImage &target, B
     std::vector<int> first(columns.first);
     for (int &column : first)
         column -= columnBegin;
-    std::vector<float> sums(3 * inside);
-    std::vector<float> wide(4 * width);
+    // Three floats a column, and one more that the kernels may read past the last.
+    std::vector<float> wide(3 * width + 1, 0.0f);
     // Columns outside the source are the fill colour whatever the rows.
     for (std::size_t c = 0; c < width; ++c)
         for (int k = 0; k < 3; ++k)
-            wide[4 * c + std::size_t(k)] = fillColour[k];
+            wide[3 * c + std::size_t(k)] = fillColour[k];
+    float *insideColumns = wide.data() + 3 * std::size_t(insideBegin - columnBegin);
+    std::vector<const std::uint8_t *> tapRows(std::size_t(rows.taps));
+    std::vector<float> tapWeights(std::size_t(rows.taps));
 
     for (int y = firstRow; y < endRow; ++y) {
-        std::fill(sums.begin(), sums.end(), 0.0f);
         float fillWeight = 0;
+        int taps = 0;
         const float *weights = &rows.weights[std::size_t(y) * std::size_t(rows.taps)];
         for (int k = 0; k < rows.taps; ++k) {
             const int row = rows.first[std::size_t(y)] + k;
             if (weights[k] == 0.0f)
                 continue;
-            if (row < 0 || row >= source.height())
+            if (row < 0 || row >= source.height()) {
                 fillWeight += weights[k];
-            else if (inside > 0)
-                kernels.addWeightedRow(sums.data(), source.constScanLine(row) + 3 * insideBegin,
-                                       weights[k], sums.size());
+            } else {
+                tapRows[std::size_t(taps)] = source.constScanLine(row) + 3 * insideBegin;
+                tapWeights[std::size_t(taps++)] = weights[k];
+            }
         }
-        float *insideColumns = wide.data() + 4 * std::size_t(insideBegin - columnBegin);
-        for (std::size_t c = 0; c < inside; ++c)
-            for (std::size_t k = 0; k < 3; ++k)
-                insideColumns[4 * c + k] = sums[3 * c + k] + fillWeight * fillColour[k];
+        if (inside > 0) {
+            kernels.weighRows(insideColumns, tapRows.data(), tapWeights.data(), taps, 3 * inside);
+            if (fillWeight != 0.0f)
+                for (std::size_t c = 0; c < inside; ++c)
+                    for (std::size_t k = 0; k < 3; ++k)
+                        insideColumns[3 * c + k] += fillWeight * fillColour[k];
+        }
         kernels.sampleColumns(wide.data(), first.data(), columns.weights.data(), columns.taps,
                               target.width(), target.scanLine(y));
     }

@@ -34,12 +34,26 @@ struct VideoCodec
     // when the default is negative, and the quality sets a fixed quantiser instead.
     int defaultCrf;
     int maxCrf;
-    const char *presetOption; // the encoder's speed option, or null
-    const char *defaultPreset; // null: the encoder's own default
+    const char *presetOption = nullptr; // the encoder's speed option, or null
+    const char *defaultPreset = nullptr; // null: the encoder's own default
     unsigned containers; // bit (1 << Container) for each container that holds it
     // Every frame a key frame unless key-frame spacing is asked for: a repeated frame then
     // takes the packet of the one before.
     bool keyFramesOnly = false;
+    // The containers whose default it is although a row before it fits them too.
+    unsigned defaultIn = 0;
+    // The speed option's values, fastest first: x264's named presets, or the numbers from
+    // fastestSpeed down to 0.
+    bool namedPresets = false;
+    int fastestSpeed = 0;
+    // A CRF is constant quality only with no bit rate set (libvpx).
+    bool crfWithoutBitRate = false;
+    const char *rowThreadsOption = nullptr; // turned on where the encoder has it
+    // The encoder's banner would fill the terminal: this environment variable set to 1, or
+    // this private option with this value, quiets it; the user's own variable wins.
+    const char *quietVariable = nullptr;
+    const char *quietOption = nullptr;
+    const char *quietValue = nullptr;
 };
 
 struct AudioCodec
@@ -48,6 +62,12 @@ struct AudioCodec
     const char *encoder;
     int defaultBitRate; // bits per second; 0 for lossless
     unsigned containers;
+    unsigned defaultIn = 0; // as VideoCodec::defaultIn
+    // The sound it takes: at most this many channels, at this rate only or at most this rate
+    // (0: any). PCM holds any rate, and 16-bit samples keep up to 8 channels.
+    int maxChannels = 8;
+    int onlyRate = 0;
+    int maxRate = 0;
 };
 
 // The codecs of this container whose encoders the linked libraries have, the default first.

@@ -10,6 +10,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "media/ffmpeg_log.h"
+
 #include <memory>
 
 namespace media {
@@ -57,8 +59,5 @@ using SwsPtr = std::unique_ptr<SwsContext, SwsFree>;
 using SwrPtr = std::unique_ptr<SwrContext, SwrFree>;
 using InputFormatPtr = std::unique_ptr<AVFormatContext, InputFormatClose>;
 using OutputFormatPtr = std::unique_ptr<AVFormatContext, OutputFormatFree>;
-
-// Libraries stay quiet about the damaged frames they meet; the caller gets a result code.
-void quietFfmpegLogging();
 
 } // namespace media

@@ -76,11 +76,14 @@ public:
         const AVStream &stream = *opened.format->streams[opened.stream];
         const AVCodec *codec = avcodec_find_decoder(stream.codecpar->codec_id);
         codecContext.reset(codec ? avcodec_alloc_context3(codec) : nullptr);
-        if (!codecContext || avcodec_parameters_to_context(codecContext.get(), stream.codecpar) < 0
-            || avcodec_open2(codecContext.get(), codec, nullptr) < 0)
-            throw pictoreel::Error("The sound of " + path
-                                   + " is in a form that cannot be "
-                                     "decoded");
+        int opened = !codec ? AVERROR_DECODER_NOT_FOUND
+            : codecContext  ? avcodec_parameters_to_context(codecContext.get(), stream.codecpar)
+                            : AVERROR(ENOMEM);
+        if (opened >= 0)
+            opened = avcodec_open2(codecContext.get(), codec, nullptr);
+        if (opened < 0)
+            throw pictoreel::Error("The sound of " + path + " is in a form that cannot be decoded: "
+                                   + ffmpegErrorText(opened));
         packet.reset(av_packet_alloc());
         frame.reset(av_frame_alloc());
     }

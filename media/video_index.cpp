@@ -3,6 +3,7 @@
 #include "imaging/error.h"
 #include "media/ffmpeg_ptr.h"
 #include "media/local_file.h"
+#include "media/stream_frames.h"
 
 extern "C" {
 #include <libavutil/display.h>
@@ -66,7 +67,7 @@ double VideoIndex::meanRate() const
     return duration > 0 ? double(frameCount()) / duration : 0;
 }
 
-std::shared_ptr<const VideoIndex> indexVideo(const std::string &path)
+std::shared_ptr<const VideoIndex> indexVideo(const std::string &path, ContainerIndex trust)
 {
     quietFfmpegLogging();
     AVFormatContext *opened = nullptr;
@@ -108,34 +109,15 @@ std::shared_ptr<const VideoIndex> indexVideo(const std::string &path)
         index->soundCodec = nameOr(avcodec_get_name(input->streams[sound]->codecpar->codec_id));
     }
 
-    // One pass over the packets: the container's own index may be missing or wrong, and
-    // only the packets tell the frames in the order they are shown.
-    for (unsigned i = 0; i < input->nb_streams; ++i)
-        if (int(i) != videoStream)
-            input->streams[i]->discard = AVDISCARD_ALL;
-    const PacketPtr packet(av_packet_alloc());
-    if (!packet)
-        throw std::bad_alloc();
-    std::int64_t lastDuration = 0;
-    std::int64_t counter = 0; // for packets with no time at all
-    while (av_read_frame(input.get(), packet.get()) >= 0) {
-        if (packet->stream_index == videoStream) {
-            std::int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-            if (time == AV_NOPTS_VALUE)
-                time = index->framePts.empty() ? counter : index->framePts.back() + 1;
-            ++counter;
-            if (packet->flags & AV_PKT_FLAG_KEY)
-                index->keys.push_back(
-                    {time, packet->dts != AV_NOPTS_VALUE ? packet->dts : time, packet->pos});
-            // Packets before an edit list's start are decoded but never shown.
-            if (!(packet->flags & AV_PKT_FLAG_DISCARD)) {
-                index->framePts.push_back(time);
-                if (packet->duration > 0)
-                    lastDuration = packet->duration;
-            }
-        }
-        av_packet_unref(packet.get());
-    }
+    std::optional<StreamFrames> found = trust == ContainerIndex::Trusted
+        ? indexedStreamFrames(*input, videoStream, path)
+        : std::nullopt;
+    index->fromContainerIndex = found.has_value();
+    if (!found)
+        found = scanStreamFrames(*input, videoStream);
+    index->framePts = std::move(found->shownPts);
+    index->keys = std::move(found->keys);
+    const std::int64_t lastDuration = found->lastDuration;
     std::sort(index->framePts.begin(), index->framePts.end());
     index->framePts.erase(std::unique(index->framePts.begin(), index->framePts.end()),
                           index->framePts.end());

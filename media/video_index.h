@@ -32,6 +32,7 @@ struct VideoIndex
         std::int64_t position; // in bytes, -1 when unknown
     };
     std::vector<Key> keys; // by presentation time
+    bool fromContainerIndex = false; // else from a scan of every packet
     double duration = 0; // seconds from the first frame to the end of the last
     std::string colourSpace;
     std::string colourPrimaries;
@@ -48,8 +49,13 @@ struct VideoIndex
     double meanRate() const;
 };
 
-// Opens and scans the file. Throws pictoreel::Error naming the file when it cannot be read,
-// holds no video, its video has no decoder or its rotation is not a multiple of 90 degrees.
-std::shared_ptr<const VideoIndex> indexVideo(const std::string &path);
+enum class ContainerIndex { Trusted, Ignored };
+
+// Opens the file and finds its frames: from the container's own index where it can be
+// trusted, else by a scan of every packet. Throws pictoreel::Error naming the file when it
+// cannot be read, holds no video, its video has no decoder or its rotation is not a multiple
+// of 90 degrees.
+std::shared_ptr<const VideoIndex> indexVideo(const std::string &path,
+                                             ContainerIndex trust = ContainerIndex::Trusted);
 
 } // namespace media

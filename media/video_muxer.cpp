@@ -176,15 +176,14 @@ void VideoMuxer::openVideo(const VideoSettings &settings)
             throw pictoreel::Error(std::string(codec.name) + " takes a CRF from 0 to "
                                    + std::to_string(codec.maxCrf) + ", not " + std::to_string(crf));
         av_opt_set_int(context.priv_data, "crf", crf, 0);
-        if (std::string_view(codec.encoder).starts_with("libvpx")) {
+        if (codec.crfWithoutBitRate)
             context.bit_rate = 0; // constant quality
-            av_opt_set_int(context.priv_data, "row-mt", 1, 0);
-        }
-        // Their banners would fill the terminal; the user's own setting wins.
-        if (std::string_view(codec.encoder) == "libsvtav1")
-            setenv("SVT_LOG", "1", 0);
-        if (std::string_view(codec.encoder) == "libx265")
-            av_opt_set(context.priv_data, "x265-params", "log-level=error", 0);
+        if (codec.rowThreadsOption)
+            av_opt_set_int(context.priv_data, codec.rowThreadsOption, 1, 0);
+        if (codec.quietVariable)
+            setenv(codec.quietVariable, "1", 0);
+        if (codec.quietOption)
+            av_opt_set(context.priv_data, codec.quietOption, codec.quietValue, 0);
     } else if (!codec.lossless) {
         // Fixed quantiser 2 (best) to 31 (worst).
         quantiser = FF_QP2LAMBDA * (31 - settings.quality * 29 / 100);

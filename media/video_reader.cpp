@@ -1,6 +1,7 @@
 #include "media/video_reader.h"
 
 #include "imaging/error.h"
+#include "media/ffmpeg_error.h"
 #include "media/local_file.h"
 
 #include <algorithm>
@@ -47,8 +48,9 @@ void VideoReader::open()
     // One thread per core, on successive frames where the codec allows it, else on slices.
     decoder->thread_count = 0;
     decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-    if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
-        throw pictoreel::Error("cannot open " + path + " as a video: its decoder cannot be opened");
+    if (const int opened = avcodec_open2(decoder.get(), codec, nullptr); opened < 0)
+        throw pictoreel::Error("cannot open " + path + " as a video: its decoder cannot be opened: "
+                               + ffmpegErrorText(opened));
     pending = false;
     running = false;
 }
@@ -72,15 +74,18 @@ void VideoReader::seekTo(std::size_t key)
     draining = false;
     lastPts = AV_NOPTS_VALUE;
     lastKey = key;
-    // Through the container's index first; an index that lies lands past the key frame, and
-    // the key frame's byte position, or else the start of the file, is taken instead.
+    // Through the container's index first, at the key frame's presentation time as
+    // libavformat's demuxers take it (one that takes decoding times lands a little later, so
+    // the decoding time is tried next). An index that lies lands past the key frame, and the
+    // key frame's byte position, or else the start of the file, is taken instead.
     const auto landed = [&] {
         pending = readVideoPacket();
         return pending && decodeTime(*packet) <= where.dts;
     };
     const int stream = videoIndex->streamIndex;
-    if (av_seek_frame(input.get(), stream, where.dts, AVSEEK_FLAG_BACKWARD) >= 0 && landed())
-        return;
+    for (const std::int64_t time : {where.pts, where.dts})
+        if (av_seek_frame(input.get(), stream, time, AVSEEK_FLAG_BACKWARD) >= 0 && landed())
+            return;
     if (where.position >= 0 && !(input->iformat->flags & AVFMT_NO_BYTE_SEEK)
         && av_seek_frame(input.get(), stream, where.position, AVSEEK_FLAG_BYTE) >= 0 && landed())
         return;

@@ -1,6 +1,7 @@
 #include "media/video_sound.h"
 
 #include "imaging/error.h"
+#include "media/ffmpeg_error.h"
 #include "media/local_file.h"
 
 #include <algorithm>
@@ -39,9 +40,14 @@ VideoSound::VideoSound(const std::string &path, int streamIndex, double startSec
     const AVStream &sound = *opened->streams[stream];
     const AVCodec *codec = avcodec_find_decoder(sound.codecpar->codec_id);
     decoder.reset(codec ? avcodec_alloc_context3(codec) : nullptr);
-    if (!decoder || avcodec_parameters_to_context(decoder.get(), sound.codecpar) < 0
-        || avcodec_open2(decoder.get(), codec, nullptr) < 0)
-        refuse("no decoder for " + std::string(avcodec_get_name(sound.codecpar->codec_id)));
+    const std::string codecName = avcodec_get_name(sound.codecpar->codec_id);
+    if (!decoder)
+        refuse("no decoder for " + codecName);
+    int refused = avcodec_parameters_to_context(decoder.get(), sound.codecpar);
+    if (refused >= 0)
+        refused = avcodec_open2(decoder.get(), codec, nullptr);
+    if (refused < 0)
+        refuse("no decoder for " + codecName + ": " + ffmpegErrorText(refused));
     decoder->pkt_timebase = sound.time_base;
     packet.reset(av_packet_alloc());
     decoded.reset(av_frame_alloc());

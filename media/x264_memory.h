@@ -6,8 +6,8 @@ struct AVCodecContext;
 
 namespace media {
 
-// How much memory the H.264 encoder may hold. Low trades speed and a little compression for
-// about half of x264's memory at HD sizes and above.
+// How much memory the H.264 encoder may hold. Low trades speed for about half of x264's
+// memory at 1080p and above.
 enum class EncoderMemory { Normal, Low };
 
 // The x264 settings that decide how many frames of the frame size it holds at once.

@@ -18,6 +18,7 @@ bool TAudioPlay::Play(QObject *window, vfw::AviStream *stream, std::int32_t star
     if (FPlaying)
         Stop();
     FNoDevice = false;
+    FSoundRefusal.clear();
     if (start < 0)
         start = std::int32_t(vfw::AVIStreamStart(stream));
     if (end < 0)
@@ -55,7 +56,7 @@ bool TAudioPlay::OpenDevice(QObject *window, vfw::AviStream *stream)
     if (vfw::AVIStreamReadFormat(stream, 0, format.data(), &formatSize) != vfw::AVIERR_OK)
         return false;
     auto failure = WaveOut::Failure::Format;
-    FDevice = WaveOut::open(format, window, &failure);
+    FDevice = WaveOut::open(format, window, &failure, &FSoundRefusal);
     FNoDevice = !FDevice && failure == WaveOut::Failure::NoDevice;
     return FDevice != nullptr;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class QObject;
 class WaveOut;
@@ -38,6 +39,9 @@ public:
     bool Playing() const { return FPlaying; }
     // The last Play found the sound playable but could open no sound device.
     bool NoDevice() const { return FNoDevice; }
+    // Why the decoder of the last Play's sound refused it, in FFmpeg's words; empty when none
+    // refused.
+    const std::string &SoundRefusal() const { return FSoundRefusal; }
     std::int32_t BlockSize() const { return FBlockSize; }
     std::int32_t NextSample() const { return FNextSample; }
     // Milliseconds of sound the open device has played since the last Play; 0 without one.
@@ -53,6 +57,7 @@ private:
     std::int32_t FEndSample = 0;
     bool FPlaying = false;
     bool FNoDevice = false;
+    std::string FSoundRefusal;
     std::unique_ptr<WaveOut> FDevice;
     std::int32_t FNextSample = 0;
 };

@@ -1,6 +1,7 @@
 #include "player/avi_open_check.h"
 
 #include "vfw/avifile.h"
+#include "vfw/failure_detail.h"
 
 #include <QFile>
 
@@ -51,11 +52,16 @@ QString aviOpenFailure(const QString &fileName)
     if (vfw::AVIFileGetStream(file, &video, vfw::streamtypeVIDEO, 0) != vfw::AVIERR_OK) {
         failure = QStringLiteral("it has no video stream");
     } else {
-        if (vfw::PGETFRAME decoder = vfw::AVIStreamGetFrameOpen(video, nullptr))
+        vfw::takeFailureDetail(); // words left by an earlier failure are not this one's
+        if (vfw::PGETFRAME decoder = vfw::AVIStreamGetFrameOpen(video, nullptr)) {
             vfw::AVIStreamGetFrameClose(decoder);
-        else
+        } else {
             failure = QStringLiteral("its compression, \"%1\", has no decoder")
                           .arg(compressionOf(video));
+            // A decoder that exists but refused the stream says why.
+            if (const std::string refusal = vfw::takeFailureDetail(); !refusal.empty())
+                failure += QStringLiteral(": ") + QString::fromStdString(refusal);
+        }
         vfw::AVIStreamRelease(video);
     }
     vfw::AVIFileRelease(file);

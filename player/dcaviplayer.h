@@ -110,9 +110,10 @@ public:
 signals:
     // Emitted after a decoded frame was drawn, with the frame number.
     void frameDrawn(int frame);
-    // The file's sound could have played, but no sound device could be opened: the frames
-    // play on without it.
-    void playsWithoutSound();
+    // The file's sound could not be played, because no sound device could be opened or its
+    // decoder refused it: the frames play on without it. `reason` says which, as a sentence
+    // without its full stop.
+    void playsWithoutSound(const QString &reason);
 
 protected:
     virtual void DoOpen();

@@ -91,7 +91,11 @@ void TDCAVIPlayer::StartSound(int from, int to)
     vfw::PAVISTREAM video = FVideo->video();
     const long start = vfw::AVIStreamTimeToSample(audio, vfw::AVIStreamSampleToTime(video, from));
     const long end = vfw::AVIStreamTimeToSample(audio, vfw::AVIStreamSampleToTime(video, to));
-    if (!FAudioPlay->Play(this, audio, std::int32_t(start), std::int32_t(end))
-        && FAudioPlay->NoDevice())
-        emit playsWithoutSound();
+    if (FAudioPlay->Play(this, audio, std::int32_t(start), std::int32_t(end)))
+        return;
+    if (FAudioPlay->NoDevice())
+        emit playsWithoutSound(QStringLiteral("No sound device could be opened"));
+    else if (!FAudioPlay->SoundRefusal().empty())
+        emit playsWithoutSound(QStringLiteral("The sound cannot be decoded (%1)")
+                                   .arg(QString::fromStdString(FAudioPlay->SoundRefusal())));
 }

@@ -1,5 +1,6 @@
 #include "player/wave_decoder.h"
 
+#include "media/ffmpeg_error.h"
 #include "vfw/avifile.h"
 
 extern "C" {
@@ -86,8 +87,10 @@ void interleave(const AVFrame &frame, int channels, bool planar, std::int16_t *o
 
 WaveDecoder::~WaveDecoder() = default;
 
-std::unique_ptr<WaveDecoder> WaveDecoder::create(const std::vector<std::uint8_t> &format)
+std::unique_ptr<WaveDecoder> WaveDecoder::create(const std::vector<std::uint8_t> &format,
+                                                 std::string *refusal)
 {
+    media::quietFfmpegLogging();
     vfw::WAVEFORMATEX header;
     if (format.size() < 16)
         return nullptr;
@@ -120,8 +123,12 @@ std::unique_ptr<WaveDecoder> WaveDecoder::create(const std::vector<std::uint8_t>
         std::memcpy(context->extradata, format.data() + sizeof header, extraSize);
         context->extradata_size = int(extraSize);
     }
-    if (avcodec_open2(context, codec, nullptr) < 0)
+    if (const int opened = avcodec_open2(context, codec, nullptr); opened < 0) {
+        if (refusal)
+            *refusal = "the " + std::string(codec->name)
+                + " decoder refused it: " + media::ffmpegErrorText(opened);
         return nullptr;
+    }
     decoder->frame.reset(av_frame_alloc());
     decoder->packet.reset(av_packet_alloc());
     if (!decoder->frame || !decoder->packet)

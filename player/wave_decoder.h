@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Turns sound in a format the device cannot take (float, 24 or 32 bits, ADPCM, compressed)
@@ -12,8 +13,10 @@
 class WaveDecoder
 {
 public:
-    // The format is a WAVEFORMATEX with its extra bytes; null when nothing decodes it.
-    static std::unique_ptr<WaveDecoder> create(const std::vector<std::uint8_t> &format);
+    // The format is a WAVEFORMATEX with its extra bytes; null when nothing decodes it. When a
+    // decoder exists but refuses the format, `refusal` gets FFmpeg's words for why.
+    static std::unique_ptr<WaveDecoder> create(const std::vector<std::uint8_t> &format,
+                                               std::string *refusal = nullptr);
     ~WaveDecoder();
 
     int sampleRate() const;

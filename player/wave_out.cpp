@@ -41,7 +41,7 @@ WaveOut::WaveOut(QObject *notify, std::unique_ptr<WaveDecoder> decoder)
 { }
 
 std::unique_ptr<WaveOut> WaveOut::open(const std::vector<std::uint8_t> &format, QObject *notify,
-                                       Failure *failure)
+                                       Failure *failure, std::string *refusal)
 {
     const auto fail = [failure](Failure why) {
         if (failure)
@@ -60,7 +60,7 @@ std::unique_ptr<WaveOut> WaveOut::open(const std::vector<std::uint8_t> &format, 
             return fail(Failure::NoDevice);
         return device;
     }
-    auto decoder = WaveDecoder::create(format);
+    auto decoder = WaveDecoder::create(format, refusal);
     if (!decoder)
         return fail(Failure::Format);
     const int frequency = decoder->sampleRate();

@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class QObject;
@@ -22,9 +23,11 @@ public:
     enum class Failure { Format, NoDevice };
 
     // The format is a WAVEFORMATEX with its extra bytes. Null when there is no device or
-    // nothing can play the format; `failure`, when given, then says which.
+    // nothing can play the format; `failure`, when given, then says which, and `refusal` gets
+    // FFmpeg's words when a decoder refused the format.
     static std::unique_ptr<WaveOut> open(const std::vector<std::uint8_t> &format, QObject *notify,
-                                         Failure *failure = nullptr);
+                                         Failure *failure = nullptr,
+                                         std::string *refusal = nullptr);
     ~WaveOut();
 
     WaveOut(const WaveOut &) = delete;

@@ -5,36 +5,18 @@
 #include "vfw/video_encoder.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace vfw {
 namespace {
 
 CompressionProvider *provider = nullptr;
 
-// What the encoders refuse, found by trying each one: 4:2:0 chroma in x264 needs even sides,
-// Cinepak and Video 1 code blocks of 4 x 4, MPEG-4 Part 2 codes sides below 8192 and JPEG
-// keeps them in 16 bits. Every depth is widened to 24 bits before encoding.
-FrameSizeRule ruleOf(const char *id)
-{
-    const struct
-    {
-        const char *id;
-        FrameSizeRule rule;
-    } rules[] = {
-        {"h264", {2, 2, 0}},     {"cinepak", {4, 4, 0}},   {"msvideo1", {4, 4, 0}},
-        {"mpeg4", {1, 1, 8191}}, {"mjpeg", {1, 1, 65535}},
-    };
-    for (const auto &row : rules)
-        if (std::strcmp(row.id, id) == 0)
-            return row.rule;
-    return {};
-}
-
 CodecInfo infoOf(const CompressorEntry &entry)
 {
+    const FrameSizeRule rule {entry.sides.widthMultiple, entry.sides.heightMultiple,
+                              entry.sides.maxSide};
     return {entry.id,      entry.fourcc,    entry.name,     entry.lossless,
-            entry.quality, entry.keyFrames, entry.dataRate, ruleOf(entry.id)};
+            entry.quality, entry.keyFrames, entry.dataRate, rule};
 }
 
 // The name without its note in brackets: "H.264 (x264)" -> "H.264".

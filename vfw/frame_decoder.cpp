@@ -1,5 +1,7 @@
 #include "vfw/frame_decoder.h"
 
+#include "media/ffmpeg_error.h"
+#include "vfw/failure_detail.h"
 #include "vfw/handles.h"
 
 #include "imaging/error.h"
@@ -114,7 +116,11 @@ bool GetFrame::openDecoder()
     // One thread per core, on successive frames where the codec allows it, else on slices.
     decoder->thread_count = 0;
     decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-    return avcodec_open2(decoder.get(), codec, nullptr) == 0;
+    const int opened = avcodec_open2(decoder.get(), codec, nullptr);
+    if (opened < 0)
+        noteFailureDetail("the " + std::string(codec->name)
+                          + " decoder would not start: " + media::ffmpegErrorText(opened));
+    return opened == 0;
 }
 
 const PackedDib *GetFrame::frame(std::int64_t position)

@@ -17,11 +17,14 @@ extern "C" {
 namespace vfw {
 namespace {
 
+// The frame sides each encoder refuses were found by trying it: 4:2:0 chroma in x264 needs
+// even sides, Cinepak and Video 1 code blocks of 4 x 4, MPEG-4 Part 2 codes sides below 8192
+// and JPEG keeps them in 16 bits. Every depth is widened to 24 bits before encoding.
 constexpr CompressorEntry specs[] = {
     {"raw", comptypeDIB, "Full Frames (Uncompressed)", nullptr, AV_PIX_FMT_NONE, true, false, false,
      false, true},
     {"mjpeg", mmioFOURCC('M', 'J', 'P', 'G'), "Motion JPEG", "mjpeg", AV_PIX_FMT_YUVJ420P, false,
-     true, false, true, true},
+     true, false, true, true, FrameSides(1, 1, 65535)},
     {"ffv1", mmioFOURCC('F', 'F', 'V', '1'), "FFV1 (lossless)", "ffv1", AV_PIX_FMT_BGR0, true,
      false, true, false, true},
     {"huffyuv", mmioFOURCC('H', 'F', 'Y', 'U'), "HuffYUV (lossless)", "huffyuv", AV_PIX_FMT_RGB24,
@@ -29,13 +32,14 @@ constexpr CompressorEntry specs[] = {
     {"utvideo", mmioFOURCC('U', 'L', 'R', 'G'), "Ut Video (lossless)", "utvideo", AV_PIX_FMT_GBRP,
      true, false, false, false, true},
     {"mpeg4", mmioFOURCC('F', 'M', 'P', '4'), "MPEG-4 Part 2", "mpeg4", AV_PIX_FMT_YUV420P, false,
-     true, true, true, false},
+     true, true, true, false, FrameSides(1, 1, 8191)},
     {"h264", mmioFOURCC('H', '2', '6', '4'), "H.264 (x264)", "libx264", AV_PIX_FMT_YUV420P, false,
-     true, true, true, false},
+     true, true, true, false, FrameSides(2, 2, 0), QualityScale::RateFactor, "fast", false, true},
     {"msvideo1", mmioFOURCC('C', 'R', 'A', 'M'), "Microsoft Video 1", "msvideo1",
-     AV_PIX_FMT_RGB555LE, false, false, true, false, false},
+     AV_PIX_FMT_RGB555LE, false, false, true, false, false, FrameSides(4, 4, 0),
+     QualityScale::Quantiser, nullptr, true},
     {"cinepak", mmioFOURCC('c', 'v', 'i', 'd'), "Cinepak", "cinepak", AV_PIX_FMT_RGB24, false,
-     false, true, false, false},
+     false, true, false, false, FrameSides(4, 4, 0)},
 };
 
 constexpr std::uint32_t defaultQuality = 7500;
@@ -68,7 +72,7 @@ std::optional<media::YuvRange> yuv420Range(AVPixelFormat format)
 void applyQuality(AVCodecContext &context, const CompressorEntry &entry, std::uint32_t quality,
                   int &lambda)
 {
-    if (std::strcmp(entry.id, "h264") == 0) {
+    if (entry.qualityScale == QualityScale::RateFactor) {
         // Constant rate factor 10 (best) to 51 (worst).
         const int crf = 10 + int((ICQUALITY_HIGH - quality) * 41 / ICQUALITY_HIGH);
         av_opt_set_int(context.priv_data, "crf", crf, 0);
@@ -127,23 +131,20 @@ HRESULT VideoEncoder::create(const CompressorEntry &entry, const AVICOMPRESSOPTI
         if (entry.keyFrames && options.dwKeyFrameEvery > 0) {
             const int spacing = int(std::min<std::uint32_t>(options.dwKeyFrameEvery, 100000));
             context.gop_size = spacing;
-            // MS Video 1 ignores gop_size: it makes a key frame once keyint_min frames have
-            // passed since the last one.
-            if (std::strcmp(entry.id, "msvideo1") == 0)
+            if (entry.keyFramesByMinimumSpacing)
                 context.keyint_min = spacing - 1;
         }
         const bool rateSet = entry.dataRate && (options.dwFlags & AVICOMPRESSF_DATARATE)
             && options.dwBytesPerSecond > 0;
         if (rateSet)
             context.bit_rate = std::int64_t(options.dwBytesPerSecond) * 8;
-        if (std::strcmp(entry.id, "h264") == 0) {
-            av_opt_set(context.priv_data, "preset", "fast", 0);
-            if (threads == 0)
-                media::applyX264Memory(context,
-                                       media::x264MemoryFor(width, height,
-                                                            media::usableProcessors(), "fast",
-                                                            encoderMemoryOf(options)));
-        }
+        if (entry.preset)
+            av_opt_set(context.priv_data, "preset", entry.preset, 0);
+        if (entry.framesHeldBySize && threads == 0)
+            media::applyX264Memory(context,
+                                   media::x264MemoryFor(width, height, media::usableProcessors(),
+                                                        entry.preset ? entry.preset : "medium",
+                                                        encoderMemoryOf(options)));
         if (entry.quality && !rateSet)
             applyQuality(context, entry,
                          options.dwQuality <= ICQUALITY_HIGH ? options.dwQuality : defaultQuality,

@@ -11,6 +11,26 @@
 
 namespace vfw {
 
+// How a compressor's quality setting reaches its encoder.
+enum class QualityScale {
+    Quantiser, // a fixed quantiser, 2 (best) to 31 (worst)
+    RateFactor, // a constant rate factor, 10 (best) to 51 (worst)
+};
+
+// The frame sides a compressor takes: multiples of these, each at most maxSide (0: no limit).
+struct FrameSides
+{
+    constexpr FrameSides(int widthMultiple = 1, int heightMultiple = 1, int maxSide = 0)
+        : widthMultiple(widthMultiple)
+        , heightMultiple(heightMultiple)
+        , maxSide(maxSide)
+    { }
+
+    int widthMultiple;
+    int heightMultiple;
+    int maxSide;
+};
+
 // One compressor offered by the registry and how libavcodec drives it.
 struct CompressorEntry
 {
@@ -26,6 +46,14 @@ struct CompressorEntry
     // A key frame's packet holds no frame number, time or encoder state, so it may stand for a
     // later equal frame.
     bool reusableKeyPackets;
+    FrameSides sides = {};
+    QualityScale qualityScale = QualityScale::Quantiser;
+    const char *preset = nullptr; // the encoder's "preset" option; null: its own default
+    // The encoder ignores gop_size: it makes a key frame once keyint_min frames have passed
+    // since the last one.
+    bool keyFramesByMinimumSpacing = false;
+    // Its frame threads and lookahead hold frames of their own: bounded by the frame size.
+    bool framesHeldBySize = false;
 };
 
 std::span<const CompressorEntry> compressorTable();

@@ -2,6 +2,7 @@
 
 namespace imaging {
 
+void initStretchKernelsSse2(StretchKernels &kernels);
 void columnOffsetsAvx512(int *offsets, std::int64_t first, std::int64_t count, int sourceWidth,
                          std::int64_t length, bool mirrored);
 void planGatherAvx512Vbmi(const int *offsets, int count, GatherStep *steps, std::uint8_t *indices);
@@ -11,6 +12,9 @@ void gatherStepsAvx512Vbmi(const std::uint8_t *in, std::uint8_t *out, const int 
 
 void initStretchKernelsX86(StretchKernels &kernels, SimdLevel level)
 {
+    if (level < SimdLevel::Sse2)
+        return;
+    initStretchKernelsSse2(kernels);
     if (level < SimdLevel::Avx512)
         return;
     kernels.columnOffsets = columnOffsetsAvx512;

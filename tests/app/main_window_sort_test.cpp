@@ -1,8 +1,9 @@
 #include "imaging/jpeg_codec.h"
 #include "tests/app/window_driver.h"
 #include "tests/imaging/photo_files.h"
+#include "tests/support/test_files.h"
+#include "tests/support/test_pictures.h"
 
-#include <QFile>
 #include <QListWidget>
 #include <QMenu>
 
@@ -10,28 +11,14 @@ namespace {
 
 using SortByTimeTaken = MainWindowTest;
 
-QImage solidPhoto(QColor colour)
-{
-    QImage picture(24, 16, QImage::Format_RGB32);
-    picture.fill(colour);
-    return picture;
-}
-
-void writePhoto(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 } // namespace
 
 TEST_F(SortByTimeTaken, PutsTheListInTheOrderThePhotosWereTaken)
 {
     auto jpeg = [&](const char *name, QColor colour, CaptureFields fields) {
-        const QByteArray plain = imaging::encodeJpeg(solidPhoto(colour), 90);
-        writePhoto(folder.file(name),
-                   fields.dateTimeOriginal ? jpegWithExif(plain, exifTiff(fields)) : plain);
+        const QByteArray plain = imaging::encodeJpeg(solidPicture(24, 16, colour.rgb()), 90);
+        writeFile(folder.file(name),
+                  fields.dateTimeOriginal ? jpegWithExif(plain, exifTiff(fields)) : plain);
     };
     jpeg("evening.jpg", Qt::red, {"2024:06:01 20:00:00", {}, {}});
     jpeg("burst2.jpg", Qt::green, {"2024:06:01 09:00:00", "5", {}});
@@ -40,9 +27,10 @@ TEST_F(SortByTimeTaken, PutsTheListInTheOrderThePhotosWereTaken)
     writePicture(QStringLiteral("scan.bmp"), {24, 16}, Qt::gray);
     // Two pictures of one file share its time and keep their own order.
     const QByteArray morning = exifTiff({"2024:06:01 07:00:00", {}, "+00:00"});
-    writePhoto(folder.file("morning.heic"),
-               encodeHeif({{solidPhoto(Qt::cyan), 1, morning}, {solidPhoto(Qt::magenta), 1, {}}},
-                          HeifCodec::Hevc));
+    writeFile(folder.file("morning.heic"),
+              encodeHeif({{solidPicture(24, 16, qRgb(0, 255, 255)), 1, morning},
+                          {solidPicture(24, 16, qRgb(255, 0, 255)), 1, {}}},
+                         HeifCodec::Hevc));
     addThroughDialog(
         {"scan.bmp", "evening.jpg", "bad date.jpg", "burst2.jpg", "morning.heic", "burst1.jpg"});
     ASSERT_EQ(entryNames().size(), 7);

@@ -7,12 +7,12 @@
 #include "imaging/picture_reader.h"
 #include "tests/compose/test_host.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_pictures.h"
 
 #include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -29,10 +29,8 @@ class ListReading : public testing::Test
 protected:
     QString writePicture(const QString &name, QSize size, QColor colour)
     {
-        QImage picture(size, QImage::Format_RGB32);
-        picture.fill(colour);
         const QString path = folder.file(name);
-        EXPECT_TRUE(picture.save(path, nullptr, 100)) << path.toStdString();
+        ::writePicture(solidPicture(size.width(), size.height(), colour.rgb()), path, 100);
         return path;
     }
 
@@ -100,15 +98,6 @@ QString errorOf(const std::function<void()> &command)
     return QString();
 }
 
-QImage noise(QSize size, QImage::Format format)
-{
-    QImage picture(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            picture.setPixel(x, y, QRandomGenerator::global()->generate());
-    return picture.convertToFormat(format);
-}
-
 TEST_F(ListReading, OperationsKeepEachEntryWithTheFileItCameFrom)
 {
     const struct
@@ -131,9 +120,7 @@ TEST_F(ListReading, OperationsKeepEachEntryWithTheFileItCameFrom)
          "red.bmp=#ff0000:1 blue.bmp=#0000ff:7 green.jpg=#00ff00:1 "},
         {"edit one, then move it",
          [](PictureList &l) {
-             QImage white(8, 8, QImage::Format_BGR888);
-             white.fill(Qt::white);
-             l.setPicture(0, white);
+             l.setPicture(0, solidPicture(8, 8, qRgb(255, 255, 255), QImage::Format_BGR888));
              l.moveDown(0);
          },
          "green.jpg=#00ff00:1 red.bmp=#ffffff:1 blue.bmp=#0000ff:1 "},
@@ -185,10 +172,10 @@ TEST_F(ListReading, GifFramesReadWhenNeededEqualThoseReadWhenAdded)
 TEST_F(ListReading, EditedPictureSurvivesEvictionBitForBit)
 {
     writePicture("other.bmp", {64, 64}, Qt::gray);
-    QImage indexed = noise({13, 7}, QImage::Format_Indexed8);
-    for (const QImage &edited :
-         {noise({37, 21}, QImage::Format_BGR888), noise({5, 3}, QImage::Format_Mono), indexed,
-          noise({9, 9}, QImage::Format_ARGB32)}) {
+    QImage indexed = noisePicture(13, 7).convertToFormat(QImage::Format_Indexed8);
+    for (const QImage &edited : {noisePicture(37, 21).convertToFormat(QImage::Format_BGR888),
+                                 noisePicture(5, 3).convertToFormat(QImage::Format_Mono), indexed,
+                                 noisePicture(9, 9).convertToFormat(QImage::Format_ARGB32)}) {
         SCOPED_TRACE(edited.format());
         // Room for the file's picture only: adding it evicts the edited one.
         PictureList list(QImage(64, 64, QImage::Format_RGB32).sizeInBytes());
@@ -224,7 +211,7 @@ TEST_F(ListReading, CacheNeverHoldsMoreThanItsBudget)
     list.appendFile(writePicture(QStringLiteral("large.bmp"), {200, 100}, Qt::white));
     EXPECT_EQ(colourOf(list.picture(6)), QColor(Qt::white));
     EXPECT_LE(list.cachedBytes(), before);
-    list.setPicture(6, noise({200, 100}, QImage::Format_BGR888));
+    list.setPicture(6, noisePicture(200, 100).convertToFormat(QImage::Format_BGR888));
     EXPECT_LE(list.cachedBytes(), budget);
     list.clear();
     EXPECT_EQ(list.cachedBytes(), 0);
@@ -278,10 +265,8 @@ const FileChange fileChanges[] = {
      [](const QString &path) { ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".old"))); }},
     {"replaced by another picture of the same size",
      [](const QString &path) {
-         QImage other(40, 30, QImage::Format_RGB32);
-         other.fill(Qt::black);
          const QString written = path + QStringLiteral(".new");
-         ASSERT_TRUE(other.save(written, "BMP"));
+         ASSERT_TRUE(solidPicture(40, 30, qRgb(0, 0, 0)).save(written, "BMP"));
          ASSERT_EQ(QFileInfo(written).size(), QFileInfo(path).size());
          std::filesystem::rename(written.toStdString(), path.toStdString());
      }},

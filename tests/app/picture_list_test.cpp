@@ -1,17 +1,11 @@
 #include "app/picture_list.h"
 #include "imaging/error.h"
+#include "tests/support/test_pictures.h"
 
 #include <QColor>
 #include <gtest/gtest.h>
 
 namespace {
-
-QImage filled(QRgb colour)
-{
-    QImage picture(2, 2, QImage::Format_BGR888);
-    picture.fill(QColor::fromRgb(colour));
-    return picture;
-}
 
 // Entries as "name:count" so each check shows names and counts staying paired.
 std::string entries(const PictureList &list)
@@ -25,9 +19,9 @@ std::string entries(const PictureList &list)
 
 void fillThree(PictureList &list, std::int32_t a, std::int32_t b, std::int32_t c)
 {
-    list.append("a", filled(qRgb(255, 0, 0)));
-    list.append("b", filled(qRgb(0, 255, 0)));
-    list.append("c", filled(qRgb(0, 0, 255)));
+    list.append("a", solidPicture(2, 2, qRgb(255, 0, 0), QImage::Format_BGR888));
+    list.append("b", solidPicture(2, 2, qRgb(0, 255, 0), QImage::Format_BGR888));
+    list.append("c", solidPicture(2, 2, qRgb(0, 0, 255), QImage::Format_BGR888));
     list.setCount(0, a);
     list.setCount(1, b);
     list.setCount(2, c);
@@ -40,7 +34,7 @@ TEST(PictureList, AppendedEntriesCountOnce)
     PictureList list;
     EXPECT_TRUE(list.isEmpty());
     for (const char *name : {"anim.gif_0", "anim.gif_1", "anim.gif_0"})
-        list.append(name, filled(qRgb(1, 2, 3)));
+        list.append(name, solidPicture(2, 2, qRgb(1, 2, 3), QImage::Format_BGR888));
     EXPECT_EQ(entries(list), "anim.gif_0:1 anim.gif_1:1 anim.gif_0:1 ");
 }
 
@@ -86,7 +80,7 @@ TEST(PictureList, PicturesMoveWithTheirEntries)
     list.remove(2);
     EXPECT_EQ(list.picture(0).pixel(0, 0), qRgb(0, 255, 0));
     EXPECT_EQ(list.picture(1).pixel(0, 0), qRgb(255, 0, 0));
-    list.setPicture(1, filled(qRgb(9, 9, 9)));
+    list.setPicture(1, solidPicture(2, 2, qRgb(9, 9, 9), QImage::Format_BGR888));
     EXPECT_EQ(list.picture(1).pixel(0, 0), qRgb(9, 9, 9));
     EXPECT_EQ(entries(list), "b:1 a:1 ");
 }

@@ -1,63 +1,14 @@
-#include "app/error_box.h"
 #include "app/form1.h"
 #include "app/scratch_file.h"
 #include "fx/fx_changed.h"
-#include "tests/support/dialog_answers.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-
-TEST(ErrorBoxText, AddsAFullStopAfterCharactersSortingAfterIt)
-{
-    const struct
-    {
-        const char *message;
-        const char *shown;
-    } cases[] = {
-        {"No bitmaps on the Bitmaps list", "No bitmaps on the Bitmaps list."},
-        {"Add Frame Error", "Add Frame Error."},
-        {"value 42", "value 42."},
-        {"path/", "path/."},
-        {"Done.", "Done."},
-        {"Stop!", "Stop!"},
-        {"(see above)", "(see above)"},
-        {"trailing space ", "trailing space "},
-        {"a-", "a-"},
-        {"", ""},
-        {"caf\xc3\xa9", "caf\xc3\xa9."},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(errorBoxText(QString::fromUtf8(c.message)), QString::fromUtf8(c.shown))
-            << c.message;
-}
-
-TEST(ErrorBox, IsCriticalWithOneOkButtonAndTheApplicationCaption)
-{
-    QString text, caption;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    int buttons = 0;
-    DialogAnswers answers;
-    answers.expect<QMessageBox>([&](QMessageBox *box) {
-        text = box->text();
-        caption = box->windowTitle();
-        icon = box->icon();
-        buttons = int(box->buttons().size());
-        box->button(QMessageBox::Ok)->click();
-    });
-    showErrorBox(nullptr, "Unable to set AVI Format");
-    EXPECT_TRUE(answers.answered());
-    EXPECT_EQ(text, "Unable to set AVI Format.");
-    EXPECT_EQ(caption, "Pictoreel 3.0");
-    EXPECT_EQ(icon, QMessageBox::Critical);
-    EXPECT_EQ(buttons, 1);
-}
 
 TEST(ScratchFile, LivesInAPrivateFolderRemovedWithIt)
 {

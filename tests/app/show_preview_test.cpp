@@ -3,9 +3,9 @@
 #include "app/preview_pace.h"
 #include "app/preview_sound.h"
 #include "compose/show_renderer.h"
-#include "tests/compose/pictures.h"
 #include "tests/compose/wave_bytes.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_pictures.h"
 
 #include <QFile>
 #include <QTest>
@@ -104,9 +104,8 @@ TEST(ShowPreview, PlaysFromThePictureWithTheVideosFrames)
     EXPECT_GE(preview.shownFrame(), 5); // the second picture's first frame, or one after it
     EXPECT_LE(preview.shownFrame(), preview.clockFrame());
     const compose::ShowTimeline timeline(show.run);
-    compose::ShowPictures pictures(*show.run.pictures, [&](int index, QImage picture) {
-        return compose::prepareShowPicture(show.run, index, std::move(picture));
-    });
+    compose::ShowPictures pictures(
+        *show.run.pictures, [&](int index) { return compose::readShowPicture(show.run, index); });
     const compose::ShowRenderer renderer(show.run, timeline, pictures);
     compose::ShowRenderer::Buffers buffers;
     const int number = preview.shownFrame();

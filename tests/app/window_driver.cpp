@@ -1,4 +1,5 @@
 #include "tests/app/window_driver.h"
+#include "tests/support/test_pictures.h"
 
 #include "dialogs/compression_dialog.h"
 #include "dialogs/frm_prop.h"
@@ -22,10 +23,8 @@ MainWindowTest::MainWindowTest()
 
 QString MainWindowTest::writePicture(const QString &name, QSize size, QColor colour)
 {
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(colour);
     const QString path = folder.file(name);
-    EXPECT_TRUE(picture.save(path, nullptr, 100)) << path.toStdString();
+    ::writePicture(solidPicture(size.width(), size.height(), colour.rgb()), path, 100);
     return path;
 }
 

@@ -8,6 +8,7 @@
 #include "extract/ok_bottom_dlg.h"
 #include "fx/effects_dialog.h"
 #include "tests/support/dialog_answers.h"
+#include "tests/support/test_pictures.h"
 #include "tests/support/text_fit.h"
 
 #include <QAbstractButton>
@@ -58,9 +59,8 @@ std::vector<WindowMaker> everyWindow(TForm5 &captureWindow, NoPictureList &pictu
          }},
         {"effects",
          [&pictures] {
-             QImage picture(64, 48, QImage::Format_RGB32);
-             picture.fill(Qt::gray);
-             return std::make_unique<fx::TOKBottomDlg2>(picture, pictures);
+             return std::make_unique<fx::TOKBottomDlg2>(
+                 solidPicture(64, 48, QColor(Qt::gray).rgb()), pictures);
          }},
     };
 }

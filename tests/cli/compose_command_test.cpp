@@ -1,8 +1,8 @@
 #include "compose/ordered_pool.h"
 #include "tests/cli/run_cli.h"
 #include "tests/compose/avi_oracle.h"
-#include "tests/compose/pictures.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_pictures.h"
 
 #include "vfw/codecs.h"
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "imaging/gif_reader.h"
 #include "tests/cli/run_cli.h"
-#include "tests/compose/pictures.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_pictures.h"
 
 #include <QFile>
 #include <QProcess>

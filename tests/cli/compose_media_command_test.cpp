@@ -1,6 +1,7 @@
 #include "tests/cli/run_cli.h"
 #include "tests/media/media_sounds.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_pictures.h"
 #include "tests/vfw/media_tools.h"
 
 #include <QDir>
@@ -15,12 +16,8 @@ class ComposeMediaCommandTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QImage picture(64, 48, QImage::Format_RGB32);
-        picture.fill(qRgb(30, 120, 200));
-        picture.save(file("blue.png"));
-        QImage odd(33, 25, QImage::Format_RGB32);
-        odd.fill(qRgb(200, 20, 20));
-        odd.save(file("odd.png"));
+        ASSERT_TRUE(writePicture(solidPicture(64, 48, qRgb(30, 120, 200)), file("blue.png")));
+        ASSERT_TRUE(writePicture(solidPicture(33, 25, qRgb(200, 20, 20)), file("odd.png")));
         QFile text(file("text.mp3"));
         ASSERT_TRUE(text.open(QIODevice::WriteOnly));
         text.write("Lyrics, not sound.\n");
@@ -75,9 +72,7 @@ TEST_F(ComposeMediaCommandTest, BadInputIsRefusedAndTouchesNothing)
 TEST_F(ComposeMediaCommandTest, AcceptedOddsAreSaidInTheSummary)
 {
     const QString cover = file("cover.png");
-    QImage art(8, 8, QImage::Format_RGB32);
-    art.fill(qRgb(0, 200, 0));
-    art.save(cover);
+    ASSERT_TRUE(writePicture(solidPicture(8, 8, qRgb(0, 200, 0)), cover));
     const QString withCover = makeTone(
         file("cover.mp3"), 1, 44100, 2,
         "-i '" + cover.toStdString() + "' -map 0 -map 1 -c:v png -disposition:v attached_pic");
@@ -120,12 +115,8 @@ TEST_F(ComposeMediaCommandTest, JpegFilesOfTheFrameSizeDecodeToThemselves)
 {
     QStringList jpegs;
     for (const int tint : {40, 200}) {
-        QImage picture(96, 64, QImage::Format_RGB32);
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 96; ++x)
-                picture.setPixel(x, y, qRgb(x * 2, y * 3, tint));
         jpegs << file(tint == 40 ? "first.jpg" : "second.jpg");
-        ASSERT_TRUE(picture.save(jpegs.back(), "JPEG", 90));
+        ASSERT_TRUE(writePicture(gradientPicture(96, 64, tint), jpegs.back(), 90));
     }
     const CliResult result
         = runCli(QStringList {"compose", "--quiet", "-o", file("photos.mp4")} + jpegs);

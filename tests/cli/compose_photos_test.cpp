@@ -3,26 +3,14 @@
 #include "tests/compose/avi_oracle.h"
 #include "tests/imaging/photo_files.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
+#include "tests/support/test_pictures.h"
 
 #include <QFile>
 #include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QImage solid(QRgb colour)
-{
-    QImage picture(16, 12, QImage::Format_RGB32);
-    picture.fill(colour);
-    return picture;
-}
 
 // The index of the colour nearest to the frame's middle pixel.
 int nearestColour(const QImage &frame, const std::vector<QRgb> &colours)
@@ -79,10 +67,11 @@ TEST_F(ComposePhotosTest, SortTakenPutsPhotosInTheOrderTheyWereTaken)
     QStringList arguments {"compose", "--quiet", "--sort", "taken",
                            "--size",  "16x12",   "-o",     file("taken.avi")};
     for (const Photo &photo : photos) {
-        const QByteArray jpeg = imaging::encodeJpeg(solid(colours[std::size_t(photo.colour)]), 95);
-        writeBytes(file(photo.name),
-                   photo.fields.dateTimeOriginal ? jpegWithExif(jpeg, exifTiff(photo.fields))
-                                                 : jpeg);
+        const QByteArray jpeg
+            = imaging::encodeJpeg(solidPicture(16, 12, colours[std::size_t(photo.colour)]), 95);
+        writeFile(file(photo.name),
+                  photo.fields.dateTimeOriginal ? jpegWithExif(jpeg, exifTiff(photo.fields))
+                                                : jpeg);
         arguments << file(photo.name);
     }
     const CliResult result = runCli(arguments);
@@ -93,10 +82,12 @@ TEST_F(ComposePhotosTest, SortTakenPutsPhotosInTheOrderTheyWereTaken)
 TEST_F(ComposePhotosTest, EveryPictureOfHeicAndAvifFilesIsAFrame)
 {
     const std::vector<QRgb> colours {qRgb(230, 20, 20), qRgb(20, 230, 20), qRgb(20, 20, 230)};
-    writeBytes(
-        file("burst.heic"),
-        encodeHeif({{solid(colours[0]), 1, {}}, {solid(colours[1]), 1, {}}}, HeifCodec::Hevc));
-    writeBytes(file("last.avif"), encodeHeif({{solid(colours[2]), 1, {}}}, HeifCodec::Av1));
+    writeFile(file("burst.heic"),
+              encodeHeif({{solidPicture(16, 12, colours[0]), 1, {}},
+                          {solidPicture(16, 12, colours[1]), 1, {}}},
+                         HeifCodec::Hevc));
+    writeFile(file("last.avif"),
+              encodeHeif({{solidPicture(16, 12, colours[2]), 1, {}}}, HeifCodec::Av1));
     const CliResult result = runCli({"compose", "--quiet", "-o", file("photos.avi"),
                                      file("burst.heic") + ":2", file("last.avif")});
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
@@ -105,8 +96,9 @@ TEST_F(ComposePhotosTest, EveryPictureOfHeicAndAvifFilesIsAFrame)
 
 TEST_F(ComposePhotosTest, ACutHeicStopsTheRunWithItsName)
 {
-    const QByteArray heic = encodeHeif({{solid(qRgb(1, 2, 3)), 1, {}}}, HeifCodec::Hevc);
-    writeBytes(file("cut.heic"), heic.left(heic.size() / 2));
+    const QByteArray heic
+        = encodeHeif({{solidPicture(16, 12, qRgb(1, 2, 3)), 1, {}}}, HeifCodec::Hevc);
+    writeFile(file("cut.heic"), heic.left(heic.size() / 2));
     const CliResult result
         = runCli({"compose", "--quiet", "-o", file("cut.avi"), file("cut.heic")});
     EXPECT_EQ(result.exitCode, 1);
@@ -125,7 +117,7 @@ TEST_F(ComposePhotosTest, DeflickerEvensOutExposureStepsBetweenPhotos)
         const double ev = -0.3 + 0.6 * (seed >> 8) / double(1u << 24);
         const int grey = int(std::lrint(90 * std::pow(2.0, ev / 2.2)));
         const QString name = file(QStringLiteral("p%1.jpg").arg(k, 2, 10, QChar('0')));
-        writeBytes(name, imaging::encodeJpeg(solid(qRgb(grey, grey, grey)), 95));
+        writeFile(name, imaging::encodeJpeg(solidPicture(16, 12, qRgb(grey, grey, grey)), 95));
         photos << name;
     }
     auto flicker = [&](const QStringList &options) {
@@ -155,8 +147,8 @@ TEST_F(ComposePhotosTest, DeflickerEvensOutExposureStepsBetweenPhotos)
 
     for (const char *strength : {"--deflicker=2", "--deflicker=bright", "--deflicker=-0.1"}) {
         SCOPED_TRACE(strength);
-        const CliResult refused = runCli(QStringList {"compose", "-o", file("no.avi"), strength}
-                                         + photos);
+        const CliResult refused
+            = runCli(QStringList {"compose", "-o", file("no.avi"), strength} + photos);
         EXPECT_EQ(refused.exitCode, 2);
         EXPECT_TRUE(refused.standardError.contains("--deflicker"))
             << refused.standardError.toStdString();

@@ -4,6 +4,7 @@
 #include "tests/cli/run_cli.h"
 #include "tests/media/media_sounds.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_pictures.h"
 #include "tests/vfw/media_tools.h"
 
 #include <QByteArray>
@@ -26,12 +27,8 @@ protected:
     void SetUp() override
     {
         for (int i = 0; i < 4; ++i) {
-            QImage picture(width, height, QImage::Format_RGB32);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    picture.setPixel(x, y, qRgb(x * 255 / width, 60 * i, y * 255 / height));
             const QString name = folder.file(QStringLiteral("p%1.png").arg(i));
-            picture.save(name);
+            writePicture(gradientPicture(width, height, 60 * i), name);
             pictures << name + QStringLiteral(":5");
         }
         song = makeTone(folder.file(QStringLiteral("song.mp3")), 3, 44100, 2);

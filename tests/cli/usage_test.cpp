@@ -1,5 +1,6 @@
 #include "tests/cli/run_cli.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_pictures.h"
 
 #include <QFile>
 #include <QImage>
@@ -44,9 +45,7 @@ TEST(CliModule, FxAndVersionRunWithoutTheVideoLibraries)
     TempFolder folder;
     const QString program = folder.file("pictoreel-cli");
     ASSERT_TRUE(QFile::copy(QStringLiteral(PICTOREEL_BINARY_DIR "/cli/pictoreel-cli"), program));
-    QImage picture(8, 6, QImage::Format_RGB888);
-    picture.fill(QColor(10, 20, 30));
-    ASSERT_TRUE(picture.save(folder.file("in.bmp")));
+    ASSERT_TRUE(writePicture(solidPicture(8, 6, qRgb(10, 20, 30)), folder.file("in.bmp")));
 
     const CliResult fx = runProgram(
         program,

@@ -7,6 +7,7 @@
 #include "tests/compose/test_host.h"
 #include "tests/media/media_sounds.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_pictures.h"
 #include "tests/vfw/media_tools.h"
 
 #include <QDir>
@@ -21,16 +22,6 @@
 namespace {
 
 constexpr int fps = 10;
-
-// A smooth gradient with a tint of its own, for lossy codecs.
-QImage gradient(int width, int height, int tint)
-{
-    QImage picture(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, tint));
-    return picture;
-}
 
 // Top-down BGR24 rows of the pictures, each repeated as often as it is shown.
 std::vector<std::uint8_t> expectedFrames(const std::vector<QImage> &pictures,
@@ -57,7 +48,7 @@ std::string videoTags(const std::string &path)
                           "color_transfer");
 }
 
-// JPEG files in memory, counting the pictures decoded to colours.
+// JPEG files in memory, counting the pictures decoded to colours and the files given whole.
 class JpegPictures : public compose::PictureSource
 {
 public:
@@ -70,10 +61,15 @@ public:
         ++decodedToColours;
         return imaging::decodeJpeg(files[std::size_t(index)]);
     }
-    QByteArray jpegFileData(int index) const override { return files[std::size_t(index)]; }
+    QByteArray jpegFileData(int index) const override
+    {
+        ++filesGiven;
+        return files[std::size_t(index)];
+    }
 
     std::vector<QByteArray> files;
     mutable std::atomic<int> decodedToColours = 0;
+    mutable std::atomic<int> filesGiven = 0;
 };
 
 class ComposeMediaTest : public ::testing::Test
@@ -149,7 +145,8 @@ TEST_F(ComposeMediaTest, EveryContainerAndCodecWritesWhatWasDrawn)
         {makeTone(folder.file("first.wav"), 0.3, 22050, 1),
          makeTone(folder.file("second.flac"), 2, 48000, 2)},
     };
-    const std::vector<QImage> pictures = {gradient(96, 64, 40), gradient(96, 64, 200)};
+    const std::vector<QImage> pictures
+        = {gradientPicture(96, 64, 40), gradientPicture(96, 64, 200)};
     const std::vector<std::int32_t> counts = {3, 2};
     const std::vector<std::uint8_t> drawn = expectedFrames(pictures, counts);
     for (const CodecCase &row : cases) {
@@ -199,7 +196,7 @@ TEST_F(ComposeMediaTest, EveryContainerAndCodecWritesWhatWasDrawn)
 // the frame times are exact.
 TEST_F(ComposeMediaTest, HdFramesAreTaggedBt709AndTheIndexComesFirst)
 {
-    const std::vector<QImage> pictures = {gradient(1280, 720, 90)};
+    const std::vector<QImage> pictures = {gradientPicture(1280, 720, 90)};
     compose::MediaChoice choice;
     choice.container = media::Container::Mp4;
     const std::string path = compose("hd.mp4", choice, {}, pictures, {3}).toStdString();
@@ -238,8 +235,8 @@ TEST_F(ComposeMediaTest, JpegsOfTheFrameSizeGoInAsTheirStoredPlanes)
         SCOPED_TRACE(std::string(c.codec) + " " + std::to_string(c.frame.width()));
         const int w = c.frame.width(), h = c.frame.height();
         // The third picture is smaller than the frame and is stretched to it.
-        const std::vector<QImage> drawn
-            = {gradient(w, h, 40), gradient(w, h, 220), gradient(w / 2, h / 2, 120)};
+        const std::vector<QImage> drawn = {gradientPicture(w, h, 40), gradientPicture(w, h, 220),
+                                           gradientPicture(w / 2, h / 2, 120)};
         std::vector<QByteArray> files;
         for (const QImage &picture : drawn)
             files.push_back(imaging::encodeJpeg(picture, 90));
@@ -252,8 +249,11 @@ TEST_F(ComposeMediaTest, JpegsOfTheFrameSizeGoInAsTheirStoredPlanes)
         const std::string planes
             = compose("planes" + extension, choice, {}, jpegs, c.frame, counts, c.deflicker)
                   .toStdString();
-        // Deflickering measures every picture's brightness first.
-        EXPECT_EQ(jpegs.decodedToColours, (c.planes ? 1 : 3) + (c.deflicker > 0 ? 3 : 0));
+        // Each file is asked for its planes where the encoder takes them, then, unless they
+        // were taken, decoded straight into the stretched frame; only deflickering, which
+        // measures every picture's brightness first, decodes them to colours.
+        EXPECT_EQ(jpegs.filesGiven, c.planes ? 3 + 1 : 3);
+        EXPECT_EQ(jpegs.decodedToColours, c.deflicker > 0 ? 3 : 0);
 
         std::vector<QImage> decoded;
         for (const QByteArray &file : files)
@@ -305,13 +305,13 @@ TEST_F(ComposeMediaTest, X264FramesHeldAreBoundedAtLargeSizes)
         choice.encoderMemory = row.memory;
         const QString name = row.container == media::Container::Avi ? "large.avi" : "large.mp4";
         const std::string path
-            = compose(name, choice, {}, {gradient(1920, 1080, 60)}, {2}).toStdString();
+            = compose(name, choice, {}, {gradientPicture(1920, 1080, 60)}, {2}).toStdString();
         const media::X264Memory meant
             = media::x264MemoryFor(1920, 1080, media::usableProcessors(), row.preset, row.memory);
         const std::string label
             = name.toStdString() + (row.memory == media::EncoderMemory::Low ? ", low" : ", normal");
         EXPECT_EQ(x264Setting(path, "threads"), meant.frameThreads) << label;
-        EXPECT_LE(meant.frameThreads, row.memory == media::EncoderMemory::Low ? 2 : 6) << label;
+        EXPECT_LE(meant.frameThreads, row.memory == media::EncoderMemory::Low ? 4 : 12) << label;
         EXPECT_EQ(x264Setting(path, "rc_lookahead"),
                   row.memory == media::EncoderMemory::Low ? 10 : 20)
             << label;
@@ -349,7 +349,7 @@ TEST_F(ComposeMediaTest, SoundEndsAndFadesAreMeasuredOnTheDecodedSound)
         choice.fadeInSeconds = row.fadeIn;
         choice.fadeOutSeconds = row.fadeOut;
         const QString path = compose(QStringLiteral("%1.mkv").arg(row.name), choice, row.sounds,
-                                     {gradient(16, 16, 0)}, {fps});
+                                     {gradientPicture(16, 16, 0)}, {fps});
         const std::vector<float> sound = decodedSound(path, 1);
         ASSERT_EQ(sound.size(), row.samples);
         const float peak = *std::max_element(sound.begin(), sound.end());
@@ -377,7 +377,7 @@ TEST_F(ComposeMediaTest, BadSoundAndSettingsAreRefusedWithoutOutput)
     text.write("This is not a song.\n");
     text.close();
     const QString picture = folder.file("picture.png");
-    gradient(16, 16, 0).save(picture);
+    writePicture(gradientPicture(16, 16, 0), picture);
     const QString tone = makeTone(folder.file("tone.wav"), 0.5, 8000, 1);
     struct Row
     {
@@ -406,7 +406,7 @@ TEST_F(ComposeMediaTest, BadSoundAndSettingsAreRefusedWithoutOutput)
         choice.videoCodec = row.codec;
         choice.fadeOutSeconds = row.fadeOut;
         try {
-            compose("out.webm", choice, row.sounds, {gradient(16, 16, 0)}, {fps});
+            compose("out.webm", choice, row.sounds, {gradientPicture(16, 16, 0)}, {fps});
             ADD_FAILURE() << "no error";
         } catch (const pictoreel::Error &error) {
             EXPECT_NE(std::string(error.what()).find(row.message), std::string::npos)
@@ -423,7 +423,7 @@ TEST_F(ComposeMediaTest, DiskThatFillsLeavesNoPartialFile)
 {
     std::vector<QImage> pictures;
     for (int i = 0; i < 30; ++i)
-        pictures.push_back(gradient(64, 64, i * 8));
+        pictures.push_back(gradientPicture(64, 64, i * 8));
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit previous {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
@@ -454,7 +454,7 @@ TEST_F(ComposeMediaTest, CancelledRunLeavesNothing)
     host.cancelAfterFrames = 2;
     compose::MediaChoice choice;
     choice.container = media::Container::Mp4;
-    EXPECT_THROW(compose("cancelled.mp4", choice, {}, {gradient(16, 16, 0)}, {8}),
+    EXPECT_THROW(compose("cancelled.mp4", choice, {}, {gradientPicture(16, 16, 0)}, {8}),
                  compose::RunCancelled);
     EXPECT_EQ(
         QDir(folder.path()).entryList(QDir::Hidden | QDir::Files | QDir::NoDotAndDotDot).size(), 0);

@@ -1,6 +1,6 @@
 #include "compose/composition.h"
 #include "imaging/error.h"
-#include "tests/compose/pictures.h"
+#include "tests/support/test_pictures.h"
 
 #include <gtest/gtest.h>
 #include <limits>

@@ -1,7 +1,7 @@
 #include "tests/compose/avi_oracle.h"
 #include "tests/compose/compose_fixture.h"
-#include "tests/compose/pictures.h"
 #include "tests/compose/wave_bytes.h"
+#include "tests/support/test_pictures.h"
 
 #include <QCryptographicHash>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "tests/compose/avi_oracle.h"
 #include "tests/compose/compose_fixture.h"
-#include "tests/compose/pictures.h"
+#include "tests/support/test_pictures.h"
 
 namespace {
 

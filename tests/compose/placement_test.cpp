@@ -1,5 +1,6 @@
 #include "compose/placement.h"
 #include "tests/compose/avi_oracle.h"
+#include "tests/support/test_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -9,18 +10,6 @@ using compose::KeepProportions;
 using compose::keptProportionsRect;
 
 namespace {
-
-// A smooth picture with a different gradient per channel, so a shift or a mirror shows.
-QImage gradient(int width, int height)
-{
-    QImage picture(width, height, QImage::Format_BGR888);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.setPixel(x, y,
-                             qRgb(x * 255 / (width - 1), y * 255 / (height - 1),
-                                  (x + y) * 255 / (width + height - 2)));
-    return picture;
-}
 
 // Exact area averaging in floating point: each target pixel is the mean of the source area
 // it covers, partly covered source pixels weighted by the part.
@@ -106,7 +95,8 @@ TEST(Placement, PicturesAreAreaScaledIntoTheirRectangle)
     const QSize pictures[] = {{64, 32}, {32, 64}, {40, 40}, {200, 120}};
     const QSize frames[] = {{80, 48}, {48, 80}};
     for (const QSize pictureSize : pictures) {
-        const QImage picture = gradient(pictureSize.width(), pictureSize.height());
+        const QImage picture = gradientPicture(pictureSize.width(), pictureSize.height(), 128,
+                                               QImage::Format_BGR888);
         for (const QSize frameSize : frames) {
             for (const KeepProportions mode :
                  {KeepProportions::Bars, KeepProportions::BlurredBars, KeepProportions::Crop}) {

@@ -1,7 +1,7 @@
 #include "imaging/dib_image.h"
 #include "tests/compose/avi_oracle.h"
 #include "tests/compose/compose_fixture.h"
-#include "tests/compose/pictures.h"
+#include "tests/support/test_pictures.h"
 #include "vfw/handle_ptr.h"
 
 namespace {

@@ -1,15 +1,9 @@
 #include "compose/transition_drawing.h"
+#include "tests/support/test_pictures.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QImage flat(int width, int height, std::uint8_t value)
-{
-    QImage picture(width, height, QImage::Format_BGR888);
-    picture.fill(QColor(value, value, value));
-    return picture;
-}
 
 // Each pixel's value says where it came from: base + 10 x column + row.
 QImage coded(int width, int height, int base)
@@ -50,7 +44,8 @@ TEST(ShowTransition, BlendsWeighTheNextPictureByTheFormula)
         {TransitionKind::FadeBlack, {120, 40, 8, 24}},
         {TransitionKind::FadeWhite, {222, 244, 212, 126}},
     };
-    const QImage current = flat(6, 3, 200), next = flat(6, 3, 40);
+    const QImage current = solidPicture(6, 3, qRgb(200, 200, 200), QImage::Format_BGR888),
+                 next = solidPicture(6, 3, qRgb(40, 40, 40), QImage::Format_BGR888);
     for (const Row &row : rows)
         for (int j = 0; j < 4; ++j) {
             SCOPED_TRACE(std::string(compose::transitionName(row.kind))
@@ -62,6 +57,35 @@ TEST(ShowTransition, BlendsWeighTheNextPictureByTheFormula)
     // An odd overlap goes through the colour itself on its middle frame.
     EXPECT_EQ(at(draw(TransitionKind::FadeBlack, 2, 5, current, next), 3, 1), 0);
     EXPECT_EQ(at(draw(TransitionKind::FadeWhite, 2, 5, current, next), 3, 1), 255);
+}
+
+// Every pair of bytes, over overlaps short and long: each blended byte is the formula's
+// (current x (D + 1 - (j + 1)) + next x (j + 1) + (D + 1) / 2) / (D + 1), rounded down, exactly.
+TEST(ShowTransition, BlendsRoundExactlyForEveryPairOfBytesAndOverlap)
+{
+    using compose::TransitionKind;
+    QImage current(256, 256, QImage::Format_BGR888), next(256, 256, QImage::Format_BGR888);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            std::fill_n(current.scanLine(y) + 3 * x, 3, std::uint8_t(x));
+            std::fill_n(next.scanLine(y) + 3 * x, 3, std::uint8_t(y));
+        }
+    for (const int steps : {1, 2, 25, 254, 255, 256, 300, 5000})
+        for (const int step : {0, steps / 3, steps / 2, steps - 1}) {
+            SCOPED_TRACE("j=" + std::to_string(step) + " of D=" + std::to_string(steps));
+            const int whole = steps + 1, part = step + 1;
+            const QImage fade = draw(TransitionKind::Crossfade, step, steps, current, next);
+            const QImage black = draw(TransitionKind::FadeBlack, step, steps, current, next);
+            int wrong = 0;
+            for (int y = 0; y < 256; ++y)
+                for (int x = 0; x < 256; ++x) {
+                    wrong += at(fade, x, y) != (x * (whole - part) + y * part + whole / 2) / whole;
+                    const int shown = 2 * part <= whole ? x : y;
+                    const int weight = 2 * part <= whole ? whole - 2 * part : 2 * part - whole;
+                    wrong += at(black, x, y) != (shown * weight + whole / 2) / whole;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
 }
 
 // A 10 x 4 frame; current coded from 0, next from 100. j = 1 of D = 4: a = 0.4, so 4 columns
@@ -107,6 +131,24 @@ TEST(ShowTransition, WipesAndSlidesAtTheExactColumnsAndRows)
                      + "," + std::to_string(row.y));
         EXPECT_EQ(at(draw(row.kind, 1, 4, current, next), row.x, row.y), row.expected);
     }
+}
+
+// Drawn over the current picture itself, every kind gives the frame it draws elsewhere.
+TEST(ShowTransition, DrawingInPlaceGivesTheSameFrame)
+{
+    using compose::TransitionKind;
+    const QImage current = coded(10, 6, 0), next = coded(10, 6, 100);
+    for (const TransitionKind kind :
+         {TransitionKind::Crossfade, TransitionKind::FadeBlack, TransitionKind::FadeWhite,
+          TransitionKind::WipeLeft, TransitionKind::WipeRight, TransitionKind::WipeUp,
+          TransitionKind::WipeDown, TransitionKind::SlideLeft, TransitionKind::SlideRight,
+          TransitionKind::SlideUp, TransitionKind::SlideDown})
+        for (int step = 0; step < 4; ++step) {
+            SCOPED_TRACE(std::string(compose::transitionName(kind)) + " j=" + std::to_string(step));
+            QImage inPlace = current.copy();
+            compose::drawTransition(kind, step, 4, inPlace, next, inPlace);
+            EXPECT_EQ(inPlace, draw(kind, step, 4, current, next));
+        }
 }
 
 // a x W = 2.5 and 7.5 round to the even 2 and 8.

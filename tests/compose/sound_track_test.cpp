@@ -1,18 +1,8 @@
 #include "tests/compose/avi_oracle.h"
 #include "tests/compose/compose_fixture.h"
-#include "tests/compose/pictures.h"
 #include "tests/compose/wave_bytes.h"
-
-namespace {
-
-void writeFile(const QString &name, const QByteArray &bytes)
-{
-    QFile file(name);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-} // namespace
+#include "tests/support/test_files.h"
+#include "tests/support/test_pictures.h"
 
 using SoundTrackTest = ComposeFixture;
 

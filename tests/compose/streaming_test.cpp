@@ -2,7 +2,7 @@
 #include "imaging/error.h"
 #include "tests/compose/avi_oracle.h"
 #include "tests/compose/compose_fixture.h"
-#include "tests/compose/pictures.h"
+#include "tests/support/test_pictures.h"
 
 #include <QDir>
 #include <atomic>

@@ -63,4 +63,36 @@ TEST(MediaCompressionDialog, TheControlsGiveTheChoice)
     EXPECT_EQ(choice.preset, "");
 }
 
+// Each encoder's speed option offers its own values, fastest first, its default chosen.
+TEST(MediaCompressionDialog, OffersEachEncodersPresets)
+{
+    const QStringList x264Presets = {"ultrafast", "superfast", "veryfast", "faster",  "fast",
+                                     "medium",    "slow",      "slower",   "veryslow"};
+    const struct
+    {
+        media::Container container;
+        const char *compressor;
+        QStringList presets;
+        const char *chosen;
+    } cases[] = {
+        {media::Container::Mp4, "H.264 (x264)", x264Presets, "medium"},
+        {media::Container::Mkv, "H.265 (x265)", x264Presets, "medium"},
+        {media::Container::Webm, "VP9", {"8", "7", "6", "5", "4", "3", "2", "1", "0"}, "4"},
+        {media::Container::Webm, "VP8", {"8", "7", "6", "5", "4", "3", "2", "1", "0"}, "4"},
+        {media::Container::Webm,
+         "AV1 (SVT-AV1)",
+         {"13", "12", "11", "10", "9", "8", "7", "6", "5", "4", "3", "2", "1", "0"},
+         "8"},
+    };
+    for (const auto &row : cases) {
+        MediaCompressionDialog dialog(row.container);
+        if (dialog.Compressors->findText(QLatin1String(row.compressor)) < 0)
+            continue; // an encoder this build of FFmpeg lacks
+        dialog.Compressors->setCurrentText(QLatin1String(row.compressor));
+        EXPECT_TRUE(dialog.Preset->isEnabled()) << row.compressor;
+        EXPECT_EQ(itemsOf(dialog.Preset), row.presets) << row.compressor;
+        EXPECT_EQ(dialog.Preset->currentText(), QLatin1String(row.chosen)) << row.compressor;
+    }
+}
+
 } // namespace

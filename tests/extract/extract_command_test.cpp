@@ -7,8 +7,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -276,6 +279,81 @@ TEST_F(ExtractCommandTest, BadChoicesGiveAMessageAndNoFile)
             << result.errors.toStdString() << " lacks " << row.message;
     }
     EXPECT_EQ(filesOut(), QStringList());
+}
+
+// True once the process catches the signal itself, so that the signal reaches the run instead of
+// ending the process; false when the process ended first.
+bool waitUntilCatching(QProcess &process, int signal)
+{
+    const QString status = QStringLiteral("/proc/%1/status").arg(process.processId());
+    const QRegularExpression caught(QStringLiteral("^SigCgt:\\s*([0-9a-f]+)$"),
+                                    QRegularExpression::MultilineOption);
+    for (;;) {
+        QFile file(status);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QRegularExpressionMatch match = caught.match(QString::fromLatin1(file.readAll()));
+            if (match.hasMatch()
+                && (match.captured(1).toULongLong(nullptr, 16) >> (signal - 1)) & 1)
+                return true;
+        }
+        if (process.waitForFinished(1))
+            return false;
+    }
+}
+
+TEST_F(ExtractCommandTest, SignalsStopBetweenFramesLeavingOnlyWholePictures)
+{
+    // Long enough that the run is still going when the signal comes.
+    const QString video = makeFixtureAvi(folder.file("long.avi"), FixtureCodec::Lossless, 20000);
+    const QString cancelled
+        = "The extraction was cancelled: ([0-9]+) pictures? (was|were) written\\.\n";
+    const struct
+    {
+        int signal;
+        int exitCode;
+        const char *format;
+        QString message;
+    } cases[] = {
+        {SIGINT, 130, "bmp", cancelled},
+        {SIGTERM, 143, "bmp", cancelled},
+        {SIGINT, 130, "agif",
+         "The animated GIF was not written: the extraction was cancelled\\.\n"},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.format);
+        SCOPED_TRACE(row.signal);
+        for (const QString &old : filesOut())
+            QFile::remove(folder.file("out/" + old));
+        QProcess process;
+        process.start(QStringLiteral(PICTOREEL_BINARY_DIR "/cli/pictoreel-cli"),
+                      {"extract", video, "--format", row.format, folder.file("out/f")});
+        ASSERT_TRUE(waitUntilCatching(process, row.signal))
+            << process.readAllStandardError().toStdString();
+
+        ::kill(pid_t(process.processId()), row.signal);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        const QString errors = QString::fromUtf8(process.readAllStandardError());
+
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), row.exitCode) << errors.toStdString();
+        const QRegularExpressionMatch said
+            = QRegularExpression("^" + row.message + "$").match(errors);
+        ASSERT_TRUE(said.hasMatch()) << errors.toStdString();
+        // Every picture taken is there, numbered from 1 without a gap, and no temporary file
+        // is left beside them.
+        const int count = said.captured(1).toInt();
+        EXPECT_LT(count, 20000);
+        QStringList expected;
+        for (int place = 1; place <= count; ++place)
+            expected << QStringLiteral("f_%1.bmp").arg(place);
+        expected.sort();
+        EXPECT_EQ(filesOut(), expected);
+        // The last ones were still being written when the signal came: they are whole.
+        for (int place = std::max(1, count - 2); place <= count; ++place)
+            EXPECT_EQ(bgrBytes(QImage(folder.file(QStringLiteral("out/f_%1.bmp").arg(place)))),
+                      ffmpegFrame(video, place - 1))
+                << place;
+    }
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QWindow>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -558,11 +559,21 @@ TEST_F(ExtractorTest, FileThatIsNoPlayableAviIsReportedAndLeavesTheDialogAsBefor
         {"wave.avi", "it is not a RIFF AVI file."},
         {"soundonly.avi", "it has no video stream."},
         {"undecodable.avi", "its compression, \"QQQQ\", has no decoder."},
+        {"refused.avi",
+         "its compression, \"FFV1\", has no decoder: the ffv1 decoder would not start: Invalid "
+         "data found when processing input."},
     };
     for (const UnopenableCase &row : cases) {
-        const QString file = QLatin1String(row.fixture) == "undecodable.avi"
-            ? undecodableAvi(folder.file("media/undecodable.avi"))
-            : fixtureFile(row.fixture);
+        const QLatin1String fixture(row.fixture);
+        QString file;
+        if (fixture == "undecodable.avi") {
+            file = undecodableAvi(folder.file("media/undecodable.avi"));
+        } else if (fixture == "refused.avi") {
+            file = folder.file("media/refused.avi");
+            ASSERT_TRUE(vfwtest::writeRefusedVideo(file.toStdString()));
+        } else {
+            file = fixtureFile(row.fixture);
+        }
         QString message;
         answers.chooseFile(file).expectMessageBox(&message);
         auto dialog = std::make_unique<TOKBottomDlg>(&window);
@@ -638,6 +649,43 @@ TEST_F(ExtractorTest, PlaybackThatEndsByItselfGivesTheButtonsBackAndTheTrackFoll
         }
         dialog->OKBtn->click();
     }
+}
+
+// A copy of a Motion JPEG fixture whose sound claims 24-bit samples in 1000 channels: FFmpeg's
+// decoders take at most 512.
+QString refusedSoundAvi(const QString &fileName)
+{
+    QFile source(fixtureFile("mjpeg.avi"));
+    EXPECT_TRUE(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    // The sound's WAVEFORMATEX follows the header of the "strf" chunk after its stream header.
+    const qsizetype format = bytes.indexOf("strf", bytes.indexOf("auds")) + 8;
+    EXPECT_GT(format, 8);
+    const auto put16 = [&](qsizetype offset, quint16 value) {
+        qToLittleEndian(value, bytes.data() + format + offset);
+    };
+    put16(2, 1000); // nChannels
+    put16(12, 3000); // nBlockAlign
+    put16(14, 24); // wBitsPerSample
+    QFile copy(fileName);
+    EXPECT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write(bytes);
+    return fileName;
+}
+
+TEST_F(ExtractorTest, SoundItsDecoderRefusesIsToldWithFfmpegsReason)
+{
+    const SoundDriver driver("dummy");
+    const auto dialog = showExtractor(refusedSoundAvi(folder.file("media/refused.avi")));
+    QStringList messages;
+    QObject::connect(dialog->StatusLine, &QStatusBar::messageChanged,
+                     [&](const QString &text) { messages << text; });
+    dialog->Btn_Play->click();
+    ASSERT_TRUE(processEventsUntil([&] { return dialog->Btn_Play->isEnabled(); }));
+    EXPECT_EQ(messages.join(" | ").toStdString(),
+              "The sound cannot be decoded (the pcm_s24le decoder refused it: Invalid argument): "
+              "this video plays without sound.");
+    dialog->OKBtn->click();
 }
 
 TEST_F(ExtractorTest, WithoutASoundDeviceTheStatusLineSaysOnceThatTheVideoPlaysSilent)

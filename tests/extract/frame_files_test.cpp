@@ -2,6 +2,7 @@
 #include "extract_fixtures.h"
 #include "imaging/error.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_pictures.h"
 
 #include "tests/vfw/media_tools.h"
 
@@ -22,16 +23,6 @@ TEST(FrameFileName, ChosenNameUnderscorePlaceAndExtension)
     EXPECT_EQ(frameFileName("walk.png", 2, FrameFileFormat::Gif), "walk.png_2.gif");
 }
 
-// Smooth colour gradients, which the lossy formats keep well.
-QImage samplePicture()
-{
-    QImage picture(64, 48, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            picture.setPixel(x, y, qRgb(x * 4, y * 5, 128 + (x - y)));
-    return picture;
-}
-
 struct SaverCase
 {
     FrameFileFormat format;
@@ -48,7 +39,7 @@ TEST(SaveFrameFile, EachFormatReadsBackAsThePicture)
         {FrameFileFormat::Gif, "gif", 33, 236},
     };
     TempFolder folder;
-    const QImage picture = samplePicture();
+    const QImage picture = gradientPicture(64, 48);
     for (const SaverCase &row : cases) {
         const QString fileName = frameFileName(folder.file("frame"), 1, row.format);
         saveFrameFile(picture, fileName, row.format);
@@ -72,7 +63,7 @@ TEST(SaveFrameFile, ExistingFileIsReplaced)
     TempFolder folder;
     const QString fileName = folder.file("frame_1.bmp");
     saveFrameFile(QImage(8, 8, QImage::Format_RGB32), fileName, FrameFileFormat::Bmp);
-    saveFrameFile(samplePicture(), fileName, FrameFileFormat::Bmp);
+    saveFrameFile(gradientPicture(64, 48), fileName, FrameFileFormat::Bmp);
     EXPECT_EQ(QImage(fileName).size(), QSize(64, 48));
 }
 
@@ -83,7 +74,7 @@ TEST(SaveFrameFile, NameWhereNoFileCanBeMadeGivesCannotCreateFile)
     const QString cases[] = {folder.file("missing/frame_1.bmp"), folder.file("taken_1.bmp")};
     for (const QString &fileName : cases) {
         try {
-            saveFrameFile(samplePicture(), fileName, FrameFileFormat::Bmp);
+            saveFrameFile(gradientPicture(64, 48), fileName, FrameFileFormat::Bmp);
             ADD_FAILURE() << "wrote " << fileName.toStdString();
         } catch (const pictoreel::Error &error) {
             EXPECT_EQ(std::string(error.what()), "Cannot create file " + fileName.toStdString());

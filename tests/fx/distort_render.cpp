@@ -1,6 +1,7 @@
 #include "distort_render.h"
 
 #include "fx/effect_table.h"
+#include "tests/support/test_pictures.h"
 
 #include <QColor>
 
@@ -25,9 +26,7 @@ QImage patterned(int width, int height, int seed)
 
 QImage filled(int width, int height, QRgb colour)
 {
-    QImage picture(width, height, QImage::Format_BGR888);
-    picture.fill(QColor::fromRgb(colour));
-    return picture;
+    return solidPicture(width, height, colour, QImage::Format_BGR888);
 }
 
 std::uint32_t checksum(const QImage &picture)

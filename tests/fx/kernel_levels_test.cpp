@@ -92,7 +92,8 @@ TEST_P(KernelLevels, PixelKernels)
                     pick(vector).saturate(bytes.data(), width, amount);
                 },
                 "saturate " + std::to_string(amount) + ", " + where(width));
-        for (int threshold : {-1, 0, 100, 254, 255, 300}) {
+        for (int threshold : {std::numeric_limits<int>::min(), -1, 0, 100, 254, 255, 300,
+                              std::numeric_limits<int>::max()}) {
             Bytes out(count, 99);
             expectSame(
                 out,
@@ -328,7 +329,7 @@ TEST_P(KernelLevels, SmoothKernels)
     const fx::SmoothKernels tested = fx::smoothKernelsFor(GetParam());
     const auto pick = [&](bool vector) { return vector ? tested : plain; };
     for (int width = 1; width <= kMostPixels; ++width)
-        for (int radius : {1, 2, 5, 6, 20}) {
+        for (int radius : {1, 2, 3, 4, 5, 6, 20}) {
             const int n = 3 * width;
             const bool narrow = radius <= fx::kLargestNarrowRadius;
             const Bytes row(n, width * 31 + radius);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/row_view.h"
+#include "tests/support/test_pictures.h"
 
 #include <QImage>
 #include <array>
@@ -13,28 +14,14 @@ using Bgr = std::array<int, 3>; // blue, green, red
 
 inline QImage filled(int width, int height, Bgr colour)
 {
-    QImage picture(width, height, QImage::Format_BGR888);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t *px = picture.scanLine(y);
-        for (int x = 0; x < width; ++x)
-            for (int c = 0; c < 3; ++c)
-                *px++ = static_cast<std::uint8_t>(colour[c]);
-    }
-    return picture;
+    return solidPicture(width, height, qRgb(colour[2], colour[1], colour[0]),
+                        QImage::Format_BGR888);
 }
 
 // Every byte a different-looking value, the same on every run.
 inline QImage patterned(int width, int height, unsigned seed = 1)
 {
-    QImage picture(width, height, QImage::Format_BGR888);
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t *px = picture.scanLine(y);
-        for (int i = 0; i < 3 * width; ++i) {
-            seed = seed * 1103515245u + 12345u;
-            px[i] = static_cast<std::uint8_t>(seed >> 16);
-        }
-    }
-    return picture;
+    return noisePicture(width, height, seed);
 }
 
 inline Bgr at(const QImage &picture, int x, int y)

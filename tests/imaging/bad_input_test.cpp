@@ -3,6 +3,7 @@
 #include "imaging/picture_reader.h"
 #include "tests/imaging/picture_files.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_pictures.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -119,9 +120,8 @@ QByteArray gifWithSizes(int screenWidth, int screenHeight, std::vector<QSize> fr
 // A JPEG of 16 x 8 pixels whose frame header claims another size.
 QByteArray jpegClaiming(int width, int height)
 {
-    QImage picture(16, 8, QImage::Format_BGR888);
-    picture.fill(Qt::gray);
-    QByteArray bytes = imaging::encodeJpeg(picture, 90);
+    QByteArray bytes = imaging::encodeJpeg(
+        solidPicture(16, 8, QColor(Qt::gray).rgb(), QImage::Format_BGR888), 90);
     const qsizetype frame = bytes.indexOf("\xff\xc0");
     bytes[frame + 5] = char(height >> 8), bytes[frame + 6] = char(height);
     bytes[frame + 7] = char(width >> 8), bytes[frame + 8] = char(width);

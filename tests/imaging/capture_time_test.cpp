@@ -3,6 +3,7 @@
 #include "tests/imaging/photo_files.h"
 #include "tests/imaging/picture_files.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -114,8 +115,7 @@ TEST(CaptureTime, ReadFromJpegHeifAndTiffFilesByTheirContent)
     const QByteArray tiff = exifTiff({"2024:06:01 10:00:05", "25", "+01:00"});
     const auto expected = captureTimeOfTiff(tiff);
     ASSERT_TRUE(expected);
-    QImage picture(16, 12, QImage::Format_RGB32);
-    picture.fill(Qt::gray);
+    const QImage picture = solidPicture(16, 12, QColor(Qt::gray).rgb());
     const QByteArray jpeg = jpegWithExif(imaging::encodeJpeg(picture, 90), tiff);
     struct Row
     {

@@ -4,6 +4,7 @@
 #include "tests/imaging/photo_files.h"
 #include "tests/imaging/picture_files.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_pictures.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -95,11 +96,8 @@ TEST_F(HeifReader, EveryPictureOfAFileIsAnEntryOfItsOwn)
 {
     const QRgb colours[] = {qRgb(200, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 200)};
     std::vector<HeifPictureToWrite> pictures;
-    for (const QRgb colour : colours) {
-        QImage picture(32, 24, QImage::Format_RGB32);
-        picture.fill(colour);
-        pictures.push_back({picture, 1, {}});
-    }
+    for (const QRgb colour : colours)
+        pictures.push_back({solidPicture(32, 24, colour), 1, {}});
     const QString path = write("burst.heic", encodeHeif(pictures, HeifCodec::Hevc));
     // Counted from the file's boxes, as a list of thousands of photos is made.
     EXPECT_EQ(imaging::pictureCountOf(path), 3);

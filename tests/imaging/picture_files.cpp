@@ -65,21 +65,6 @@ QByteArray bmpRow(std::initializer_list<int> bytes)
     return row;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write a test file");
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read a test file");
-    return file.readAll();
-}
-
 QByteArray buildTiff(const TiffFixture &f)
 {
     const int bytesPerSample = f.bits / 8;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/test_files.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -26,9 +28,6 @@ QByteArray buildBmp(const BmpFixture &fixture);
 
 // Bytes of one BMP row padded to 4.
 QByteArray bmpRow(std::initializer_list<int> bytes);
-
-void writeFile(const QString &path, const QByteArray &bytes);
-QByteArray readFile(const QString &path);
 
 struct TiffFixture
 {

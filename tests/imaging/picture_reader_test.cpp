@@ -3,6 +3,7 @@
 #include "imaging/picture_writer.h"
 #include "tests/imaging/picture_files.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_pictures.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -129,8 +130,7 @@ namespace {
 // Saves one plain picture as a BMP and as a JPEG file under the given names.
 void savePlainPicture(const TempFolder &folder, const QString &bmpName, const QString &jpegName)
 {
-    QImage picture(4, 3, QImage::Format_BGR888);
-    picture.fill(Qt::red);
+    const QImage picture = solidPicture(4, 3, qRgb(255, 0, 0), QImage::Format_BGR888);
     imaging::saveAsBmp(picture, folder.file(bmpName));
     imaging::saveAsJpeg(picture, folder.file(jpegName));
 }

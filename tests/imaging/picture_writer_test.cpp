@@ -4,8 +4,10 @@
 #include "imaging/picture_writer.h"
 #include "tests/imaging/picture_files.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_pictures.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -18,12 +20,9 @@ namespace {
 // Smooth colours with a few hard edges: what photographs and drawings both have.
 QImage testPicture(int width, int height, QImage::Format format = QImage::Format_RGB32)
 {
-    QImage picture(width, height, QImage::Format_RGB32);
+    QImage picture = gradientPicture(width, height);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            picture.setPixel(x, y,
-                             x < width / 4 ? qRgb(200, 30, 40)
-                                           : qRgb(x * 255 / width, y * 255 / height, 128));
+        std::fill_n(reinterpret_cast<QRgb *>(picture.scanLine(y)), width / 4, qRgb(200, 30, 40));
     return picture.convertToFormat(format);
 }
 

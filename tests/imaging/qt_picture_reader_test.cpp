@@ -2,6 +2,7 @@
 #include "imaging/picture_reader.h"
 #include "tests/imaging/picture_files.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_pictures.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -157,11 +158,11 @@ TEST(QtPictureReader, AnimatedWebpGivesOneEntryPerFrame)
 {
     TempFolder folder;
     const QString path = folder.file(QStringLiteral("anim.webp"));
-    QImage red(4, 3, QImage::Format_RGB32), green = red, blue = red;
-    red.fill(qRgb(255, 0, 0));
-    green.fill(qRgb(0, 255, 0));
-    blue.fill(qRgb(0, 0, 255));
-    writeFile(path, animatedWebp({red, green, blue}, 250));
+    writeFile(
+        path,
+        animatedWebp({solidPicture(4, 3, qRgb(255, 0, 0)), solidPicture(4, 3, qRgb(0, 255, 0)),
+                      solidPicture(4, 3, qRgb(0, 0, 255))},
+                     250));
     const auto pictures = readPictureFile(path);
     ASSERT_EQ(pictures.size(), 3u);
     const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
@@ -177,8 +178,7 @@ TEST(QtPictureReader, AnimatedWebpGivesOneEntryPerFrame)
 TEST(QtPictureReader, RefusesBadFilesNamingThem)
 {
     TempFolder folder;
-    QImage photo(64, 48, QImage::Format_RGB32);
-    photo.fill(qRgb(10, 20, 30));
+    const QImage photo = solidPicture(64, 48, qRgb(10, 20, 30));
     const QByteArray png = written(photo, "png");
     const QByteArray webp = written(photo, "webp", 80);
     // IHDR claims 64 x 480 (with a right checksum) while the data holds 64 x 48; and a

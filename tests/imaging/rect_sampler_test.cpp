@@ -1,4 +1,5 @@
 #include "imaging/rect_sampler.h"
+#include "tests/support/test_pictures.h"
 
 #include "imaging/error.h"
 #include "imaging/rect_sampler_kernels.h"
@@ -10,16 +11,6 @@
 #include <vector>
 
 namespace {
-
-QImage noisePicture(int width, int height)
-{
-    QImage picture(width, height, QImage::Format_BGR888);
-    QRandomGenerator random(7);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < 3 * width; ++x)
-            picture.scanLine(y)[x] = std::uint8_t(random.bounded(256));
-    return picture;
-}
 
 // A soft bright upright line (sigma 6 pixels) on black, its centre at column cx. Every row
 // alike, so that the rows' rounding does not add up to a jitter of its own.
@@ -177,25 +168,35 @@ TEST(RectSampler, AreasWithoutSizeOrFarAwayAreRefused)
 // Every level's kernels give the plain kernels' bytes, over widths that end vectors anywhere.
 TEST(RectSampler, WideKernelsMatchThePlainOnes)
 {
-    const auto &plain = imaging::detail::samplerKernels(imaging::SimdLevel::Plain);
-    const auto &wide = imaging::detail::samplerKernels(imaging::machineSimdLevel());
-    if (&wide == &plain)
+    const auto plain = imaging::detail::samplerKernels(imaging::SimdLevel::Plain);
+    const auto wide = imaging::detail::samplerKernels(imaging::machineSimdLevel());
+    if (wide.weighRows == plain.weighRows && wide.sampleColumns == plain.sampleColumns)
         GTEST_SKIP() << "no wider kernels on this processor";
     QRandomGenerator random(11);
     for (int width = 1; width < 70; ++width) {
         SCOPED_TRACE(width);
         const int taps = 1 + width % 9;
-        std::vector<std::uint8_t> row(std::size_t(3 * width + 40));
-        for (std::uint8_t &byte : row)
-            byte = std::uint8_t(random.bounded(256));
-        std::vector<float> sumsPlain(row.size(), 0.5f), sumsWide(row.size(), 0.5f);
-        plain.addWeightedRow(sumsPlain.data(), row.data(), 0.3137f, row.size());
-        wide.addWeightedRow(sumsWide.data(), row.data(), 0.3137f, row.size());
+        const std::size_t count = std::size_t(3 * width + 40);
+        std::vector<std::vector<std::uint8_t>> rows(static_cast<std::size_t>(taps));
+        std::vector<const std::uint8_t *> rowStarts;
+        for (auto &row : rows) {
+            row.resize(count);
+            for (std::uint8_t &byte : row)
+                byte = std::uint8_t(random.bounded(256));
+            rowStarts.push_back(row.data());
+        }
+        std::vector<float> rowWeights(static_cast<std::size_t>(taps));
+        for (float &weight : rowWeights)
+            weight = float(random.bounded(1.0)) - 0.2f;
+        std::vector<float> sumsPlain(count), sumsWide(count);
+        plain.weighRows(sumsPlain.data(), rowStarts.data(), rowWeights.data(), taps, count);
+        wide.weighRows(sumsWide.data(), rowStarts.data(), rowWeights.data(), taps, count);
         EXPECT_EQ(sumsPlain, sumsWide);
 
-        std::vector<float> columns(std::size_t(4 * (width + taps + 4)));
+        // Sums beyond the byte range on both sides, so that the clamping is compared too.
+        std::vector<float> columns(std::size_t(3 * (width + taps + 4) + 1));
         for (float &value : columns)
-            value = float(random.bounded(256.0));
+            value = float(random.bounded(300.0)) - 20.0f;
         std::vector<int> first(static_cast<std::size_t>(width));
         std::vector<float> weights(std::size_t(width * taps));
         for (int x = 0; x < width; ++x)

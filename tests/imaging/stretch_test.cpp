@@ -1,6 +1,7 @@
 #include "imaging/stretch.h"
 #include "imaging/stretch_kernels.h"
 #include "tests/imaging/simd_levels.h"
+#include "tests/support/test_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,6 @@ QImage coordinates(int width, int height)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             picture.setPixel(x, y, qRgb(x, y, 7));
-    return picture;
-}
-
-QImage whitePicture(int width, int height)
-{
-    QImage picture(width, height, QImage::Format_BGR888);
-    picture.fill(Qt::white);
     return picture;
 }
 
@@ -65,7 +59,8 @@ TEST(StretchDraw, MapsPixelCentresAndMirrorsReversedRectangles)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        QImage target = whitePicture(c.targetWidth, c.targetHeight);
+        QImage target = solidPicture(c.targetWidth, c.targetHeight, qRgb(255, 255, 255),
+                                     QImage::Format_BGR888);
         stretchDraw(coordinates(c.sourceWidth, c.sourceHeight), target, c.left, c.top, c.right,
                     c.bottom);
         for (int y = 0; y < c.targetHeight; ++y)
@@ -78,7 +73,7 @@ TEST(StretchDraw, TurnedOverRectangleCoversTheColumnsBetweenItsEdges)
     // A 360-wide picture drawn into (182, 1, 178, 2): columns 178 to 181, mirrored, each the
     // source column under its centre.
     const QImage source = coordinates(360, 2).convertToFormat(QImage::Format_RGB32);
-    QImage target = whitePicture(360, 3);
+    QImage target = solidPicture(360, 3, qRgb(255, 255, 255), QImage::Format_BGR888);
     stretchDraw(source, target, 182, 1, 178, 2);
     for (int x = 0; x < 360; ++x) {
         const QRgb p = target.pixel(x, 1);
@@ -92,13 +87,14 @@ TEST(StretchDraw, TurnedOverRectangleCoversTheColumnsBetweenItsEdges)
         EXPECT_EQ(qRed(p), expected[d] & 0xff);
         EXPECT_EQ(qGreen(p), 1); // two source rows into one: the lower one is under its centre
     }
-    EXPECT_EQ(map(target, 0), map(whitePicture(360, 3), 0));
+    EXPECT_EQ(map(target, 0),
+              map(solidPicture(360, 3, qRgb(255, 255, 255), QImage::Format_BGR888), 0));
 }
 
 TEST(StretchDraw, WorksOnRowViewsOfStrips)
 {
     QImage strip = coordinates(6, 1);
-    QImage target = whitePicture(6, 2);
+    QImage target = solidPicture(6, 2, qRgb(255, 255, 255), QImage::Format_BGR888);
     stretchDraw(imaging::rowView(strip), imaging::rowView(target), 0, 1, 3, 2);
     EXPECT_EQ(map(target, 0), "- - - - - - ");
     EXPECT_EQ(map(target, 1), "1,0 3,0 5,0 - - - ");

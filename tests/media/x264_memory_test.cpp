@@ -20,18 +20,19 @@ TEST(X264Memory, FramesHeldShrinkWithTheFrameSize)
         // Small frames: x264's own thread count, one and a half per processor.
         {640, 360, 15, "fast", EncoderMemory::Normal, 22, 20, -1},
         {640, 360, 1, "fast", EncoderMemory::Normal, 1, 20, -1},
-        {1280, 720, 15, "fast", EncoderMemory::Normal, 14, 20, -1},
-        {1920, 1080, 15, "medium", EncoderMemory::Normal, 6, 20, -1},
+        {1280, 720, 15, "fast", EncoderMemory::Normal, 22, 20, -1},
+        {1920, 1080, 15, "medium", EncoderMemory::Normal, 12, 20, -1},
         {1920, 1080, 2, "medium", EncoderMemory::Normal, 3, 20, -1},
-        {3840, 2160, 15, "fast", EncoderMemory::Normal, 2, 20, -1},
+        {3840, 2160, 15, "fast", EncoderMemory::Normal, 3, 20, -1},
+        {7680, 4320, 15, "fast", EncoderMemory::Normal, 2, 20, -1},
         // A preset's shorter lookahead is never lengthened.
-        {1920, 1080, 15, "veryfast", EncoderMemory::Normal, 6, 10, -1},
-        {1920, 1080, 15, "ultrafast", EncoderMemory::Normal, 6, 0, -1},
-        {1280, 720, 15, "fast", EncoderMemory::Low, 5, 10, 0},
-        {1920, 1080, 15, "medium", EncoderMemory::Low, 2, 10, 0},
+        {1920, 1080, 15, "veryfast", EncoderMemory::Normal, 12, 10, -1},
+        {1920, 1080, 15, "ultrafast", EncoderMemory::Normal, 12, 0, -1},
+        {1280, 720, 15, "fast", EncoderMemory::Low, 9, 10, 0},
+        {1920, 1080, 15, "medium", EncoderMemory::Low, 4, 10, 0},
         {3840, 2160, 15, "fast", EncoderMemory::Low, 2, 10, 0},
         {1920, 1080, 1, "medium", EncoderMemory::Low, 1, 10, 0},
-        {1920, 1080, 15, "superfast", EncoderMemory::Low, 2, 0, 0},
+        {1920, 1080, 15, "superfast", EncoderMemory::Low, 4, 0, 0},
     };
     for (const MemoryCase &row : rows) {
         const media::X264Memory got

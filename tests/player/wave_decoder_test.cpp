@@ -69,6 +69,24 @@ TEST(WaveDecoder, RefusesFormatsNothingDecodes)
     EXPECT_EQ(WaveDecoder::create({1, 0, 1}), nullptr);
 }
 
+// A decoder that exists but refuses the format says why in FFmpeg's words; where nothing
+// decodes the format, FFmpeg has nothing to say.
+TEST(WaveDecoder, ADecoderThatRefusesSaysWhy)
+{
+    // 24-bit PCM in 1000 channels: FFmpeg's decoders take at most 512.
+    const std::vector<std::uint8_t> tooManyChannels
+        = {1, 0, 0xE8, 0x03, 0x40, 0x1F, 0, 0, 0x00, 0x36, 0xE3, 0x01, 0xB8, 0x0B, 24, 0, 0, 0};
+    std::string refusal;
+    EXPECT_EQ(WaveDecoder::create(tooManyChannels, &refusal), nullptr);
+    EXPECT_EQ(refusal, "the pcm_s24le decoder refused it: Invalid argument");
+
+    const std::vector<std::uint8_t> unknownTag
+        = {0x34, 0x12, 1, 0, 0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0, 0, 0};
+    refusal.clear();
+    EXPECT_EQ(WaveDecoder::create(unknownTag, &refusal), nullptr);
+    EXPECT_EQ(refusal, "");
+}
+
 // An MP3 stream cut into blocks anywhere is put back together by the parser.
 TEST(WaveDecoder, ParsesCompressedStreamsCutAnywhere)
 {

@@ -21,6 +21,11 @@ struct Fixture
 // 96 x 64 test cards at 25 frames per second, key frames every 12 frames.
 const Fixture fixtures[] = {
     {"H264BFramesMp4", "v.mp4", "-c:v libx264 -bf 3 -g 12 -pix_fmt yuv420p"},
+    {"H264NegativeOffsetsMp4", "v.mp4", "-c:v libx264 -bf 3 -g 12 -movflags negative_cts_offsets"},
+    {"H264VariableRateMp4", "v.mp4",
+     "-c:v libx264 -bf 2 -g 12 -vf \"setpts='(N+N*N/20)/25/TB'\" -fps_mode passthrough"},
+    // Fragments keep their tables outside the moov box: the scan on opening finds the frames.
+    {"H264FragmentedMp4", "v.mp4", "-c:v libx264 -bf 2 -g 12 -movflags frag_keyframe+empty_moov"},
     {"H264OpenGopMkv", "v.mkv",
      "-c:v libx264 -bf 2 -x264-params open-gop=1:keyint=12:min-keyint=12:scenecut=0"},
     {"HevcMov", "v.mov",
@@ -124,13 +129,13 @@ void expectFramesAsFfmpeg(const std::string &path, const char *what)
 }
 
 class MediaFileContainer : public ::testing::TestWithParam<Fixture>
-{};
+{
+};
 
 TEST_P(MediaFileContainer, GivesTheFramesFfmpegDecodesInOrder)
 {
     TempFolder folder;
-    expectFramesAsFfmpeg(makeVideo(folder, GetParam().file, GetParam().encoding),
-                         GetParam().name);
+    expectFramesAsFfmpeg(makeVideo(folder, GetParam().file, GetParam().encoding), GetParam().name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, MediaFileContainer, ::testing::ValuesIn(fixtures),

@@ -264,4 +264,23 @@ void writeBytes(const std::string &path, const std::vector<std::uint8_t> &bytes)
     out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+bool writeRefusedVideo(const std::string &path)
+{
+    int status = -1;
+    run("ffmpeg -v error -y -f lavfi -i testsrc=size=32x24:rate=5 -frames:v 3 -c:v ffv1 -level 3 '"
+            + path + "'",
+        &status);
+    std::vector<std::uint8_t> bytes = readBytes(path);
+    if (status != 0 || bytes.empty())
+        return false;
+    // The codec data follows the BITMAPINFOHEADER in the video's "strf" chunk.
+    const std::string text(bytes.begin(), bytes.end());
+    const std::size_t format = text.find("strf", text.find("vids"));
+    if (format == std::string::npos || format + 8 + 40 + 3 > bytes.size())
+        return false;
+    bytes[format + 8 + 40 + 2] ^= 0xFF;
+    writeBytes(path, bytes);
+    return true;
+}
+
 } // namespace vfwtest

@@ -62,4 +62,8 @@ double psnr(const std::vector<std::uint8_t> &a, const std::vector<std::uint8_t> 
 std::vector<std::uint8_t> readBytes(const std::string &path);
 void writeBytes(const std::string &path, const std::vector<std::uint8_t> &bytes);
 
+// Writes a small FFV1 AVI made by ffmpeg whose codec data is damaged, so that FFmpeg's FFV1
+// decoder refuses to start ("Invalid data found when processing input"). False on failure.
+bool writeRefusedVideo(const std::string &path);
+
 } // namespace vfwtest

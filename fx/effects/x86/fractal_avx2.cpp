@@ -4,7 +4,7 @@ namespace fx {
 
 void initFractalKernelsAvx2(FractalKernels &kernels)
 {
-    kernels.paintPoints = paintPointsLanes;
+    kernels.paintPoints = paintPointsLanes<4, 2>;
 }
 
 } // namespace fx

@@ -4,7 +4,7 @@ namespace fx {
 
 void initFractalKernelsAvx512(FractalKernels &kernels)
 {
-    kernels.paintPoints = paintPointsLanes;
+    kernels.paintPoints = paintPointsLanes<8, 2>;
 }
 
 } // namespace fx

@@ -11,9 +11,10 @@ namespace {
 // the escapes.
 void paintPointsAvx512Vbmi(const FractalPoints &points, int limit, int count, std::uint8_t *out)
 {
-    LaneFlags steps[kVectors];
+    using LaneFlags = FractalLanes<8>::Flags;
+    LaneFlags steps[2];
     // One test instruction: ask at every step.
-    escapeSteps<1>(points, limit, steps, [](const LaneFlags &flags) {
+    escapeSteps<8, 2, 1>(points, 0, limit, steps, [](const LaneFlags &flags) {
         __m512i lanes;
         std::memcpy(&lanes, &flags, sizeof lanes);
         return _mm512_test_epi64_mask(lanes, lanes) != 0;

@@ -6,36 +6,43 @@
 
 // Points iterated side by side, one per lane of a vector of doubles; every lane does exactly
 // the plain kernel's arithmetic (IEEE multiplies, adds and compares, no contraction), so the
-// lanes and the instruction set change the speed, never a pixel. Two vectors go through
-// each step together: their chains of multiplies and adds are independent, so the processor
-// overlaps them. With AVX-512 each vector is one register, with AVX2 two, else four. For the
+// lanes and the instruction set change the speed, never a pixel. kVectors vectors of kLanes
+// go through each step together: their chains of multiplies and adds are independent, so
+// the processor overlaps them. A vector is one register of the instruction set: with more
+// lanes in flight than registers hold, every step spills to memory and runs slower than the
+// plain kernel. The points of a call go through in groups of kLanes * kVectors. For the
 // files built with vector flags only, each of which gets its own copy.
 namespace fx {
 namespace {
 
-constexpr int kLanes = 8;
-constexpr int kVectors = 2;
-static_assert(kLanes * kVectors == kFractalPoints);
-typedef double Lanes __attribute__((vector_size(kLanes * sizeof(double))));
-typedef long long LaneFlags __attribute__((vector_size(kLanes * sizeof(long long))));
-
-// For each point, the index of the first z whose squared magnitude reached 4, or limit when
-// none did within limit steps. Inlined into each caller, which picks how to ask whether any
-// lane still runs and how often: where asking costs more than a step, every few steps.
-template <int kAskEvery, typename AnyLane>
-__attribute__((always_inline)) inline void
-escapeSteps(const FractalPoints &points, int limit, LaneFlags (&steps)[kVectors], AnyLane anyLane)
+template <int kLanes> struct FractalLanes
 {
+    typedef double Values __attribute__((vector_size(kLanes * sizeof(double))));
+    typedef long long Flags __attribute__((vector_size(kLanes * sizeof(long long))));
+};
+
+// For each point from `first` on, the index of the first z whose squared magnitude reached
+// 4, or limit when none did within limit steps. Inlined into each caller, which picks how to
+// ask whether any lane still runs and how often: where asking costs more than a step, every
+// few steps.
+template <int kLanes, int kVectors, int kAskEvery, typename AnyLane>
+__attribute__((always_inline)) inline void
+escapeSteps(const FractalPoints &points, int first, int limit,
+            typename FractalLanes<kLanes>::Flags (&steps)[kVectors], AnyLane anyLane)
+{
+    using Lanes = typename FractalLanes<kLanes>::Values;
+    using LaneFlags = typename FractalLanes<kLanes>::Flags;
     Lanes zx[kVectors], zy[kVectors], cx[kVectors], cy[kVectors];
     Lanes a[kVectors] = {};
     Lanes b[kVectors] = {};
     LaneFlags running[kVectors];
     _Pragma("GCC unroll 4") for (int v = 0; v < kVectors; ++v)
     {
-        std::memcpy(&zx[v], points.x + kLanes * v, sizeof(Lanes));
-        std::memcpy(&zy[v], points.y + kLanes * v, sizeof(Lanes));
-        std::memcpy(&cx[v], points.cx + kLanes * v, sizeof(Lanes));
-        std::memcpy(&cy[v], points.cy + kLanes * v, sizeof(Lanes));
+        const int at = first + kLanes * v;
+        std::memcpy(&zx[v], points.x + at, sizeof(Lanes));
+        std::memcpy(&zy[v], points.y + at, sizeof(Lanes));
+        std::memcpy(&cx[v], points.cx + at, sizeof(Lanes));
+        std::memcpy(&cy[v], points.cy + at, sizeof(Lanes));
         steps[v] = LaneFlags {};
         running[v] = steps[v] - 1; // all lanes (true is -1)
     }
@@ -64,23 +71,29 @@ escapeSteps(const FractalPoints &points, int limit, LaneFlags (&steps)[kVectors]
         counted -= 1;
 }
 
-// The steps painted byte by byte.
-inline void paintPointsLanes(const FractalPoints &points, int limit, int count, std::uint8_t *out)
+// The steps painted byte by byte, a group of points at a time, up to the count asked for.
+template <int kLanes, int kVectors>
+void paintPointsLanes(const FractalPoints &points, int limit, int count, std::uint8_t *out)
 {
-    LaneFlags steps[kVectors];
-    // Looking across the lanes one by one costs more than a step: ask every fourth.
-    escapeSteps<4>(points, limit, steps, [](const LaneFlags &flags) {
-        bool any = false;
-        for (int lane = 0; lane < kLanes; ++lane)
-            any = any || flags[lane];
-        return any;
-    });
-    for (int i = 0; i < count; ++i, out += 3) {
-        const long long step = steps[i / kLanes][i % kLanes];
-        const std::uint8_t *colour = kFractalPalette[step == limit ? 0 : step % 16];
-        out[0] = colour[0];
-        out[1] = colour[1];
-        out[2] = colour[2];
+    using LaneFlags = typename FractalLanes<kLanes>::Flags;
+    constexpr int kGroup = kLanes * kVectors;
+    static_assert(kFractalPoints % kGroup == 0);
+    for (int first = 0; first < count; first += kGroup) {
+        LaneFlags steps[kVectors];
+        // Looking across the lanes one by one costs more than a step: ask every fourth.
+        escapeSteps<kLanes, kVectors, 4>(points, first, limit, steps, [](const LaneFlags &flags) {
+            bool any = false;
+            for (int lane = 0; lane < kLanes; ++lane)
+                any = any || flags[lane];
+            return any;
+        });
+        for (int i = 0; i < kGroup && first + i < count; ++i, out += 3) {
+            const long long step = steps[i / kLanes][i % kLanes];
+            const std::uint8_t *colour = kFractalPalette[step == limit ? 0 : step % 16];
+            out[0] = colour[0];
+            out[1] = colour[1];
+            out[2] = colour[2];
+        }
     }
 }
 

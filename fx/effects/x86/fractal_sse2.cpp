@@ -4,7 +4,7 @@ namespace fx {
 
 void initFractalKernelsSse2(FractalKernels &kernels)
 {
-    kernels.paintPoints = paintPointsLanes;
+    kernels.paintPoints = paintPointsLanes<2, 2>;
 }
 
 } // namespace fx

@@ -74,6 +74,33 @@ void drawWholeNumbersSse2(std::uint32_t seed, int spread, int count, std::int32_
         draws[i] = last[i - whole];
 }
 
+// Eight draws to 24 channels a step, each output register two word shuffles of a dword
+// shuffle: d0 d0 d0 d1 d1 d1 d2 d2, d2 d3 d3 d3 d4 d4 d4 d5, d5 d5 d6 d6 d6 d7 d7 d7.
+void spreadOverChannelsSse2(const std::int16_t *draws, int pixels, std::int16_t *channels)
+{
+    int x = 0;
+    for (; x + 8 <= pixels; x += 8) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(draws + x));
+        const __m128i first
+            = _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_shuffle_epi32(d, _MM_SHUFFLE(1, 0, 0, 0)),
+                                                      _MM_SHUFFLE(1, 0, 0, 0)),
+                                  _MM_SHUFFLE(2, 2, 1, 1));
+        const __m128i second
+            = _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_shuffle_epi32(d, _MM_SHUFFLE(2, 2, 1, 1)),
+                                                      _MM_SHUFFLE(1, 1, 1, 0)),
+                                  _MM_SHUFFLE(1, 0, 0, 0));
+        const __m128i third
+            = _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_shuffle_epi32(d, _MM_SHUFFLE(3, 3, 3, 2)),
+                                                      _MM_SHUFFLE(2, 2, 1, 1)),
+                                  _MM_SHUFFLE(1, 1, 1, 0));
+        __m128i *const out = reinterpret_cast<__m128i *>(channels + 3 * x);
+        _mm_storeu_si128(out, first);
+        _mm_storeu_si128(out + 1, second);
+        _mm_storeu_si128(out + 2, third);
+    }
+    spreadOverChannelsPlain(draws + x, pixels - x, channels + 3 * x);
+}
+
 // A saturating 16-bit add, then a pack that saturates to 0 .. 255.
 void addOffsetsSse2(std::uint8_t *bytes, const std::int16_t *offsets, int count)
 {
@@ -96,6 +123,7 @@ void initNoiseKernelsSse2(NoiseKernels &kernels)
 {
     kernels.drawOffsets = drawOffsetsSse2;
     kernels.drawWholeNumbers = drawWholeNumbersSse2;
+    kernels.spreadOverChannels = spreadOverChannelsSse2;
     kernels.addOffsets = addOffsetsSse2;
 }
 

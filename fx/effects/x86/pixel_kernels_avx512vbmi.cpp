@@ -124,14 +124,12 @@ void saturateAvx512Vbmi(std::uint8_t *px, int width, int amount)
     saturatePlain(px, width - x, amount);
 }
 
-// sum / 3 > threshold is sum >= 3 * threshold + 3, here held within 0 .. 766.
+// sum / 3 > threshold is sum >= 3 * threshold + 3, here held within 0 .. 768.
 void solarizeAvx512Vbmi(const std::uint8_t *in, std::uint8_t *out, int width, int threshold)
 {
-    const int least = 3 * threshold + 3;
-    const __m512i leastSum
-        = _mm512_set1_epi16(static_cast<short>(least < 0                 ? 0
-                                                   : least > 3 * 255 + 1 ? 3 * 255 + 1
-                                                                         : least));
+    // Bounded first, so that 3 * threshold cannot overflow.
+    const int bounded = threshold < -1 ? -1 : threshold > 255 ? 255 : threshold;
+    const __m512i leastSum = _mm512_set1_epi16(static_cast<short>(3 * bounded + 3));
     int x = 0;
     for (; x + 64 <= width; x += 64, in += 192, out += 192) {
         const planes::Pixels pixels = planes::loadPixels(in);

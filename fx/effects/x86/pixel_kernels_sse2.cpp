@@ -1,5 +1,6 @@
 #include "fx/effects/x86/emboss_row.h"
 
+#include <emmintrin.h>
 #include <pthread.h>
 
 #include <cstring>
@@ -135,30 +136,44 @@ void saturateLookedUp(std::uint8_t *px, int width, int amount)
     pthread_rwlock_unlock(&greyTable.lock);
 }
 
-// 255 - v is v with every bit flipped: a mask per channel sum says whether to.
-struct FlipMasks
+// 255 - v is v with every bit flipped: each pixel whose channel sum exceeds 3 threshold + 2
+// (its truncated mean exceeds threshold) is XORed with all ones, four pixels at a time.
+void solarizeFlipped(const std::uint8_t *in, std::uint8_t *out, int width, int threshold)
 {
-    int threshold;
-    bool made;
-    std::uint8_t ofSum[3 * 255 + 1];
-};
-thread_local FlipMasks flipMasks;
-
-void solarizeMasked(const std::uint8_t *__restrict in, std::uint8_t *__restrict out, int width,
-                    int threshold)
-{
-    FlipMasks &held = flipMasks;
-    if (!held.made || held.threshold != threshold) {
-        for (int sum = 0; sum <= 3 * 255; ++sum)
-            held.ofSum[sum] = sum / 3 > threshold ? 0xff : 0;
-        held.threshold = threshold;
-        held.made = true;
+    // Thresholds beyond the sums' range flip every pixel or none.
+    const int bounded = threshold < -1 ? -1 : threshold > 255 ? 255 : threshold;
+    const __m128i above = _mm_set1_epi32(3 * bounded + 2);
+    const __m128i lowAndHigh = _mm_set1_epi32(0x00ff00ff);
+    const __m128i ones = _mm_set1_epi16(1);
+    // Four pixels' 12 bytes go one pixel to a dword lane (its low three bytes) and back: a
+    // shift by k bytes moves pixel k into lane k, and out again.
+    const __m128i lane0 = _mm_set_epi32(0, 0, 0, 0xffffff);
+    const __m128i lane1 = _mm_set_epi32(0, 0, 0xffffff, 0);
+    const __m128i lane2 = _mm_set_epi32(0, 0xffffff, 0, 0);
+    const __m128i lane3 = _mm_set_epi32(0xffffff, 0, 0, 0);
+    int x = 0;
+    // Each load reads 16 bytes for the 12 it changes.
+    for (; x + 6 <= width; x += 4) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + 3 * x));
+        const __m128i pixels
+            = _mm_or_si128(_mm_or_si128(_mm_and_si128(bytes, lane0),
+                                        _mm_and_si128(_mm_slli_si128(bytes, 1), lane1)),
+                           _mm_or_si128(_mm_and_si128(_mm_slli_si128(bytes, 2), lane2),
+                                        _mm_and_si128(_mm_slli_si128(bytes, 3), lane3)));
+        // Blue plus green and red in 16-bit halves, then the halves added.
+        const __m128i pairs = _mm_add_epi16(_mm_and_si128(pixels, lowAndHigh),
+                                            _mm_and_si128(_mm_srli_epi32(pixels, 8), lowAndHigh));
+        const __m128i flip = _mm_cmpgt_epi32(_mm_madd_epi16(pairs, ones), above);
+        const __m128i flipBytes = _mm_or_si128(
+            _mm_or_si128(_mm_and_si128(flip, lane0), _mm_srli_si128(_mm_and_si128(flip, lane1), 1)),
+            _mm_or_si128(_mm_srli_si128(_mm_and_si128(flip, lane2), 2),
+                         _mm_srli_si128(_mm_and_si128(flip, lane3), 3)));
+        const __m128i flipped = _mm_xor_si128(bytes, flipBytes);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 3 * x), flipped);
+        const int last = _mm_cvtsi128_si32(_mm_srli_si128(flipped, 8));
+        std::memcpy(out + 3 * x + 8, &last, 4);
     }
-    for (int x = 0; x < width; ++x, in += 3, out += 3) {
-        const std::uint8_t mask = held.ofSum[in[0] + in[1] + in[2]];
-        for (int c = 0; c < 3; ++c)
-            out[c] = in[c] ^ mask;
-    }
+    solarizePlain(in + 3 * x, out + 3 * x, width - x, threshold);
 }
 
 } // namespace
@@ -167,7 +182,7 @@ void initPixelKernelsSse2(PixelKernels &kernels)
 {
     kernels.lookUp = lookUpPairs;
     kernels.saturate = saturateLookedUp;
-    kernels.solarize = solarizeMasked;
+    kernels.solarize = solarizeFlipped;
     kernels.embossRow = embossRowVector;
 }
 

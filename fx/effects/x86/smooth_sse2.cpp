@@ -2,9 +2,9 @@
 
 #include <emmintrin.h>
 
-// Box smoothing for processors without AVX-512: the row sums slide along the row with no
-// tests inside the loops, and the window sums are added and divided four or eight lanes at a
-// time.
+// Box smoothing for processors without AVX-512: the row sums of small radii added eight
+// lanes at a time, of larger ones slid along the row with no tests inside the loops, and the
+// window sums added and divided four or eight lanes at a time.
 namespace fx {
 
 namespace {
@@ -74,6 +74,49 @@ void rowSumsSliding(const std::uint8_t *row, int n, int radius, std::uint16_t *s
         slideSums<true, false>(row, 3, stops, reach, sums);
         slideSums<false, false>(row, stops, leaves, reach, sums);
         slideSums<false, true>(row, leaves, end, reach, sums);
+    }
+}
+
+// Radii up to 3 add the window's bytes straight, eight lanes at a time: fewer operations
+// than sliding, and no lane waits on the one three back.
+template <int kRadius> void rowSumsAdded(const std::uint8_t *row, int n, std::uint16_t *sums)
+{
+    constexpr int kReach = 3 * kRadius;
+    // Lanes whose window the row's ends cut off: the bytes that lie in it.
+    const auto cutOff = [&](int i) {
+        int sum = 0;
+        for (int j = i - kReach; j <= i + kReach; j += 3)
+            sum += j >= 0 && j < n ? row[j] : 0;
+        sums[i] = static_cast<std::uint16_t>(sum);
+    };
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i < kReach && i < n; ++i)
+        cutOff(i);
+    for (; i + 8 <= n - kReach; i += 8) {
+        __m128i sum = zero;
+        for (int j = i - kReach; j <= i + kReach; j += 3)
+            sum = _mm_add_epi16(
+                sum,
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(row + j)),
+                                  zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(sums + i), sum);
+    }
+    for (; i < n; ++i)
+        cutOff(i);
+}
+
+void rowSumsSse2(const std::uint8_t *row, int n, int radius, std::uint16_t *sums)
+{
+    switch (radius) {
+    case 1:
+        return rowSumsAdded<1>(row, n, sums);
+    case 2:
+        return rowSumsAdded<2>(row, n, sums);
+    case 3:
+        return rowSumsAdded<3>(row, n, sums);
+    default:
+        return rowSumsSliding(row, n, radius, sums);
     }
 }
 
@@ -189,7 +232,7 @@ void slideRowVector(const SmoothStep &step, Entering entering, bool leaving, int
     if (leaving)
         takeAway(step.window, step.slot, step.n, narrow);
     if (entering == Entering::bytes)
-        rowSumsSliding(step.entering, step.n, radius, step.slot);
+        rowSumsSse2(step.entering, step.n, radius, step.slot);
     if (entering != Entering::none)
         addRowSumsVector(step.window, entering == Entering::bytes ? step.slot : step.enteringSums,
                          step.n, narrow);
@@ -200,7 +243,7 @@ void slideRowVector(const SmoothStep &step, Entering entering, bool leaving, int
 
 void initSmoothKernelsSse2(SmoothKernels &kernels)
 {
-    kernels.rowSums = rowSumsSliding;
+    kernels.rowSums = rowSumsSse2;
     kernels.addRowSums = addRowSumsVector;
     kernels.slideRow = slideRowVector;
 }
