@@ -7,7 +7,9 @@
 #       and scale), with our peak memory and the temporary disk we used beside the output
 #   (f) the 240 pictures to MP4, H.264 at CRF 20, preset fast, with a 10-second MP3 as the
 #       sound (AAC 192 kb/s), and the two files' sizes
-#   (g) the photos of (d) to MP4 (H.264, CRF 20, preset medium), with both peak memories;
+#   (g) the photos of (d) to MP4 (H.264, CRF 20, preset medium), with both peak memories, ours
+#       with --encoder-memory low, our pipeline's own (the run with Motion JPEG), and the
+#       floor: x264 alone from the frames already scaled, against ffmpeg's whole recipe;
 #   (g2) the same on two processors (taskset -c 0,1 for both)
 #   (d') the same cropped to fill the frame (ffmpeg: scale to cover, then crop)
 #   (t) a timelapse: TIMELAPSE photos of 6000x4000, one frame each, to 4K H.264 at 30 fps
@@ -162,7 +164,32 @@ read -r _ _ peak < <(measure "${ours_cmd[@]}")
 read -r _ _ theirPeak < <(measure "${theirs_cmd[@]}")
 awk -v p="$peak" -v t="$theirPeak" -v a="$(stat -c %s ours_g.mp4)" -v b="$(stat -c %s theirs_g.mp4)" \
   -v n="$variant" 'BEGIN { printf "(%s) peak memory %.0f MB (goal < 250 MB), ffmpeg %.0f MB; size %d bytes, ffmpeg %d bytes\n", n, p / 1024, t / 1024, a, b }'
-rm -f ours_g.mp4 theirs_g.mp4
+# Where the memory goes: the same run with Motion JPEG (whose encoder holds next to nothing) is
+# our pipeline alone; --encoder-memory low is x264 holding fewer frames.
+read -r _ _ pipelinePeak < <(measure "${pin[@]}" "$cli" compose --quiet --codec mjpeg --size 1920x1080
+  -o ours_g.avi "${photoArgs[@]}")
+ours_cmd=("${pin[@]}" "$cli" compose --quiet --encoder-memory low --size 1920x1080 -o ours_g.mp4
+  "${photoArgs[@]}")
+compare "($variant) the same with --encoder-memory low" 0.7
+read -r _ _ lowPeak < <(measure "${ours_cmd[@]}")
+awk -v p="$pipelinePeak" -v l="$lowPeak" -v a="$(stat -c %s ours_g.mp4)" -v n="$variant" \
+  'BEGIN { printf "(%s) peak memory: --encoder-memory low %.0f MB, size %d bytes; the pipeline alone (Motion JPEG) %.0f MB\n", n, l / 1024, a, p / 1024 }'
+# The floor: x264 alone, fed the same frames already scaled (one small y4m a photo).
+if [ ! -f g1080/$(printf '%02d' "$photos").y4m ]; then
+  mkdir -p g1080
+  for photo in photos/*.jpg; do
+    ffmpeg -v error -y -i "$photo" -vf scale=1920:1080 -pix_fmt yuv420p "g1080/$(basename "$photo" .jpg).y4m"
+  done
+fi
+: > g1080.txt
+for frame in g1080/*.y4m; do
+  printf "file '%s'\nduration %s\n" "$work/$frame" "$(awk "BEGIN{print $photoFrames/24}")" >> g1080.txt
+done
+printf "file '%s'\n" "$work/$frame" >> g1080.txt
+ours_cmd=("${pin[@]}" ffmpeg -v error -y -f concat -safe 0 -i g1080.txt -r 24 -fps_mode cfr -c:v libx264
+  -crf 20 -preset medium -f null -)
+compare "($variant) the floor: x264 alone (as pictoreel) against ffmpeg's whole recipe" 0.7
+rm -f ours_g.mp4 ours_g.avi theirs_g.mp4
 done
 
 # (t) Smooth gradients stay small at JPEG quality 85 (-q:v 3), and 6000x4000 of them take
