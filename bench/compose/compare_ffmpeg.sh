@@ -82,13 +82,16 @@ measure() {
 
 # Runs ours_cmd and theirs_cmd A B A B; prints the wall times of each, the ratio of the wall
 # time sums (the figure), for a loaded machine the ratio of the CPU time sums, and the load
-# average after the runs.
+# average after the runs. Leaves the larger peak memory of each side in ours_peak and
+# theirs_peak (kilobytes).
 compare() {
-  local name=$1 goal=$2 a ac b bc a2 ac2 b2 bc2
-  read -r a ac _ < <(measure "${ours_cmd[@]}")
-  read -r b bc _ < <(measure "${theirs_cmd[@]}")
-  read -r a2 ac2 _ < <(measure "${ours_cmd[@]}")
-  read -r b2 bc2 _ < <(measure "${theirs_cmd[@]}")
+  local name=$1 goal=$2 a ac b bc a2 ac2 b2 bc2 ap ap2 bp bp2
+  read -r a ac ap < <(measure "${ours_cmd[@]}")
+  read -r b bc bp < <(measure "${theirs_cmd[@]}")
+  read -r a2 ac2 ap2 < <(measure "${ours_cmd[@]}")
+  read -r b2 bc2 bp2 < <(measure "${theirs_cmd[@]}")
+  ours_peak=$((ap > ap2 ? ap : ap2))
+  theirs_peak=$((bp > bp2 ? bp : bp2))
   awk -v n="$name" -v a="$a" -v b="$b" -v a2="$a2" -v b2="$b2" -v g="$goal" \
     -v c="$(awk "BEGIN { print ($ac + $ac2) / ($bc + $bc2) }")" -v l="$(cut -d' ' -f1-3 /proc/loadavg)" \
     'BEGIN { printf "%s: pictoreel %.2f s, %.2f s; ffmpeg %.2f s, %.2f s; wall ratio %.2fx (goal <= %sx); cpu ratio %.2fx; load %s\n", n, a, a2, b, b2, (a + a2) / (b + b2), g, c, l }'
@@ -125,10 +128,14 @@ if wanted d; then
   theirs_cmd=(ffmpeg -v error -y -f concat -safe 0 -i photos.txt -vf scale=1920:1080 -r 24
     -fps_mode cfr -c:v mjpeg -q:v $quantiser theirs_d.avi)
   compare "(d) $photos photos 4000x3000 x $photoFrames at 1920x1080 to Motion JPEG" 0.4
-  read -r _ _ peak < <(measure "${ours_cmd[@]}")
+  peak=$ours_peak
   others=$(find out_d tmp_d -type f ! -name ours_d.avi | wc -l)
   awk -v p="$peak" -v o="$others" \
     'BEGIN { printf "(d) peak memory %.0f MB (goal < 250 MB); files beside the output: %d (goal 0)\n", p / 1024, o }'
+  # Our side alone: the same photos uncompressed, one frame each (the encoder holds nothing).
+  read -r _ _ ownPeak < <(measure "$cli" compose --quiet --codec raw --size 1920x1080 \
+    -o out_d/raw_d.avi photos/*.jpg)
+  awk -v p="$ownPeak" 'BEGIN { printf "(d) our side alone (uncompressed): peak memory %.0f MB\n", p / 1024 }'
 
   ours_cmd=("$cli" compose --quiet --codec mjpeg --size 1920x1080 --fit crop -o out_d/ours_d.avi
     "${photoArgs[@]}")
@@ -136,8 +143,11 @@ if wanted d; then
     -vf scale=1920:1080:force_original_aspect_ratio=increase,crop=1920:1080 -r 24 -fps_mode cfr
     -c:v mjpeg -q:v $quantiser theirs_d.avi)
   compare "(d') the same cropped to fill" 0.3
-  read -r _ _ peak < <(measure "${ours_cmd[@]}")
+  peak=$ours_peak
   awk -v p="$peak" 'BEGIN { printf "(d'"'"') peak memory %.0f MB (goal < 250 MB)\n", p / 1024 }'
+  read -r _ _ ownPeak < <(measure "$cli" compose --quiet --codec raw --size 1920x1080 --fit crop \
+    -o out_d/raw_d.avi photos/*.jpg)
+  awk -v p="$ownPeak" 'BEGIN { printf "(d'"'"') our side alone (uncompressed): peak memory %.0f MB\n", p / 1024 }'
   rm -rf out_d tmp_d theirs_d.avi
 fi
 
@@ -160,8 +170,8 @@ ours_cmd=("${pin[@]}" "$cli" compose --quiet --size 1920x1080 -o ours_g.mp4 "${p
 theirs_cmd=("${pin[@]}" ffmpeg -v error -y -f concat -safe 0 -i photos.txt -vf scale=1920:1080
   -r 24 -fps_mode cfr -c:v libx264 -crf 20 -preset medium -pix_fmt yuv420p theirs_g.mp4)
 compare "($variant) $photos photos 4000x3000 x $photoFrames at 1920x1080 to MP4 (H.264 CRF 20)${pin:+ on cores 0,1}" 0.7
-read -r _ _ peak < <(measure "${ours_cmd[@]}")
-read -r _ _ theirPeak < <(measure "${theirs_cmd[@]}")
+peak=$ours_peak
+theirPeak=$theirs_peak
 awk -v p="$peak" -v t="$theirPeak" -v a="$(stat -c %s ours_g.mp4)" -v b="$(stat -c %s theirs_g.mp4)" \
   -v n="$variant" 'BEGIN { printf "(%s) peak memory %.0f MB (goal < 250 MB), ffmpeg %.0f MB; size %d bytes, ffmpeg %d bytes\n", n, p / 1024, t / 1024, a, b }'
 # Where the memory goes: the same run with Motion JPEG (whose encoder holds next to nothing) is
@@ -227,12 +237,17 @@ if wanted t; then
   theirs_cmd=(ffmpeg -v error -y -framerate 30 -pattern_type glob -i "$folder/*.jpg"
     -vf scale=3840:2160 -c:v libx264 -crf 20 -preset fast theirs_t.mp4)
   compare "(t) timelapse of $timelapse photos 6000x4000 to 4K H.264" 0.5
-  read -r _ _ peak < <(measure "${ours_cmd[@]}")
-  read -r _ _ theirPeak < <(measure "${theirs_cmd[@]}")
+  peak=$ours_peak theirPeak=$theirs_peak
   longFolder=$(timelapseFolder "$timelapseLong")
   ours_cmd=("$cli" compose --quiet --codec h264 --quality 75 --fps 30 --size 3840x2160
     -o ours_t.avi "$longFolder"/*.jpg)
   read -r longWall _ longPeak < <(measure "${ours_cmd[@]}")
+  # Our side alone: 80 of the photos uncompressed (2 GB written), the encoder holding nothing.
+  ownPhotos=("$folder"/*.jpg)
+  read -r _ _ ownPeak < <(measure "$cli" compose --quiet --codec raw --fps 30 --size 3840x2160 \
+    -o raw_t.avi "${ownPhotos[@]:0:80}")
+  rm -f raw_t.avi
+  awk -v p="$ownPeak" 'BEGIN { printf "(t) our side alone (uncompressed, 80 photos): peak memory %.0f MB\n", p / 1024 }'
   awk -v p="$peak" -v f="$theirPeak" -v l="$longPeak" -v n="$timelapseLong" -v w="$longWall" \
     'BEGIN { printf "(t) peak memory %.0f MB (goal < 1024 MB; ffmpeg %.0f MB); with %d photos %.0f MB in %.1f s\n", p / 1024, f / 1024, n, l / 1024, w }'
   rm -f ours_t.avi theirs_t.mp4

@@ -2,6 +2,7 @@
 #include "imaging/jpeg_codec.h"
 #include "imaging/picture_reader.h"
 #include "imaging/picture_writer.h"
+#include "imaging/png_codec.h"
 #include "tests/imaging/picture_files.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_pictures.h"
@@ -151,6 +152,30 @@ TEST(PngWriter, KeepsEveryPixelOfEveryFormat)
                   picture.convertToFormat(QImage::Format_RGB32))
             << format;
     }
+}
+
+// Deflated whole or streamed row by row, the rows come back the same, with a chunk per
+// mebibyte of a picture whose deflated rows need several.
+TEST(PngWriter, BothWaysOfDeflatingKeepEveryPixel)
+{
+    const QImage small = testPicture(37, 23, QImage::Format_BGR888);
+    // Noise deflates badly: over a mebibyte of IDAT.
+    QImage noise(700, 600, QImage::Format_RGB888);
+    std::uint32_t state = 1;
+    for (int y = 0; y < noise.height(); ++y)
+        for (uchar *at = noise.scanLine(y), *end = at + 3 * noise.width(); at < end; ++at)
+            *at = uchar((state = state * 1664525u + 1013904223u) >> 24);
+    for (const QImage &picture : {small, noise})
+        for (const std::size_t limit : {imaging::largestWholePngRows, std::size_t(0)}) {
+            const QByteArray bytes = imaging::encodePng(picture, limit);
+            const QImage read = QImage::fromData(bytes, "PNG");
+            EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32),
+                      picture.convertToFormat(QImage::Format_RGB32))
+                << picture.width() << " limit " << limit;
+            if (picture.width() == noise.width()) {
+                EXPECT_GE(bytes.count("IDAT"), 2) << "limit " << limit;
+            }
+        }
 }
 
 TEST(PictureWriters, FailuresGiveTheSavingMessageAndLeaveNoFile)
