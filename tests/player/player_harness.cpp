@@ -53,8 +53,10 @@ PlayerHarness::PlayerHarness()
 
 PlayerHarness::~PlayerHarness()
 {
-    // The player reports its close while the logs still exist.
-    player->removeEventFilter(tickCounter.get());
+    // The player reports its close while the logs still exist; a test may have closed its
+    // window, and the player with it, already.
+    if (window)
+        player->removeEventFilter(tickCounter.get());
     window.reset();
 }
 
