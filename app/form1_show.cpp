@@ -51,7 +51,8 @@ void TForm1::OpenShowClick()
 
 void TForm1::openShow(const QString &fileName)
 {
-    const compose::ShowFile show = compose::readShowFile(fileName);
+    compose::ShowFile show = compose::readShowFile(fileName);
+    compose::orderShowPictures(show);
     // Every picture is looked for before the list is touched, so a show that cannot be
     // opened leaves the window as it was.
     for (const compose::FilePicture &picture : show.pictures)

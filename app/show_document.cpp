@@ -3,9 +3,11 @@
 #include "compose/composition.h"
 #include "compose/stream_timing.h"
 #include "compose/timing.h"
+#include "imaging/capture_time.h"
 #include "imaging/error.h"
 
 #include <QDir>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -27,6 +29,22 @@ QString fitName(const compose::ProprietesAvi &settings)
         break;
     }
     return QStringLiteral("stretch");
+}
+
+// Whether the pictures are in the order their photos were taken, as a show file sorted by
+// that would put them, and at least one of them knows when it was taken.
+bool inCaptureOrder(const compose::ShowFile &show)
+{
+    const bool anyTaken = std::any_of(
+        show.pictures.begin(), show.pictures.end(), [](const compose::FilePicture &picture) {
+            return imaging::pictureCaptureTime(picture.path).has_value();
+        });
+    if (!anyTaken)
+        return false;
+    compose::ShowFile sorted = show;
+    sorted.sort = QStringLiteral("taken");
+    compose::orderShowPictures(sorted);
+    return sorted.pictures == show.pictures;
 }
 
 } // namespace
@@ -74,6 +92,10 @@ compose::ShowFile showOfWindow(const PictureList &list, const compose::Propriete
         }
         show.pictures.push_back(picture);
     }
+    if (settings.Deflicker > 0)
+        show.deflicker = settings.Deflicker;
+    if (inCaptureOrder(show))
+        show.sort = QStringLiteral("taken");
     return show;
 }
 
@@ -103,6 +125,8 @@ void applyShowSettings(const compose::ShowFile &show, compose::ProprietesAvi &se
         if (show.transition->seconds)
             settings.TransitionSeconds = *show.transition->seconds;
     }
+    // A show that does not deflicker says nothing of it.
+    settings.Deflicker = show.deflicker.value_or(0);
     if (show.sound) {
         settings.WaveFile = show.sound->value(0);
         settings.SoundFiles = show.sound->mid(1);

@@ -1,6 +1,8 @@
 #include "app/show_preview.h"
 
 #include "app/preview_sound.h"
+#include "compose/deflicker_gains.h"
+#include "compose/ordered_pool.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,15 +23,14 @@ ShowPreview::ShowPreview(const compose::CompositionRun &shownRun, int firstEntry
     preparedSize = shownSize;
     // A picture is made ready for the size drawn when it is read; one read before the size
     // went down is still drawn right, only with more work.
-    pictures
-        = std::make_unique<compose::ShowPictures>(*run.pictures, [this](int index, QImage shown) {
-              QSize size;
-              {
-                  const std::lock_guard lock(mutex);
-                  size = preparedSize;
-              }
-              return compose::prepareShowPicture(runAt(size), index, std::move(shown));
-          });
+    pictures = std::make_unique<compose::ShowPictures>(*run.pictures, [this](int index) {
+        QSize size;
+        {
+            const std::lock_guard lock(mutex);
+            size = preparedSize;
+        }
+        return compose::readShowPicture(runAt(size), index);
+    });
     drawAt(shownSize);
     if (firstEntry >= 0 && std::size_t(firstEntry) < run.FrameList.size())
         startFrame = timeline->startOf(firstEntry);
@@ -81,7 +82,8 @@ compose::CompositionRun ShowPreview::runAt(QSize size) const
 void ShowPreview::drawAt(QSize size)
 {
     drawing = std::make_unique<Drawing>(Drawing {runAt(size), nullptr});
-    drawing->renderer = std::make_unique<compose::ShowRenderer>(drawing->run, *timeline, *pictures);
+    drawing->renderer
+        = std::make_unique<compose::ShowRenderer>(drawing->run, *timeline, *pictures, gains);
     const std::lock_guard lock(mutex);
     preparedSize = size;
 }
@@ -121,6 +123,17 @@ int ShowPreview::clockFrame() const
 // make it draw smaller from then on.
 void ShowPreview::draw()
 {
+    // A deflickered show measures every picture before its first frame, as the video does.
+    if (run.Deflicker > 0) {
+        try {
+            gains = compose::runDeflickerGains(run, compose::machineWorkerCount(),
+                                               std::size_t(64) << 20);
+            drawAt(drawingSize());
+        } catch (const std::exception &error) {
+            QMetaObject::invokeMethod(
+                this, [this, text = QString::fromUtf8(error.what())] { status->setText(text); });
+        }
+    }
     compose::ShowRenderer::Buffers buffers;
     for (;;) {
         int number = 0;

@@ -73,6 +73,7 @@ private:
     QSize shownSize;
     std::unique_ptr<compose::ShowTimeline> timeline;
     std::unique_ptr<compose::ShowPictures> pictures;
+    std::vector<double> gains; // each entry's deflicker gain, measured by the drawer first
     int startFrame = 0;
     bool waiting = true; // for the first frame: the time starts when it can be shown
     QElapsedTimer clock; // invalid while paused

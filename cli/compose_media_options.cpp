@@ -52,6 +52,11 @@ void addMediaOptions(CLI::App &command, MediaOptions &options)
         .add_option("--fade-out", options.fadeOut,
                     "Fade the sound out over S seconds, ending on its last sample")
         ->check(CLI::NonNegativeNumber);
+    command
+        .add_option("--encoder-memory", options.encoderMemory,
+                    "normal (the default) or low: H.264 holds fewer frames at once, for about "
+                    "half its memory at 1080p and above, and slower")
+        ->check(CLI::IsMember({"normal", "low"}));
 }
 
 media::Container containerOf(const MediaOptions &options, const std::string &output)
@@ -139,6 +144,8 @@ void applyMediaOptions(const MediaOptions &options, media::Container container,
 {
     compose::MediaChoice &choice = run.media;
     choice.container = container;
+    if (options.encoderMemory == "low")
+        choice.encoderMemory = media::EncoderMemory::Low;
     if (container == media::Container::Avi)
         return;
     choice.videoCodec = codec.value_or("");

@@ -19,6 +19,7 @@ struct MediaOptions
     std::optional<std::string> soundEnd;
     double fadeIn = 0;
     double fadeOut = 0;
+    std::optional<std::string> encoderMemory;
 };
 
 void addMediaOptions(CLI::App &command, MediaOptions &options);

@@ -85,11 +85,18 @@ void applyRecipe(CLI::App &command, RecipeOptions &recipe, std::vector<std::stri
             files.push_back(file.toStdString());
         fillIn(command, "--sound", files);
     }
+    if (show.deflicker)
+        fillIn(command, "--deflicker", QString::number(*show.deflicker).toStdString());
+    // --sort beside the file wins over its sort, for its pictures as for pictures given.
+    const CLI::Option *sort = command.get_option("--sort");
+    if (sort->count() > 0)
+        recipe.show.sort = QString::fromStdString(sort->as<std::string>());
+    else if (show.sort)
+        fillIn(command, "--sort", show.sort->toStdString());
     if (!pictures.empty() || show.pictures.empty())
         return;
-    const CLI::Option *sort = command.get_option("--sort");
-    if (sort->count() > 0 && sort->as<std::string>() != "given")
-        throw CLI::ValidationError("--sort", "a show file gives the pictures in its own order");
+    // Each picture's own motion and caption go with it to its place in the order.
+    compose::orderShowPictures(recipe.show);
     recipe.givesPictures = true;
     for (const compose::FilePicture &picture : show.pictures)
         pictures.push_back(pictureArgument(picture));

@@ -30,8 +30,9 @@ vfw::AVISTREAMINFO videoStreamHeader(const CompositionRun &run)
 
 // The compression choice, made before the first frame is drawn. Null when the user cancels:
 // the frames are then stored without compression options. The choice starts from zeroed
-// options on every run.
+// options on every run. The H.264 memory choice travels as the compressor's own settings.
 const vfw::AVICOMPRESSOPTIONS *chooseCompression(const vfw::AVISTREAMINFO &info,
+                                                 media::EncoderMemory &memory,
                                                  vfw::AVICOMPRESSOPTIONS &CompressOptions)
 {
     const vfw::StreamPtr VideoStream = vfw::describedStream(info, {});
@@ -41,6 +42,10 @@ const vfw::AVICOMPRESSOPTIONS *chooseCompression(const vfw::AVISTREAMINFO &info,
     if (!vfw::AVISaveOptions(nullptr, vfw::ICMF_CHOOSE_KEYFRAME | vfw::ICMF_CHOOSE_DATARATE, 1,
                              streams, &CompressOptionsRef))
         return nullptr;
+    if (memory != media::EncoderMemory::Normal) {
+        CompressOptionsRef->lpParms = &memory;
+        CompressOptionsRef->cbParms = sizeof memory;
+    }
     return CompressOptionsRef;
 }
 
@@ -92,7 +97,9 @@ void ComposeAvi(const CompositionRun &run, ComposeHost &host)
     } servicesEnd;
 
     vfw::AVICOMPRESSOPTIONS CompressOptions;
-    const vfw::AVICOMPRESSOPTIONS *options = chooseCompression(header, CompressOptions);
+    media::EncoderMemory encoderMemory = run.media.encoderMemory;
+    const vfw::AVICOMPRESSOPTIONS *options
+        = chooseCompression(header, encoderMemory, CompressOptions);
     // A sound file that cannot be opened stops the run before any frame is drawn.
     const StreamHandle EditAudioStream
         = run.WaveFileName.isEmpty() ? nullptr : OpenSoundTrack(run.WaveFileName);

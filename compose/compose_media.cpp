@@ -75,6 +75,7 @@ std::vector<std::string> ComposeMedia(const CompositionRun &run, ComposeHost &ho
     video.preset = choice.preset;
     video.keyFrameEvery = choice.keyFrameEvery;
     video.quality = choice.quality;
+    video.memory = choice.encoderMemory;
     if (choice.crf && codec.defaultCrf < 0)
         throw pictoreel::Error(std::string(codec.name)
                                + " has no CRF; its quality is set with "

@@ -1,6 +1,7 @@
 #include "compose/frame_pipeline.h"
 
 #include "compose/deflicker.h"
+#include "compose/deflicker_gains.h"
 #include "compose/frame_drawing.h"
 #include "imaging/depth.h"
 #include "imaging/dib.h"
@@ -11,12 +12,13 @@
 namespace compose {
 namespace {
 
-// Enough for several large photos in flight at once, and for a few frames of any size.
+// Enough for several large photos in flight at once, and for a few frames of any size: more
+// frames waiting would not make an encoder that takes them in order any faster.
 std::size_t budgetFor(const CompositionRun &run)
 {
     constexpr std::size_t least = std::size_t(112) << 20;
     const std::size_t frameBytes = std::size_t(run.FrameWidth) * std::size_t(run.FrameHeight) * 3;
-    return std::max(least, 16 * frameBytes);
+    return std::max(least, 8 * frameBytes);
 }
 
 std::vector<int> firstFramesOf(const Frames &frames)
@@ -31,35 +33,6 @@ std::vector<int> firstFramesOf(const Frames &frames)
     return first;
 }
 
-// Enough to tell a photo's brightness: JPEGs are decoded at an eighth of their size.
-QSize brightnessSampleSize(QSize)
-{
-    return QSize(1, 1);
-}
-
-// The deflicker gain of every entry, from the brightness of its picture, measured by the
-// workers ahead of the drawing; empty when the run does not deflicker.
-std::vector<double> deflickerGainsOf(const CompositionRun &run, int workerCount)
-{
-    if (run.Deflicker <= 0)
-        return {};
-    const imaging::DecodeHint small {brightnessSampleSize};
-    OrderedPool<double> measuring(
-        int(run.FrameList.size()), workerCount, budgetFor(run),
-        [&run, &small](int index, double &luma, const OrderedPool<double>::Holding &holding) {
-            const SourcePicture read
-                = run.pictures->pictureToDraw(run.FrameList[std::size_t(index)].picture, small);
-            holding(std::size_t(read.picture.sizeInBytes()));
-            luma = meanLuma(read.picture);
-        },
-        [](const double &) { return sizeof(double); });
-    std::vector<double> lumas;
-    double luma = 0;
-    while (measuring.next(luma))
-        lumas.push_back(luma);
-    return deflickerGains(lumas, run.Deflicker);
-}
-
 } // namespace
 
 FramePipeline::FramePipeline(const CompositionRun &run, int workerCount, bool jpegPlanes)
@@ -67,7 +40,7 @@ FramePipeline::FramePipeline(const CompositionRun &run, int workerCount, bool jp
     , firstFrames(firstFramesOf(run.FrameList))
     , hint(decodeHintFor(QSize(run.FrameWidth, run.FrameHeight), run.StretchFrames, run.Proportions,
                          run.PixelBits))
-    , gains(deflickerGainsOf(run, workerCount))
+    , gains(runDeflickerGains(run, workerCount, budgetFor(run)))
     , jpegPlanes(jpegPlanes && run.PixelBits == 24 && gains.empty())
     , pool(
           int(run.FrameList.size()), workerCount, budgetFor(run),
@@ -115,15 +88,19 @@ void FramePipeline::pack(int entryIndex, PackedFrame &out,
         return;
     }
     QImage framePicture = takeFramePicture();
-    const SourcePicture source = run.pictures->pictureToDraw(entry.picture, hint);
-    // The picture, its copy at the run's depth unless it is one already, the drawing surface,
-    // the packed frame, and the scaled parts of a placement that keeps proportions.
-    const bool converted = run.PixelBits != 24 || source.picture.format() != QImage::Format_BGR888;
-    const int surfaces = run.StretchFrames && run.Proportions != KeepProportions::No ? 4 : 2;
-    holding(std::size_t(source.picture.sizeInBytes() * (converted ? 2 : 1)
-                        + surfaces * framePicture.sizeInBytes()));
-    QImage drawn = drawStillFrame(source.picture, source.fullSize, run.PixelBits, run.StretchFrames,
-                                  run.Proportions, framePicture);
+    QImage drawn = stretchJpeg(entry, framePicture, holding) ? framePicture : QImage();
+    if (drawn.isNull()) {
+        const SourcePicture source = run.pictures->pictureToDraw(entry.picture, hint);
+        // The picture, its copy at the run's depth unless it is one already, the drawing
+        // surface, the packed frame, and the scaled parts of a placement that keeps proportions.
+        const bool converted
+            = run.PixelBits != 24 || source.picture.format() != QImage::Format_BGR888;
+        const int surfaces = run.StretchFrames && run.Proportions != KeepProportions::No ? 4 : 2;
+        holding(std::size_t(source.picture.sizeInBytes() * (converted ? 2 : 1)
+                            + surfaces * framePicture.sizeInBytes()));
+        drawn = drawStillFrame(source.picture, source.fullSize, run.PixelBits, run.StretchFrames,
+                               run.Proportions, framePicture);
+    }
     const double gain = gains.empty() ? 1.0 : gains[std::size_t(entryIndex)];
     if (gain != 1.0) {
         if (drawn.constBits() != framePicture.constBits())
@@ -144,6 +121,26 @@ bool FramePipeline::takePlanes(const FrameEntry &entry, PackedFrame &out) const
     try {
         return !data.isEmpty()
             && imaging::decodeJpegPlanes(data, run.FrameWidth, run.FrameHeight, out.planes);
+    } catch (const pictoreel::Error &) {
+        return false; // the picture's own reader names the file and the fault
+    }
+}
+
+// A stretched 24-bit frame takes one pixel of the picture for each of its own, so a JPEG is
+// decoded straight into it a row at a time: a 24-megapixel photo then never lies in memory
+// whole, and the frame has the pixels that decoding it whole and stretching would give.
+bool FramePipeline::stretchJpeg(const FrameEntry &entry, QImage &framePicture,
+                                const OrderedPool<PackedFrame>::Holding &holding) const
+{
+    if (!run.StretchFrames || run.Proportions != KeepProportions::No || run.PixelBits != 24)
+        return false;
+    const QByteArray data = run.pictures->jpegFileData(entry.picture);
+    if (data.isEmpty())
+        return false;
+    // The file, the drawing surface and the packed frame.
+    holding(std::size_t(data.size()) + 2 * std::size_t(framePicture.sizeInBytes()));
+    try {
+        return imaging::decodeJpegStretched(data, framePicture);
     } catch (const pictoreel::Error &) {
         return false; // the picture's own reader names the file and the fault
     }

@@ -55,6 +55,8 @@ public:
 private:
     void pack(int entryIndex, PackedFrame &out, const OrderedPool<PackedFrame>::Holding &holding);
     bool takePlanes(const FrameEntry &entry, PackedFrame &out) const;
+    bool stretchJpeg(const FrameEntry &entry, QImage &framePicture,
+                     const OrderedPool<PackedFrame>::Holding &holding) const;
     QImage takeFramePicture();
     void giveBack(QImage framePicture);
 

@@ -2,6 +2,7 @@
 
 #include "media/containers.h"
 #include "media/fitted_sound.h"
+#include "media/x264_memory.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,7 @@ struct MediaChoice
     std::optional<media::SoundEnd> soundEnd; // unset: Keep for AVI, Cut for the others
     double fadeInSeconds = 0;
     double fadeOutSeconds = 0;
+    media::EncoderMemory encoderMemory = media::EncoderMemory::Normal; // of H.264
 
     media::SoundEnd soundEndOrDefault() const
     {

@@ -1,12 +1,15 @@
 #include "compose/show_file.h"
 
 #include "compose/stream_timing.h"
+#include "imaging/capture_time.h"
 #include "imaging/error.h"
+#include "imaging/natural_order.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
@@ -18,6 +21,7 @@ using Json = nlohmann::json;
 
 constexpr const char *fitNames[] = {"stretch", "topleft", "pad", "pad-blur", "crop"};
 constexpr const char *containerNames[] = {"avi", "mp4", "mov", "mkv", "webm"};
+constexpr const char *sortNames[] = {"given", "natural", "taken"};
 // Beyond this a rectangle's sampling has no precision left.
 constexpr double farthest = 1e7;
 
@@ -317,7 +321,7 @@ ShowFile readShowFile(const QString &fileName)
     }
     reader.onlyKeys(json,
                     {"fps", "size", "fit", "bits", "codec", "quality", "keyframes", "crf", "preset",
-                     "container", "sound", "motion", "transition", "pictures"},
+                     "container", "sound", "motion", "transition", "deflicker", "sort", "pictures"},
                     {});
     ShowFile show;
     if (json.contains("fps"))
@@ -382,6 +386,27 @@ ShowFile readShowFile(const QString &fileName)
         show.motion = reader.motion(json["motion"], {});
     if (json.contains("transition"))
         show.transition = reader.transition(json["transition"], {});
+    if (json.contains("deflicker")) {
+        const Json &deflicker = json["deflicker"];
+        if (deflicker.is_boolean())
+            show.deflicker = deflicker.get<bool>() ? 1.0 : 0.0;
+        else if (deflicker.is_number() && deflicker.get<double>() >= 0
+                 && deflicker.get<double>() <= 1)
+            show.deflicker = deflicker.get<double>();
+        else
+            reader.fail({},
+                        "\"deflicker\" must be true, false or a strength from 0 to 1, not "
+                            + deflicker.dump());
+    }
+    if (json.contains("sort")) {
+        show.sort = reader.text(json["sort"], "sort");
+        bool known = false;
+        for (const char *name : sortNames)
+            known = known || *show.sort == QLatin1String(name);
+        if (!known)
+            reader.fail(
+                {}, "unknown sort \"" + show.sort->toStdString() + "\" (given, natural, taken)");
+    }
     if (json.contains("pictures")) {
         if (!json["pictures"].is_array())
             reader.fail({}, "\"pictures\" must be a list");
@@ -424,6 +449,10 @@ void writeShowFile(const QString &fileName, const ShowFile &show)
         json["motion"] = motionJson(*show.motion);
     if (show.transition)
         json["transition"] = transitionJson(*show.transition);
+    if (show.deflicker)
+        json["deflicker"] = *show.deflicker;
+    if (show.sort)
+        json["sort"] = show.sort->toStdString();
     Json pictures = Json::array();
     for (const FilePicture &picture : show.pictures) {
         const QString path = picture.path.isEmpty() ? picture.file : picture.path;
@@ -451,6 +480,27 @@ void writeShowFile(const QString &fileName, const ShowFile &show)
         throw pictoreel::Error(QStringLiteral("%1 cannot be written: %2")
                                    .arg(fileName, file.errorString())
                                    .toStdString());
+}
+
+void orderShowPictures(ShowFile &show)
+{
+    if (show.sort == QLatin1String("natural")) {
+        std::stable_sort(show.pictures.begin(), show.pictures.end(),
+                         [](const FilePicture &a, const FilePicture &b) {
+                             return imaging::naturalLess(a.path, b.path);
+                         });
+    } else if (show.sort == QLatin1String("taken")) {
+        std::vector<std::optional<imaging::CaptureTime>> times;
+        QStringList names;
+        for (const FilePicture &picture : show.pictures) {
+            times.push_back(imaging::pictureCaptureTime(picture.path));
+            names.append(picture.path);
+        }
+        std::vector<FilePicture> ordered;
+        for (const std::size_t k : imaging::captureOrder(times, names))
+            ordered.push_back(show.pictures[k]);
+        show.pictures = std::move(ordered);
+    }
 }
 
 } // namespace compose

@@ -51,6 +51,8 @@ struct ShowFile
     std::optional<QStringList> sound; // sound files played one after another, paths as `path`
     std::optional<PictureMotion> motion; // every picture's, unless it sets its own
     std::optional<FileTransition> transition;
+    std::optional<double> deflicker; // strength from 0 (off) to 1
+    std::optional<QString> sort; // given, natural, taken: the pictures' order when it is made
     std::vector<FilePicture> pictures;
 
     // Said when the show is made: pictures found outside the show file's folder.
@@ -62,18 +64,23 @@ struct ShowFile
             && codec == other.codec && quality == other.quality && keyframes == other.keyframes
             && crf == other.crf && preset == other.preset && container == other.container
             && sound == other.sound && motion == other.motion && transition == other.transition
-            && pictures == other.pictures;
+            && deflicker == other.deflicker && sort == other.sort && pictures == other.pictures;
     }
 };
 
 // Reads a show file. Throws pictoreel::Error naming the file and the key at fault: not JSON, an
 // unknown key, a value of the wrong type or out of range, an unknown motion, transition or
 // easing name, a rectangle without a positive size, a picture without a file, a caption
-// without text or with a colour or position that is not one.
+// without text or with a colour or position that is not one, an unknown sort.
 ShowFile readShowFile(const QString &fileName);
 
 // Writes the show as JSON, picture paths relative to the file's folder where they lie inside
 // it. Throws pictoreel::Error when the file cannot be written.
 void writeShowFile(const QString &fileName, const ShowFile &show);
+
+// Puts the show's pictures in the order its sort names: natural by their paths, or taken by
+// their photos' capture times (those without one after, in natural order). Given or unset
+// leaves them as they are.
+void orderShowPictures(ShowFile &show);
 
 } // namespace compose

@@ -2,9 +2,9 @@
 
 namespace compose {
 
-ShowPictures::ShowPictures(const PictureSource &source, Prepare prepare)
+ShowPictures::ShowPictures(const PictureSource &source, Read read)
     : source(source)
-    , prepare(std::move(prepare))
+    , read(std::move(read))
     , reader([this] { readAheadLoop(); })
 { }
 
@@ -59,7 +59,7 @@ void ShowPictures::readAhead(int index)
 ShowPicture ShowPictures::load(int index)
 {
     try {
-        ShowPicture picture = prepare(index, source.picture(index));
+        ShowPicture picture = read(index);
         store(index, picture, nullptr);
         return picture;
     } catch (...) {

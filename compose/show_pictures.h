@@ -29,9 +29,9 @@ struct ShowPicture
 class ShowPictures
 {
 public:
-    // `prepare` makes picture i of the source ready for its frames.
-    using Prepare = std::function<ShowPicture(int index, QImage picture)>;
-    ShowPictures(const PictureSource &source, Prepare prepare);
+    // `read` reads picture i of the source and makes it ready for its frames.
+    using Read = std::function<ShowPicture(int index)>;
+    ShowPictures(const PictureSource &source, Read read);
     ~ShowPictures();
     ShowPictures(const ShowPictures &) = delete;
     ShowPictures &operator=(const ShowPictures &) = delete;
@@ -57,7 +57,7 @@ private:
     static constexpr std::size_t heldPictures = 4;
 
     const PictureSource &source;
-    const Prepare prepare;
+    const Read read;
     std::mutex mutex;
     std::condition_variable changed;
     std::map<int, Held> held; // also the pictures on their way, not ready yet

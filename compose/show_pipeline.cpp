@@ -1,5 +1,7 @@
 #include "compose/show_pipeline.h"
 
+#include "compose/deflicker_gains.h"
+
 namespace compose {
 namespace {
 
@@ -49,11 +51,10 @@ ShowPipeline::ShowPipeline(const CompositionRun &run)
     : run(run)
     , timeline(run)
     , segments(timeline.segments())
-    , pictures(*run.pictures,
-               [&run](int index, QImage picture) {
-                   return prepareShowPicture(run, index, std::move(picture));
-               })
-    , renderer(run, timeline, pictures)
+    , pictures(*run.pictures, [&run](int index) { return readShowPicture(run, index); })
+    , renderer(run, timeline, pictures,
+               runDeflickerGains(run, machineWorkerCount(),
+                                 std::size_t(maximumWorkers + 2) * frameBytes(run)))
     // A few workers draw far faster than an encoder takes frames; more would only hold more
     // frames in memory and take cores from the encoder.
     , pool(

@@ -5,13 +5,23 @@
 #include "compose/show_timeline.h"
 
 #include <QImage>
+#include <vector>
 
 namespace compose {
 
+// What the reader may leave out of picture `index`: a still one as a run's still frames
+// allow; a moving one down to the size at which its most magnified frame still has a pixel
+// of the picture for each of its own, since every frame samples it by area.
+imaging::DecodeHint showDecodeHint(const CompositionRun &run, int index);
+
 // Picture `index` of the run made ready for its frames: a moving picture is turned to 24 bits
 // and, when every frame shrinks it by 1.5 or more, shrunk once by the least of those factors,
-// so that each frame samples far fewer pixels.
-ShowPicture prepareShowPicture(const CompositionRun &run, int index, QImage picture);
+// so that each frame samples far fewer pixels. The picture may have been decoded smaller than
+// its full size, which its motion is given in.
+ShowPicture prepareShowPicture(const CompositionRun &run, int index, SourcePicture picture);
+
+// Picture `index` read as showDecodeHint allows and prepared.
+ShowPicture readShowPicture(const CompositionRun &run, int index);
 
 // Draws any frame of a show from its number alone: a picture still or moving, or two of them
 // blending during a transition. The window's preview and the video writer both draw with it.
@@ -19,7 +29,9 @@ ShowPicture prepareShowPicture(const CompositionRun &run, int index, QImage pict
 class ShowRenderer
 {
 public:
-    ShowRenderer(const CompositionRun &run, const ShowTimeline &timeline, ShowPictures &pictures);
+    // `gains` has each entry's deflicker gain, or is empty when the show does not deflicker.
+    ShowRenderer(const CompositionRun &run, const ShowTimeline &timeline, ShowPictures &pictures,
+                 std::vector<double> gains = {});
 
     // One thread's frame pictures, made at the frame size on first use.
     struct Buffers
@@ -41,6 +53,7 @@ private:
     const CompositionRun &run;
     const ShowTimeline &timeline;
     ShowPictures &pictures;
+    const std::vector<double> gains;
 };
 
 } // namespace compose

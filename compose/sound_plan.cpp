@@ -20,17 +20,15 @@ const media::AudioCodec &audioCodecOf(const MediaChoice &choice)
                            + (choice.audioCodec.empty() ? "of this program" : choice.audioCodec));
 }
 
-media::SoundLayout layoutFor(const media::SoundLayout &stored, std::string_view codec)
+// The stored layout as the codec takes it.
+media::SoundLayout layoutFor(const media::SoundLayout &stored, const media::AudioCodec &codec)
 {
     media::SoundLayout layout = stored;
-    if (codec == "aac" || codec == "opus")
-        layout.channels = std::min(layout.channels, 2);
-    if (codec == "opus")
-        layout.sampleRate = 48000;
-    if (codec == "aac" && layout.sampleRate > 48000)
-        layout.sampleRate = 48000;
-    // PCM in a WAV or AVI file holds any rate; 16-bit samples keep the channels up to 8.
-    layout.channels = std::clamp(layout.channels, 1, 8);
+    layout.channels = std::clamp(layout.channels, 1, codec.maxChannels);
+    if (codec.onlyRate > 0)
+        layout.sampleRate = codec.onlyRate;
+    else if (codec.maxRate > 0)
+        layout.sampleRate = std::min(layout.sampleRate, codec.maxRate);
     return layout;
 }
 
@@ -86,13 +84,15 @@ std::optional<SoundPlan> planSound(const CompositionRun &run, double videoSecond
     checkFade(run.media.fadeInSeconds, "fade-in", videoSeconds);
     checkFade(run.media.fadeOutSeconds, "fade-out", videoSeconds);
     SoundPlan plan;
-    std::string_view codecId = "pcm";
     if (run.media.container != media::Container::Avi) {
         plan.audio.codec = &audioCodecOf(run.media);
         plan.audio.bitRate = run.media.audioBitRate;
-        codecId = plan.audio.codec->id;
     }
-    plan.audio.layout = layoutFor(media::storedSoundLayout(files.front()), codecId);
+    // AVI's sound is 16-bit PCM, which the row's defaults describe.
+    constexpr media::AudioCodec aviPcm {
+        .id = "pcm", .encoder = nullptr, .defaultBitRate = 0, .containers = 0};
+    plan.audio.layout = layoutFor(media::storedSoundLayout(files.front()),
+                                  plan.audio.codec ? *plan.audio.codec : aviPcm);
     plan.audio.layout.channels = std::min(plan.audio.layout.channels, std::max(mostChannels, 1));
     plan.source = std::make_unique<media::SoundSource>(files, plan.audio.layout);
     const double rate = plan.audio.layout.sampleRate;

@@ -1,5 +1,6 @@
 #include "imaging/jpeg_codec.h"
 
+#include "imaging/column_gather.h"
 #include "imaging/error.h"
 #include "imaging/exif_orientation.h"
 #include "imaging/picture_limit.h"
@@ -149,6 +150,24 @@ bool withHeader(Job *job, ErrorManager *errors,
     return done;
 }
 
+// In a sequential Huffman-coded file the first scan gives every block of its components at
+// least two bits (a DC code and an end of block), so a file too short for that is cut, and
+// is refused before the picture is made for it.
+bool cutBeforeTheFirstScanEnds(jpeg_decompress_struct &info, ErrorManager *errors)
+{
+    if (info.progressive_mode || info.arith_code)
+        return false;
+    std::uint64_t fewestBlocks = UINT64_MAX;
+    for (int c = 0; c < info.num_components; ++c)
+        fewestBlocks = std::min(fewestBlocks,
+                                std::uint64_t(info.comp_info[c].width_in_blocks)
+                                    * info.comp_info[c].height_in_blocks);
+    if (info.src->bytes_in_buffer >= fewestBlocks * 2 / 8)
+        return false;
+    std::strcpy(errors->message, cutShort);
+    return true;
+}
+
 bool decodeAfterHeader(jpeg_decompress_struct &info, DecodeJob *job, ErrorManager *errors)
 {
     // The header alone would otherwise size the picture: up to 65500 x 65500 from a few bytes.
@@ -162,20 +181,8 @@ bool decodeAfterHeader(jpeg_decompress_struct &info, DecodeJob *job, ErrorManage
     if (job->mode == DecodeMode::SizeOnly) {
         return true;
     }
-    // In a sequential Huffman-coded file the first scan gives every block of its components
-    // at least two bits (a DC code and an end of block), so a file too short for that is
-    // cut, and is refused before the picture is made for it.
-    if (!info.progressive_mode && !info.arith_code) {
-        std::uint64_t fewestBlocks = UINT64_MAX;
-        for (int c = 0; c < info.num_components; ++c)
-            fewestBlocks = std::min(fewestBlocks,
-                                    std::uint64_t(info.comp_info[c].width_in_blocks)
-                                        * info.comp_info[c].height_in_blocks);
-        if (info.src->bytes_in_buffer < fewestBlocks * 2 / 8) {
-            std::strcpy(errors->message, cutShort);
-            return false;
-        }
-    }
+    if (cutBeforeTheFirstScanEnds(info, errors))
+        return false;
 
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     QImage::Format format = QImage::Format_BGR888;
@@ -347,7 +354,76 @@ bool planesAfterHeader(jpeg_decompress_struct &info, PlanesJob *job, ErrorManage
     return true;
 }
 
+struct StretchJob
+{
+    const unsigned char *data;
+    unsigned long size;
+    QSize stored; // as the header said before the job
+    const ColumnGather *columns; // the source pixel of each target column
+    std::uint8_t *target; // Format_BGR888 rows
+    std::ptrdiff_t stride;
+    int targetHeight;
+    bool taken; // the file is of the kind asked for and was decoded
+};
+
+bool stretchAfterHeader(jpeg_decompress_struct &info, StretchJob *job, ErrorManager *errors)
+{
+    job->taken = int(info.image_width) == job->stored.width()
+        && int(info.image_height) == job->stored.height()
+        && !exceedsPictureLimit(info.image_width, info.image_height)
+        && info.jpeg_color_space != JCS_CMYK && info.jpeg_color_space != JCS_YCCK;
+    if (!job->taken)
+        return true;
+    if (cutBeforeTheFirstScanEnds(info, errors))
+        return false;
+    info.out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(&info);
+    JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                               info.output_width * 3, 1);
+    // Target row t shows source row floor((2 t + 1) * h / (2 H)), as stretchDraw samples.
+    const std::int64_t sourceRows = info.output_height;
+    int next = 0;
+    while (info.output_scanline < info.output_height) {
+        const std::int64_t y = info.output_scanline;
+        jpeg_read_scanlines(&info, row, 1);
+        while (next < job->targetHeight
+               && (2 * std::int64_t(next) + 1) * sourceRows / (2 * std::int64_t(job->targetHeight))
+                   == y) {
+            job->columns->copyRow(row[0], job->target + next * job->stride);
+            ++next;
+        }
+    }
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
 } // namespace
+
+bool decodeJpegStretched(const QByteArray &data, QImage &target)
+{
+    if (target.format() != QImage::Format_BGR888 || target.isNull()
+        || jpegExifOrientation(data) != 1)
+        return false;
+    const QSize stored = jpegPictureSize(data);
+    std::vector<int> offsets(std::size_t(target.width()));
+    for (int d = 0; d < target.width(); ++d)
+        offsets[std::size_t(d)] = int((2 * std::int64_t(d) + 1) * stored.width()
+                                      / (2 * std::int64_t(target.width())) * 3);
+    const ColumnGather columns(std::move(offsets));
+    ErrorManager errors;
+    prepareErrors(errors);
+    StretchJob job {reinterpret_cast<const unsigned char *>(data.constData()),
+                    static_cast<unsigned long>(data.size()),
+                    stored,
+                    &columns,
+                    target.bits(),
+                    target.bytesPerLine(),
+                    target.height(),
+                    false};
+    if (!withHeader(&job, &errors, stretchAfterHeader))
+        throw pictoreel::Error(errors.message);
+    return job.taken;
+}
 
 bool decodeJpegPlanes(const QByteArray &data, int width, int height, JpegPlanes &out)
 {

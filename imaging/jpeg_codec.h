@@ -41,4 +41,11 @@ struct JpegPlanes
 // nothing decoded, for any other JPEG. Throws pictoreel::Error as decodeJpeg does.
 bool decodeJpegPlanes(const QByteArray &data, int width, int height, JpegPlanes &out);
 
+// Decodes a JPEG stored upright straight into the whole of `target` (Format_BGR888), stretched
+// by nearest neighbour exactly as stretchDraw draws a picture over a whole target, holding one
+// row of the picture instead of all of it. False, with the target untouched, for a JPEG turned
+// by its EXIF orientation, a CMYK one, or one beyond the picture limit. Throws pictoreel::Error
+// as decodeJpeg does; the target may then be partly drawn.
+bool decodeJpegStretched(const QByteArray &data, QImage &target);
+
 } // namespace imaging

@@ -143,10 +143,24 @@ constexpr VideoCodec videoCodecs[] = {
 };
 
 constexpr AudioCodec audioCodecs[] = {
-    {"aac", "aac", 192000, mp4Family},
-    {"opus", "libopus", 128000, webmFamily | bit(Container::Mp4), bit(Container::Webm)},
-    {"flac", "flac", 0, bit(Container::Mkv)},
-    {"pcm", "pcm_s16le", 0, bit(Container::Mov) | bit(Container::Mkv)},
+    {.id = "aac",
+     .encoder = "aac",
+     .defaultBitRate = 192000,
+     .containers = mp4Family,
+     .maxChannels = 2,
+     .maxRate = 48000},
+    {.id = "opus",
+     .encoder = "libopus",
+     .defaultBitRate = 128000,
+     .containers = webmFamily | bit(Container::Mp4),
+     .defaultIn = bit(Container::Webm),
+     .maxChannels = 2,
+     .onlyRate = 48000},
+    {.id = "flac", .encoder = "flac", .defaultBitRate = 0, .containers = bit(Container::Mkv)},
+    {.id = "pcm",
+     .encoder = "pcm_s16le",
+     .defaultBitRate = 0,
+     .containers = bit(Container::Mov) | bit(Container::Mkv)},
 };
 
 template <typename Codec>

@@ -63,6 +63,11 @@ struct AudioCodec
     int defaultBitRate; // bits per second; 0 for lossless
     unsigned containers;
     unsigned defaultIn = 0; // as VideoCodec::defaultIn
+    // The sound it takes: at most this many channels, at this rate only or at most this rate
+    // (0: any). PCM holds any rate, and 16-bit samples keep up to 8 channels.
+    int maxChannels = 8;
+    int onlyRate = 0;
+    int maxRate = 0;
 };
 
 // The codecs of this container whose encoders the linked libraries have, the default first.

@@ -8,10 +8,14 @@ extern "C" {
 #include <cstdlib>
 #include <iostream>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 namespace media {
+namespace {
 
+// The av_log level a PICTOREEL_FFMPEG_LOG value names; nullopt for an empty or unknown value.
 std::optional<int> ffmpegLogLevelNamed(std::string_view value)
 {
     constexpr std::array<std::pair<std::string_view, int>, 10> levels = {{
@@ -32,6 +36,8 @@ std::optional<int> ffmpegLogLevelNamed(std::string_view value)
             return level;
     return std::nullopt;
 }
+
+} // namespace
 
 void quietFfmpegLogging()
 {

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <optional>
-#include <string_view>
-
 namespace media {
 
 // FFmpeg's log stays quiet about the damaged frames the libraries meet (the caller gets a
@@ -10,8 +7,5 @@ namespace media {
 // fatal, error, warning, info, verbose, debug, trace) writes it to stderr from that level up.
 // Called before FFmpeg is first used; the variable is read once.
 void quietFfmpegLogging();
-
-// The av_log level a PICTOREEL_FFMPEG_LOG value names; nullopt for an empty or unknown value.
-std::optional<int> ffmpegLogLevelNamed(std::string_view value);
 
 } // namespace media

@@ -3,6 +3,7 @@
 #include "imaging/error.h"
 #include "media/ffmpeg_error.h"
 #include "media/local_file.h"
+#include "media/x264_memory.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -12,7 +13,6 @@ extern "C" {
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <sched.h>
 #include <string_view>
 
 namespace media {
@@ -56,19 +56,6 @@ void tagColours(AVCodecContext &context)
         context.color_range = AVCOL_RANGE_JPEG;
         break;
     }
-}
-
-// x264 holds some ten bytes a pixel for each frame thread, and past a handful of threads at
-// HD sizes they add memory rather than speed (1080p: about 20 MB each). Its own count is one
-// and a half per processor this process may use.
-int x264FrameThreads(int width, int height)
-{
-    cpu_set_t usable;
-    const int processors
-        = sched_getaffinity(0, sizeof usable, &usable) == 0 ? CPU_COUNT(&usable) : 1;
-    constexpr double budgetBytes = 128.0 * 1024 * 1024;
-    const int bounded = std::max(2, int(budgetBytes / (10.0 * width * height)));
-    return std::clamp(processors * 3 / 2, 1, bounded);
 }
 
 // The sample format that the encoder takes, of those we convert to.
@@ -167,9 +154,15 @@ void VideoMuxer::openVideo(const VideoSettings &settings)
     context.framerate = {settings.framesPerSecond, 1};
     context.pix_fmt = codec.pixelFormat;
     context.sample_aspect_ratio = {1, 1};
-    context.thread_count = std::string_view(codec.encoder) == "libx264"
-        ? x264FrameThreads(settings.width, settings.height)
-        : 0;
+    const std::string preset = !settings.preset.empty() ? settings.preset
+        : codec.defaultPreset                           ? codec.defaultPreset
+                                                        : "";
+    if (std::string_view(codec.encoder) == "libx264")
+        applyX264Memory(context,
+                        x264MemoryFor(settings.width, settings.height, usableProcessors(), preset,
+                                      settings.memory));
+    else
+        context.thread_count = 0;
     if (settings.keyFrameEvery > 0)
         context.gop_size = settings.keyFrameEvery;
     else if (codec.keyFramesOnly)
@@ -197,9 +190,6 @@ void VideoMuxer::openVideo(const VideoSettings &settings)
         context.flags |= AV_CODEC_FLAG_QSCALE;
         context.global_quality = quantiser;
     }
-    const std::string preset = !settings.preset.empty() ? settings.preset
-        : codec.defaultPreset                           ? codec.defaultPreset
-                                                        : "";
     if (!preset.empty() && codec.presetOption
         && av_opt_set(context.priv_data, codec.presetOption, preset.c_str(), 0) < 0)
         throw pictoreel::Error("the preset " + preset + " is not one that " + codec.name

@@ -3,6 +3,7 @@
 #include "media/containers.h"
 #include "media/ffmpeg_ptr.h"
 #include "media/sound_source.h"
+#include "media/x264_memory.h"
 #include "media/yuv420_conversion.h"
 
 #include <cstddef>
@@ -25,6 +26,7 @@ struct VideoSettings
     std::string preset; // the codec's default when empty
     int keyFrameEvery = 0; // 0: the encoder's own spacing
     int quality = 75; // 0-100, for the codecs without CRF
+    EncoderMemory memory = EncoderMemory::Normal; // of x264
 };
 
 struct AudioSettings

@@ -1,6 +1,7 @@
 #include "vfw/video_encoder.h"
 
 #include "media/ffmpeg_error.h"
+#include "media/x264_memory.h"
 #include "media/yuv420_conversion.h"
 #include "vfw/failure_detail.h"
 
@@ -33,7 +34,7 @@ constexpr CompressorEntry specs[] = {
     {"mpeg4", mmioFOURCC('F', 'M', 'P', '4'), "MPEG-4 Part 2", "mpeg4", AV_PIX_FMT_YUV420P, false,
      true, true, true, false, FrameSides(1, 1, 8191)},
     {"h264", mmioFOURCC('H', '2', '6', '4'), "H.264 (x264)", "libx264", AV_PIX_FMT_YUV420P, false,
-     true, true, true, false, FrameSides(2, 2, 0), QualityScale::RateFactor, "fast"},
+     true, true, true, false, FrameSides(2, 2, 0), QualityScale::RateFactor, "fast", false, true},
     {"msvideo1", mmioFOURCC('C', 'R', 'A', 'M'), "Microsoft Video 1", "msvideo1",
      AV_PIX_FMT_RGB555LE, false, false, true, false, false, FrameSides(4, 4, 0),
      QualityScale::Quantiser, nullptr, true},
@@ -84,6 +85,14 @@ void applyQuality(AVCodecContext &context, const CompressorEntry &entry, std::ui
     context.global_quality = lambda;
 }
 
+// The compressor's own settings, when given: for H.264, the memory x264 may hold.
+media::EncoderMemory encoderMemoryOf(const AVICOMPRESSOPTIONS &options)
+{
+    if (options.lpParms && options.cbParms == sizeof(media::EncoderMemory))
+        return *static_cast<const media::EncoderMemory *>(options.lpParms);
+    return media::EncoderMemory::Normal;
+}
+
 } // namespace
 
 std::span<const CompressorEntry> compressorTable()
@@ -131,6 +140,11 @@ HRESULT VideoEncoder::create(const CompressorEntry &entry, const AVICOMPRESSOPTI
             context.bit_rate = std::int64_t(options.dwBytesPerSecond) * 8;
         if (entry.preset)
             av_opt_set(context.priv_data, "preset", entry.preset, 0);
+        if (entry.framesHeldBySize && threads == 0)
+            media::applyX264Memory(context,
+                                   media::x264MemoryFor(width, height, media::usableProcessors(),
+                                                        entry.preset ? entry.preset : "medium",
+                                                        encoderMemoryOf(options)));
         if (entry.quality && !rateSet)
             applyQuality(context, entry,
                          options.dwQuality <= ICQUALITY_HIGH ? options.dwQuality : defaultQuality,

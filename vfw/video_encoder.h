@@ -52,6 +52,8 @@ struct CompressorEntry
     // The encoder ignores gop_size: it makes a key frame once keyint_min frames have passed
     // since the last one.
     bool keyFramesByMinimumSpacing = false;
+    // Its frame threads and lookahead hold frames of their own: bounded by the frame size.
+    bool framesHeldBySize = false;
 };
 
 std::span<const CompressorEntry> compressorTable();

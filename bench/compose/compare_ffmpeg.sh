@@ -7,7 +7,9 @@
 #       and scale), with our peak memory and the temporary disk we used beside the output
 #   (f) the 240 pictures to MP4, H.264 at CRF 20, preset fast, with a 10-second MP3 as the
 #       sound (AAC 192 kb/s), and the two files' sizes
-#   (g) the photos of (d) to MP4 (H.264, CRF 20, preset medium), with both peak memories;
+#   (g) the photos of (d) to MP4 (H.264, CRF 20, preset medium), with both peak memories, ours
+#       with --encoder-memory low, our pipeline's own (the run with Motion JPEG), and the
+#       floor: x264 alone from the frames already scaled, against ffmpeg's whole recipe;
 #   (g2) the same on two processors (taskset -c 0,1 for both)
 #   (d') the same cropped to fill the frame (ffmpeg: scale to cover, then crop)
 #   (t) a timelapse: TIMELAPSE photos of 6000x4000, one frame each, to 4K H.264 at 30 fps
@@ -18,8 +20,8 @@
 # The machine's processors are printed first; run it under `taskset -c 0,1` for two.
 # Usage: bench/compose/compare_ffmpeg.sh [BUILD_DIR] [WORK_DIR]
 # Environment: PICTURES (default 240), SLIDES (20), SLIDE_FRAMES (48), PHOTOS (20),
-# PHOTO_FRAMES (75), TIMELAPSE (1000), TIMELAPSE_LONG (4000), CASES (the letters to run,
-# default "a b c d f g t").
+# PHOTO_FRAMES (75), TIMELAPSE (1000), TIMELAPSE_LONG (4000), TIMELAPSE_CACHE (where the
+# timelapse photos are kept between runs), CASES (the letters to run, default "a b c d f g t").
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -80,13 +82,16 @@ measure() {
 
 # Runs ours_cmd and theirs_cmd A B A B; prints the wall times of each, the ratio of the wall
 # time sums (the figure), for a loaded machine the ratio of the CPU time sums, and the load
-# average after the runs.
+# average after the runs. Leaves the larger peak memory of each side in ours_peak and
+# theirs_peak (kilobytes).
 compare() {
-  local name=$1 goal=$2 a ac b bc a2 ac2 b2 bc2
-  read -r a ac _ < <(measure "${ours_cmd[@]}")
-  read -r b bc _ < <(measure "${theirs_cmd[@]}")
-  read -r a2 ac2 _ < <(measure "${ours_cmd[@]}")
-  read -r b2 bc2 _ < <(measure "${theirs_cmd[@]}")
+  local name=$1 goal=$2 a ac b bc a2 ac2 b2 bc2 ap ap2 bp bp2
+  read -r a ac ap < <(measure "${ours_cmd[@]}")
+  read -r b bc bp < <(measure "${theirs_cmd[@]}")
+  read -r a2 ac2 ap2 < <(measure "${ours_cmd[@]}")
+  read -r b2 bc2 bp2 < <(measure "${theirs_cmd[@]}")
+  ours_peak=$((ap > ap2 ? ap : ap2))
+  theirs_peak=$((bp > bp2 ? bp : bp2))
   awk -v n="$name" -v a="$a" -v b="$b" -v a2="$a2" -v b2="$b2" -v g="$goal" \
     -v c="$(awk "BEGIN { print ($ac + $ac2) / ($bc + $bc2) }")" -v l="$(cut -d' ' -f1-3 /proc/loadavg)" \
     'BEGIN { printf "%s: pictoreel %.2f s, %.2f s; ffmpeg %.2f s, %.2f s; wall ratio %.2fx (goal <= %sx); cpu ratio %.2fx; load %s\n", n, a, a2, b, b2, (a + a2) / (b + b2), g, c, l }'
@@ -123,10 +128,14 @@ if wanted d; then
   theirs_cmd=(ffmpeg -v error -y -f concat -safe 0 -i photos.txt -vf scale=1920:1080 -r 24
     -fps_mode cfr -c:v mjpeg -q:v $quantiser theirs_d.avi)
   compare "(d) $photos photos 4000x3000 x $photoFrames at 1920x1080 to Motion JPEG" 0.4
-  read -r _ _ peak < <(measure "${ours_cmd[@]}")
+  peak=$ours_peak
   others=$(find out_d tmp_d -type f ! -name ours_d.avi | wc -l)
   awk -v p="$peak" -v o="$others" \
     'BEGIN { printf "(d) peak memory %.0f MB (goal < 250 MB); files beside the output: %d (goal 0)\n", p / 1024, o }'
+  # Our side alone: the same photos uncompressed, one frame each (the encoder holds nothing).
+  read -r _ _ ownPeak < <(measure "$cli" compose --quiet --codec raw --size 1920x1080 \
+    -o out_d/raw_d.avi photos/*.jpg)
+  awk -v p="$ownPeak" 'BEGIN { printf "(d) our side alone (uncompressed): peak memory %.0f MB\n", p / 1024 }'
 
   ours_cmd=("$cli" compose --quiet --codec mjpeg --size 1920x1080 --fit crop -o out_d/ours_d.avi
     "${photoArgs[@]}")
@@ -134,8 +143,11 @@ if wanted d; then
     -vf scale=1920:1080:force_original_aspect_ratio=increase,crop=1920:1080 -r 24 -fps_mode cfr
     -c:v mjpeg -q:v $quantiser theirs_d.avi)
   compare "(d') the same cropped to fill" 0.3
-  read -r _ _ peak < <(measure "${ours_cmd[@]}")
+  peak=$ours_peak
   awk -v p="$peak" 'BEGIN { printf "(d'"'"') peak memory %.0f MB (goal < 250 MB)\n", p / 1024 }'
+  read -r _ _ ownPeak < <(measure "$cli" compose --quiet --codec raw --size 1920x1080 --fit crop \
+    -o out_d/raw_d.avi photos/*.jpg)
+  awk -v p="$ownPeak" 'BEGIN { printf "(d'"'"') our side alone (uncompressed): peak memory %.0f MB\n", p / 1024 }'
   rm -rf out_d tmp_d theirs_d.avi
 fi
 
@@ -158,24 +170,61 @@ ours_cmd=("${pin[@]}" "$cli" compose --quiet --size 1920x1080 -o ours_g.mp4 "${p
 theirs_cmd=("${pin[@]}" ffmpeg -v error -y -f concat -safe 0 -i photos.txt -vf scale=1920:1080
   -r 24 -fps_mode cfr -c:v libx264 -crf 20 -preset medium -pix_fmt yuv420p theirs_g.mp4)
 compare "($variant) $photos photos 4000x3000 x $photoFrames at 1920x1080 to MP4 (H.264 CRF 20)${pin:+ on cores 0,1}" 0.7
-read -r _ _ peak < <(measure "${ours_cmd[@]}")
-read -r _ _ theirPeak < <(measure "${theirs_cmd[@]}")
+peak=$ours_peak
+theirPeak=$theirs_peak
 awk -v p="$peak" -v t="$theirPeak" -v a="$(stat -c %s ours_g.mp4)" -v b="$(stat -c %s theirs_g.mp4)" \
   -v n="$variant" 'BEGIN { printf "(%s) peak memory %.0f MB (goal < 250 MB), ffmpeg %.0f MB; size %d bytes, ffmpeg %d bytes\n", n, p / 1024, t / 1024, a, b }'
-rm -f ours_g.mp4 theirs_g.mp4
+# Where the memory goes: the same run with Motion JPEG (whose encoder holds next to nothing) is
+# our pipeline alone; --encoder-memory low is x264 holding fewer frames.
+pipeline_cmd=("${pin[@]}" "$cli" compose --quiet --codec mjpeg --size 1920x1080 -o ours_g.avi
+  "${photoArgs[@]}")
+read -r _ _ pipelinePeak < <(measure "${pipeline_cmd[@]}")
+ours_cmd=("${pin[@]}" "$cli" compose --quiet --encoder-memory low --size 1920x1080 -o ours_g.mp4
+  "${photoArgs[@]}")
+compare "($variant) the same with --encoder-memory low" 0.7
+read -r _ _ lowPeak < <(measure "${ours_cmd[@]}")
+awk -v p="$pipelinePeak" -v l="$lowPeak" -v a="$(stat -c %s ours_g.mp4)" -v n="$variant" \
+  'BEGIN { printf "(%s) peak memory: --encoder-memory low %.0f MB, size %d bytes; the pipeline alone (Motion JPEG) %.0f MB\n", n, l / 1024, a, p / 1024 }'
+# The floor: x264 alone, fed the same frames already scaled (one small y4m a photo).
+if [ ! -f g1080/$(printf '%02d' "$photos").y4m ]; then
+  mkdir -p g1080
+  for photo in photos/*.jpg; do
+    ffmpeg -v error -y -i "$photo" -vf scale=1920:1080 -pix_fmt yuv420p "g1080/$(basename "$photo" .jpg).y4m"
+  done
+fi
+: > g1080.txt
+for frame in g1080/*.y4m; do
+  printf "file '%s'\nduration %s\n" "$work/$frame" "$(awk "BEGIN{print $photoFrames/24}")" >> g1080.txt
+done
+printf "file '%s'\n" "$work/$frame" >> g1080.txt
+ours_cmd=("${pin[@]}" ffmpeg -v error -y -f concat -safe 0 -i g1080.txt -r 24 -fps_mode cfr -c:v libx264
+  -crf 20 -preset medium -f null -)
+compare "($variant) the floor: x264 alone (as pictoreel) against ffmpeg's whole recipe" 0.7
+rm -f ours_g.mp4 ours_g.avi theirs_g.mp4
 done
 
-# (t) Smooth gradients stay small at JPEG quality 85 (-q:v 3); 50 distinct photos are linked
-# under as many names as wanted, which costs no disk and reads like distinct files.
+# (t) Smooth gradients stay small at JPEG quality 85 (-q:v 3), and 6000x4000 of them take
+# 0.15 s each to make: 200 distinct photos are made by 4 ffmpeg processes at once (each with
+# its own gradient seed) and linked under as many names as wanted, which costs no disk and
+# reads like distinct files. They are kept in TIMELAPSE_CACHE for the next run.
+timelapseCache=${TIMELAPSE_CACHE:-/tmp/pictoreel-bench-cache/timelapse}
 timelapseFolder() {
-  local count=$1 folder=tl_$1
+  local count=$1 folder=$timelapseCache/tl_$1 source=$timelapseCache/source
   if [ ! -f "$folder/$(printf '%05d' "$count").jpg" ]; then
-    mkdir -p tl_src "$folder"
-    [ -f tl_src/50.jpg ] || ffmpeg -v error -y -f lavfi \
-      -i "gradients=s=6000x4000:c0=0x203050:c1=0xd09040:c2=0x40a060:nb_colors=3:speed=0.05:rate=1" \
-      -frames:v 50 -q:v 3 tl_src/%02d.jpg
+    mkdir -p "$source" "$folder"
+    if [ ! -f "$source/3_50.jpg" ]; then
+      local makers=()
+      for seed in 0 1 2 3; do
+        ffmpeg -v error -y -threads 2 -f lavfi \
+          -i "gradients=s=6000x4000:c0=0x203050:c1=0xd09040:c2=0x40a060:nb_colors=3:speed=0.05:rate=1:seed=$seed" \
+          -frames:v 50 -threads 2 -q:v 3 "$source/${seed}_%02d.jpg" &
+        makers+=($!)
+      done
+      for maker in "${makers[@]}"; do wait "$maker" || { echo "could not make the photos" >&2; exit 1; }; done
+    fi
+    local sources=("$source"/*.jpg)
     for ((i = 1; i <= count; i++)); do
-      ln -f "tl_src/$(printf '%02d' $(((i - 1) % 50 + 1))).jpg" "$folder/$(printf '%05d' "$i").jpg"
+      ln -f "${sources[$(((i - 1) % ${#sources[@]}))]}" "$folder/$(printf '%05d' "$i").jpg"
     done
   fi
   echo "$folder"
@@ -188,12 +237,17 @@ if wanted t; then
   theirs_cmd=(ffmpeg -v error -y -framerate 30 -pattern_type glob -i "$folder/*.jpg"
     -vf scale=3840:2160 -c:v libx264 -crf 20 -preset fast theirs_t.mp4)
   compare "(t) timelapse of $timelapse photos 6000x4000 to 4K H.264" 0.5
-  read -r _ _ peak < <(measure "${ours_cmd[@]}")
-  read -r _ _ theirPeak < <(measure "${theirs_cmd[@]}")
+  peak=$ours_peak theirPeak=$theirs_peak
   longFolder=$(timelapseFolder "$timelapseLong")
   ours_cmd=("$cli" compose --quiet --codec h264 --quality 75 --fps 30 --size 3840x2160
     -o ours_t.avi "$longFolder"/*.jpg)
   read -r longWall _ longPeak < <(measure "${ours_cmd[@]}")
+  # Our side alone: 80 of the photos uncompressed (2 GB written), the encoder holding nothing.
+  ownPhotos=("$folder"/*.jpg)
+  read -r _ _ ownPeak < <(measure "$cli" compose --quiet --codec raw --fps 30 --size 3840x2160 \
+    -o raw_t.avi "${ownPhotos[@]:0:80}")
+  rm -f raw_t.avi
+  awk -v p="$ownPeak" 'BEGIN { printf "(t) our side alone (uncompressed, 80 photos): peak memory %.0f MB\n", p / 1024 }'
   awk -v p="$peak" -v f="$theirPeak" -v l="$longPeak" -v n="$timelapseLong" -v w="$longWall" \
     'BEGIN { printf "(t) peak memory %.0f MB (goal < 1024 MB; ffmpeg %.0f MB); with %d photos %.0f MB in %.1f s\n", p / 1024, f / 1024, n, l / 1024, w }'
   rm -f ours_t.avi theirs_t.mp4

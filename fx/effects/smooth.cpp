@@ -18,7 +18,9 @@ namespace detail {
 // reads a row after it has been rewritten, so no unchanged rows are kept, only sums.
 //
 // Rows are cut into chunks that run side by side. Before any row changes, each chunk sums
-// the rows of its first window, and the rows below it that the next chunk rewrites.
+// the rows of its first window, the 2 * radius + 1 rows about its first row, and keeps them
+// apart from its ring: it adds them to its window and takes them away as they leave, and the
+// chunk above takes them as its last entering rows. Every row's sums are made once.
 void smoothWith(const SmoothKernels &kernels, const imaging::RowView &working, int radius)
 {
     const int width = working.width;
@@ -26,7 +28,6 @@ void smoothWith(const SmoothKernels &kernels, const imaging::RowView &working, i
     if (radius <= 0 || width == 0 || height == 0)
         return;
     const int n = 3 * width;
-    // One chunk per thread: the rows about each boundary have their row sums made twice.
     const RowChunks chunks(height, 1);
 
     // Columns in each lane's window, with room for a whole last step.
@@ -38,12 +39,12 @@ void smoothWith(const SmoothKernels &kernels, const imaging::RowView &working, i
     // This thread's, for the helpers too.
     const float *const columns = columnCounts.data();
 
-    // Each chunk's ring of row sums, the row sums of the rows below it and its window sums,
+    // Each chunk's ring of row sums, the row sums of its first window and its window sums,
     // in one block kept between calls: fresh memory of this size would be mapped and faulted
     // in on every call.
     const int ringRows = 2 * radius + 1;
     const std::size_t stride = (static_cast<std::size_t>(n) + 31) / 32 * 32;
-    const std::size_t sumsPerChunk = (ringRows + radius) * stride;
+    const std::size_t sumsPerChunk = 2 * ringRows * stride;
     const std::size_t chunkBytes
         = sumsPerChunk * sizeof(std::uint16_t) + stride * sizeof(std::int32_t);
     thread_local std::vector<std::uint8_t> scratch;
@@ -53,28 +54,28 @@ void smoothWith(const SmoothKernels &kernels, const imaging::RowView &working, i
     const auto sumsOf
         = [&](int chunk) { return reinterpret_cast<std::uint16_t *>(block + chunk * chunkBytes); };
     const auto slotOf = [&](int chunk, int y) { return sumsOf(chunk) + (y % ringRows) * stride; };
-    const auto belowOf = [&](int chunk, int y) {
-        return sumsOf(chunk) + (ringRows + y - chunks.start(chunk + 1)) * stride;
+    // The first window of chunk k: rows start(k) - 1 - radius .. start(k) + radius - 1.
+    const auto firstWindowStart = [&](int chunk) { return chunks.start(chunk) - 1 - radius; };
+    const auto inFirstWindow = [&](int chunk, int y) {
+        return chunk < chunks.count() && y >= firstWindowStart(chunk)
+            && y < chunks.start(chunk) + radius;
+    };
+    const auto firstWindowOf = [&](int chunk, int y) {
+        return sumsOf(chunk) + (ringRows + y - firstWindowStart(chunk)) * stride;
     };
     const auto windowOf = [&](int chunk) -> void * {
         return block + chunk * chunkBytes + sumsPerChunk * sizeof(std::uint16_t);
     };
     const bool narrow = radius <= kLargestNarrowRadius;
 
-    // Before any row changes: each chunk's window over the rows above its first row, and the
-    // row sums of the rows below it, which the next chunk may rewrite while this one runs.
     chunks.run(width, [&](int chunk) {
-        const int firstRow = chunks.start(chunk);
-        const int endRow = chunks.start(chunk + 1);
         void *const window = windowOf(chunk);
         std::fill_n(static_cast<std::uint8_t *>(window), stride * sizeof(std::int32_t), 0);
-        for (int y = std::max(firstRow - 1 - radius, 0);
-             y <= std::min(firstRow - 1 + radius, height - 1); ++y) {
-            kernels.rowSums(working.row(y), n, radius, slotOf(chunk, y));
-            kernels.addRowSums(window, slotOf(chunk, y), n, narrow);
+        for (int y = std::max(firstWindowStart(chunk), 0);
+             y < std::min(chunks.start(chunk) + radius, height); ++y) {
+            kernels.rowSums(working.row(y), n, radius, firstWindowOf(chunk, y));
+            kernels.addRowSums(window, firstWindowOf(chunk, y), n, narrow);
         }
-        for (int y = endRow; y < std::min(endRow + radius, height); ++y)
-            kernels.rowSums(working.row(y), n, radius, belowOf(chunk, y));
     });
 
     chunks.run(width, [&](int chunk) {
@@ -82,19 +83,23 @@ void smoothWith(const SmoothKernels &kernels, const imaging::RowView &working, i
         void *const window = windowOf(chunk);
         for (int y = chunks.start(chunk); y < endRow; ++y) {
             const int entering = y + radius;
-            const bool leaving = y - radius - 1 >= 0;
+            const int left = y - radius - 1;
             const int rows = std::min(y + radius, height - 1) - std::max(y - radius, 0) + 1;
             const SmoothDivisor divisor {columns, static_cast<float>(rows)};
-            SmoothStep step {nullptr, nullptr, slotOf(chunk, entering), window, n, working.row(y)};
+            SmoothStep step {nullptr, nullptr, nullptr,       slotOf(chunk, entering),
+                             window,  n,       working.row(y)};
+            if (left >= 0)
+                step.leavingSums
+                    = inFirstWindow(chunk, left) ? firstWindowOf(chunk, left) : slotOf(chunk, left);
             Entering kind = Entering::none;
-            if (entering < std::min(endRow, height)) {
+            if (entering < height && inFirstWindow(chunk + 1, entering)) {
+                step.enteringSums = firstWindowOf(chunk + 1, entering);
+                kind = Entering::sums;
+            } else if (entering < height) {
                 step.entering = working.row(entering);
                 kind = Entering::bytes;
-            } else if (entering < height) {
-                step.enteringSums = belowOf(chunk, entering);
-                kind = Entering::sums;
             }
-            kernels.slideRow(step, kind, leaving, radius, divisor);
+            kernels.slideRow(step, kind, left >= 0, radius, divisor);
         }
     });
 }

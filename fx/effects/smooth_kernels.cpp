@@ -6,24 +6,6 @@ namespace fx {
 
 namespace {
 
-// Lane i's window runs from i - 3r to i + 3r: each lane's sum is the one three lanes back,
-// plus the byte that enters at its right, less the one that left at its left.
-void rowSumsPlain(const std::uint8_t *row, int n, int radius, std::uint16_t *sums)
-{
-    const int reach = 3 * radius;
-    for (int i = 0; i < n; ++i) {
-        int sum = 0;
-        if (i >= 3) {
-            sum = sums[i - 3] - (i - reach - 3 >= 0 ? row[i - reach - 3] : 0);
-            sum += i + reach < n ? row[i + reach] : 0;
-        } else {
-            for (int j = i; j <= i + reach && j < n; j += 3)
-                sum += row[j];
-        }
-        sums[i] = static_cast<std::uint16_t>(sum);
-    }
-}
-
 template <typename Sum> void addRows(Sum *window, const std::uint16_t *sums, int n)
 {
     for (int i = 0; i < n; ++i)
@@ -57,7 +39,7 @@ void slide(const SmoothStep &step, Entering entering, bool leaving, int radius,
     auto *const window = static_cast<Sum *>(step.window);
     if (leaving)
         for (int i = 0; i < step.n; ++i)
-            window[i] = static_cast<Sum>(window[i] - step.slot[i]);
+            window[i] = static_cast<Sum>(window[i] - step.leavingSums[i]);
     if (entering == Entering::bytes)
         rowSumsPlain(step.entering, step.n, radius, step.slot);
     const std::uint16_t *entered = entering == Entering::bytes ? step.slot : step.enteringSums;
@@ -78,6 +60,24 @@ void slideRowPlain(const SmoothStep &step, Entering entering, bool leaving, int 
 }
 
 } // namespace
+
+// Lane i's window runs from i - 3r to i + 3r: each lane's sum is the one three lanes back,
+// plus the byte that enters at its right, less the one that left at its left.
+void rowSumsPlain(const std::uint8_t *row, int n, int radius, std::uint16_t *sums)
+{
+    const int reach = 3 * radius;
+    for (int i = 0; i < n; ++i) {
+        int sum = 0;
+        if (i >= 3) {
+            sum = sums[i - 3] - (i - reach - 3 >= 0 ? row[i - reach - 3] : 0);
+            sum += i + reach < n ? row[i + reach] : 0;
+        } else {
+            for (int j = i; j <= i + reach && j < n; j += 3)
+                sum += row[j];
+        }
+        sums[i] = static_cast<std::uint16_t>(sum);
+    }
+}
 
 NarrowReciprocal narrowReciprocalOf(int count)
 {

@@ -22,7 +22,8 @@ struct SmoothStep
 {
     const std::uint8_t *entering; // where Entering::bytes
     const std::uint16_t *enteringSums; // where Entering::sums
-    std::uint16_t *slot; // the leaving row's row sums
+    const std::uint16_t *leavingSums; // where a row leaves; may be slot
+    std::uint16_t *slot; // takes the entering row's sums where Entering::bytes
     void *window; // window sums: 16-bit where narrow, else 32-bit
     int n;
     std::uint8_t *out;
@@ -41,13 +42,16 @@ struct SmoothKernels
     // window[i] += sums[i] for i < n.
     void (*addRowSums)(void *window, const std::uint16_t *sums, int n, bool narrow);
     // Slides the window sums down (adds the entering row's sums, takes away the leaving one's
-    // where `leaving`), then out[i] = the window sum divided by its count, rounded to nearest
-    // with halves to even. Narrow is radius <= kLargestNarrowRadius.
+    // where `leaving`, read before the entering row's take the slot), then out[i] = the window sum
+    // divided by its count, rounded to nearest with halves to even. Narrow is radius <=
+    // kLargestNarrowRadius.
     void (*slideRow)(const SmoothStep &step, Entering entering, bool leaving, int radius,
                      const SmoothDivisor &divisor);
 };
 
 SmoothKernels smoothKernelsFor(imaging::SimdLevel level);
+// The reference row sums, which vector kernels also fall back on.
+void rowSumsPlain(const std::uint8_t *row, int n, int radius, std::uint16_t *sums);
 // The table of the level in force, filled on first use.
 const SmoothKernels &smoothKernels();
 

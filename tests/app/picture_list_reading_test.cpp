@@ -120,9 +120,7 @@ TEST_F(ListReading, OperationsKeepEachEntryWithTheFileItCameFrom)
          "red.bmp=#ff0000:1 blue.bmp=#0000ff:7 green.jpg=#00ff00:1 "},
         {"edit one, then move it",
          [](PictureList &l) {
-             QImage white(8, 8, QImage::Format_BGR888);
-             white.fill(Qt::white);
-             l.setPicture(0, white);
+             l.setPicture(0, solidPicture(8, 8, qRgb(255, 255, 255), QImage::Format_BGR888));
              l.moveDown(0);
          },
          "green.jpg=#00ff00:1 red.bmp=#ffffff:1 blue.bmp=#0000ff:1 "},
@@ -267,10 +265,8 @@ const FileChange fileChanges[] = {
      [](const QString &path) { ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".old"))); }},
     {"replaced by another picture of the same size",
      [](const QString &path) {
-         QImage other(40, 30, QImage::Format_RGB32);
-         other.fill(Qt::black);
          const QString written = path + QStringLiteral(".new");
-         ASSERT_TRUE(other.save(written, "BMP"));
+         ASSERT_TRUE(solidPicture(40, 30, qRgb(0, 0, 0)).save(written, "BMP"));
          ASSERT_EQ(QFileInfo(written).size(), QFileInfo(path).size());
          std::filesystem::rename(written.toStdString(), path.toStdString());
      }},

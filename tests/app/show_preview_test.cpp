@@ -2,6 +2,7 @@
 
 #include "app/preview_pace.h"
 #include "app/preview_sound.h"
+#include "compose/deflicker_gains.h"
 #include "compose/show_renderer.h"
 #include "tests/compose/wave_bytes.h"
 #include "tests/support/temp_folder.h"
@@ -93,25 +94,35 @@ TEST(ShowPreview, TimeStartsWhenTheFirstFrameIsReady)
     QTRY_VERIFY_WITH_TIMEOUT(preview.shownFrame() == 9, 10000);
 }
 
-// The preview starts at the chosen picture, shows what the video's renderer draws, and never
-// shows a frame before its time.
+// The preview starts at the chosen picture, shows what the video's renderer draws, deflickered
+// as the video is, and never shows a frame before its time.
 TEST(ShowPreview, PlaysFromThePictureWithTheVideosFrames)
 {
-    PreviewRun show;
-    ShowPreview preview(show.run, 1);
-    preview.show();
-    QTRY_VERIFY_WITH_TIMEOUT(preview.shownFrame() >= 0, 10000);
-    EXPECT_GE(preview.shownFrame(), 5); // the second picture's first frame, or one after it
-    EXPECT_LE(preview.shownFrame(), preview.clockFrame());
-    const compose::ShowTimeline timeline(show.run);
-    compose::ShowPictures pictures(*show.run.pictures, [&](int index, QImage picture) {
-        return compose::prepareShowPicture(show.run, index, std::move(picture));
-    });
-    const compose::ShowRenderer renderer(show.run, timeline, pictures);
-    compose::ShowRenderer::Buffers buffers;
-    const int number = preview.shownFrame();
-    EXPECT_EQ(preview.shownPicture(), renderer.render(number, buffers).copy()) << number;
-    QTRY_VERIFY_WITH_TIMEOUT(preview.shownFrame() == timeline.length() - 1, 10000);
+    for (const double deflicker : {0.0, 1.0}) {
+        SCOPED_TRACE(deflicker);
+        PreviewRun show;
+        show.run.Deflicker = deflicker;
+        ShowPreview preview(show.run, 1);
+        preview.show();
+        QTRY_VERIFY_WITH_TIMEOUT(preview.shownFrame() >= 0, 10000);
+        EXPECT_GE(preview.shownFrame(), 5); // the second picture's first frame, or one after it
+        EXPECT_LE(preview.shownFrame(), preview.clockFrame());
+        const compose::ShowTimeline timeline(show.run);
+        compose::ShowPictures pictures(*show.run.pictures, [&](int index) {
+            return compose::readShowPicture(show.run, index);
+        });
+        const std::vector<double> gains = compose::runDeflickerGains(show.run, 1, 1 << 20);
+        ASSERT_EQ(gains.empty(), deflicker == 0);
+        const compose::ShowRenderer renderer(show.run, timeline, pictures, gains);
+        compose::ShowRenderer::Buffers buffers;
+        const int number = preview.shownFrame();
+        EXPECT_EQ(preview.shownPicture(), renderer.render(number, buffers).copy()) << number;
+        if (deflicker > 0) {
+            const compose::ShowRenderer plain(show.run, timeline, pictures);
+            EXPECT_NE(preview.shownPicture(), plain.render(number, buffers).copy()) << number;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(preview.shownFrame() == timeline.length() - 1, 10000);
+    }
 }
 
 TEST(ShowPreview, SpacePausesAndGoesOnEscapeCloses)

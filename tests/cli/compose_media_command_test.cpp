@@ -48,6 +48,7 @@ TEST_F(ComposeMediaCommandTest, BadInputIsRefusedAndTouchesNothing)
         {{"--sound", tone, "--fade-out", "3"}, 1, "The fade-out of 3.00 seconds is longer"},
         {{"--sound", tone, "--fade-in", "-1"}, 2, "--fade-in"},
         {{"--size", "33x25"}, 1, "33 x 25 cannot be used; 32 x 24 or 34 x 26 can"},
+        {{"--encoder-memory", "tiny"}, 2, "--encoder-memory: tiny not in {normal,low}"},
     };
     const QString output = file("keep.mp4");
     QFile existing(output);
@@ -157,6 +158,22 @@ TEST_F(ComposeMediaCommandTest, NamesWithAColonAreFiles)
         "tcp://127.0.0.1:9/song.mp3 cannot be read: No such file or directory"))
         << refused.standardError.toStdString();
     EXPECT_FALSE(QFile::exists(file("none.mp4")));
+}
+
+// x264 states its settings in the stream as text; the low memory choice shortens its lookahead
+// in MP4 and in AVI.
+TEST_F(ComposeMediaCommandTest, LowEncoderMemoryReachesX264)
+{
+    for (const char *name : {"low.mp4", "low.avi"}) {
+        SCOPED_TRACE(name);
+        const CliResult result
+            = runCli({"compose", "--quiet", "--codec", "h264", "--encoder-memory", "low", "-o",
+                      file(name), file("blue.png") + ":3"});
+        ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+        const std::vector<std::uint8_t> bytes = vfwtest::readBytes(file(name).toStdString());
+        EXPECT_NE(std::string(bytes.begin(), bytes.end()).find(" rc_lookahead=10 "),
+                  std::string::npos);
+    }
 }
 
 TEST_F(ComposeMediaCommandTest, CodecsListsWhatEachContainerHolds)

@@ -1,5 +1,7 @@
+#include "imaging/jpeg_codec.h"
 #include "tests/cli/run_cli.h"
 #include "tests/compose/avi_oracle.h"
+#include "tests/imaging/photo_files.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_pictures.h"
 
@@ -219,6 +221,16 @@ TEST_F(ComposeShowTest, BadShowFilesAndNamesAreRefusedNamingTheFault)
          {},
          1,
          "picture 1: caption: \"size\" must be a number above 0"},
+        {"deflicker out of range",
+         R"({"deflicker": 1.5, "pictures": [{"file": "quad.png"}]})",
+         {},
+         1,
+         "show.json: \"deflicker\" must be true, false or a strength from 0 to 1, not 1.5"},
+        {"unknown sort",
+         R"({"sort": "date", "pictures": [{"file": "quad.png"}]})",
+         {},
+         1,
+         "show.json: unknown sort \"date\" (given, natural, taken)"},
         {"unknown --motion", {}, {"--motion", "spin"}, 2, "--motion: unknown motion spin"},
         {"unknown --transition",
          {},
@@ -294,4 +306,82 @@ TEST_F(ComposeShowTest, RunsThatReadPicturesOnSeveralThreadsEndCleanly)
             EXPECT_EQ(process.exitCode(), 0);
         }
     }
+}
+
+// A show file's deflicker and capture-time order make the same video as the options do; each
+// picture takes its own motion to its place in the order; --sort beside the file wins.
+TEST_F(ComposeShowTest, ShowFileDeflickersAndOrdersByTimeTaken)
+{
+    // Given as a, b, c, d; taken as c, a, d, b. Their exposures differ.
+    struct Photo
+    {
+        const char *name;
+        double exposure;
+        CaptureFields taken;
+    } photos[] = {
+        {"a.jpg", 1.0, {"2024:06:01 10:00:00", "4", {}}},
+        {"b.jpg", 1.4, {"2024:06:01 10:00:02", {}, {}}},
+        {"c.jpg", 0.7, {"2024:06:01 10:00:00", "25", "+01:00"}},
+        {"d.jpg", 1.2, {"2024:06:01 10:00:01", {}, {}}},
+    };
+    for (const Photo &photo : photos) {
+        QImage picture = quadrantPicture(64, 36).convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb c = picture.pixel(x, y);
+                const auto scaled = [&](int v) { return std::min(255, int(v * photo.exposure)); };
+                picture.setPixel(x, y, qRgb(scaled(qRed(c)), scaled(qGreen(c)), scaled(qBlue(c))));
+            }
+        QFile out(file(photo.name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(jpegWithExif(imaging::encodeJpeg(picture, 95), exifTiff(photo.taken)));
+    }
+    const QByteArray settings = R"("fps": 25, "size": [32, 18], "motion": "zoom-in",
+        "transition": {"kind": "crossfade", "frames": 2},)";
+    const QByteArray own = R"("motion": {"from": [0, 0, 32, 18], "to": [8, 4, 16, 9]})";
+    writeText("sorted.json",
+              "{" + settings + R"( "deflicker": 0.8, "sort": "taken", "pictures": [
+        {"file": "a.jpg", "frames": 6}, {"file": "b.jpg", "frames": 6, )"
+                  + own + R"(},
+        {"file": "c.jpg", "frames": 6}, {"file": "d.jpg", "frames": 6}]})");
+    writeText("in order.json",
+              "{" + settings + R"( "deflicker": 0.8, "pictures": [
+        {"file": "c.jpg", "frames": 6}, {"file": "a.jpg", "frames": 6},
+        {"file": "d.jpg", "frames": 6}, {"file": "b.jpg", "frames": 6, )"
+                  + own + R"(}]})");
+    writeText("plain.json",
+              "{" + settings + R"( "pictures": [
+        {"file": "a.jpg", "frames": 6}, {"file": "b.jpg", "frames": 6, )"
+                  + own + R"(},
+        {"file": "c.jpg", "frames": 6}, {"file": "d.jpg", "frames": 6}]})");
+    const auto compose = [&](const QString &output, const QStringList &arguments) {
+        const CliResult result
+            = runCli(QStringList {"compose", "--quiet", "-o", file(output)} + arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+        return bytesOf(output);
+    };
+    const QByteArray sorted = compose("sorted.avi", {"--recipe", file("sorted.json")});
+    ASSERT_FALSE(sorted.isEmpty());
+    EXPECT_EQ(sorted, compose("in order.avi", {"--recipe", file("in order.json")}));
+    // --sort given and --deflicker=0 beside the file leave the file's own list as it is.
+    EXPECT_EQ(
+        compose("given.avi", {"--recipe", file("sorted.json"), "--sort", "given", "--deflicker=0"}),
+        compose("plain.avi", {"--recipe", file("plain.json")}));
+    EXPECT_NE(bytesOf("given.avi"), sorted);
+
+    // Without pictures of its own, the same settings from the file and from options.
+    writeText("settings.json", "{" + settings + R"( "deflicker": 0.8, "sort": "taken"})");
+    const QStringList pictures
+        = {file("a.jpg") + ":6", file("b.jpg") + ":6", file("c.jpg") + ":6", file("d.jpg") + ":6"};
+    const QByteArray fromFile
+        = compose("settings.avi", QStringList {"--recipe", file("settings.json")} + pictures);
+    EXPECT_EQ(fromFile,
+              compose("options.avi",
+                      QStringList {"--fps", "25", "--size", "32x18", "--motion", "zoom-in",
+                                   "--transition", "crossfade", "--transition-seconds", "0.08",
+                                   "--deflicker=0.8", "--sort", "taken"}
+                          + pictures));
+    EXPECT_NE(fromFile,
+              compose("undeflickered.avi",
+                      QStringList {"--recipe", file("settings.json"), "--deflicker=0"} + pictures));
 }

@@ -3,6 +3,7 @@
 #include "imaging/error.h"
 #include "imaging/jpeg_codec.h"
 #include "media/containers.h"
+#include "media/x264_memory.h"
 #include "tests/compose/test_host.h"
 #include "tests/media/media_sounds.h"
 #include "tests/support/temp_folder.h"
@@ -47,7 +48,7 @@ std::string videoTags(const std::string &path)
                           "color_transfer");
 }
 
-// JPEG files in memory, counting the pictures decoded to colours.
+// JPEG files in memory, counting the pictures decoded to colours and the files given whole.
 class JpegPictures : public compose::PictureSource
 {
 public:
@@ -60,10 +61,15 @@ public:
         ++decodedToColours;
         return imaging::decodeJpeg(files[std::size_t(index)]);
     }
-    QByteArray jpegFileData(int index) const override { return files[std::size_t(index)]; }
+    QByteArray jpegFileData(int index) const override
+    {
+        ++filesGiven;
+        return files[std::size_t(index)];
+    }
 
     std::vector<QByteArray> files;
     mutable std::atomic<int> decodedToColours = 0;
+    mutable std::atomic<int> filesGiven = 0;
 };
 
 class ComposeMediaTest : public ::testing::Test
@@ -243,8 +249,11 @@ TEST_F(ComposeMediaTest, JpegsOfTheFrameSizeGoInAsTheirStoredPlanes)
         const std::string planes
             = compose("planes" + extension, choice, {}, jpegs, c.frame, counts, c.deflicker)
                   .toStdString();
-        // Deflickering measures every picture's brightness first.
-        EXPECT_EQ(jpegs.decodedToColours, (c.planes ? 1 : 3) + (c.deflicker > 0 ? 3 : 0));
+        // Each file is asked for its planes where the encoder takes them, then, unless they
+        // were taken, decoded straight into the stretched frame; only deflickering, which
+        // measures every picture's brightness first, decodes them to colours.
+        EXPECT_EQ(jpegs.filesGiven, c.planes ? 3 + 1 : 3);
+        EXPECT_EQ(jpegs.decodedToColours, c.deflicker > 0 ? 3 : 0);
 
         std::vector<QImage> decoded;
         for (const QByteArray &file : files)
@@ -265,22 +274,49 @@ TEST_F(ComposeMediaTest, JpegsOfTheFrameSizeGoInAsTheirStoredPlanes)
     }
 }
 
-// x264's frame threads each hold frames of their own: at 1080p they are bounded to what some
-// 128 MB holds, whatever the number of processors.
-TEST_F(ComposeMediaTest, FrameThreadsOfLargeFramesAreBounded)
+// x264 states its settings in the stream as text: "threads=6 ... rc_lookahead=20".
+int x264Setting(const std::string &path, const std::string &name)
 {
-    compose::MediaChoice choice;
-    choice.container = media::Container::Mp4;
-    const std::string path
-        = compose("large.mp4", choice, {}, {gradientPicture(1920, 1080, 60)}, {1}).toStdString();
     const std::vector<std::uint8_t> bytes = vfwtest::readBytes(path);
     const std::string text(bytes.begin(), bytes.end());
-    // The encoder's settings are stored in the stream as text.
-    const std::size_t at = text.find(" threads=");
-    ASSERT_NE(at, std::string::npos);
-    const int threads = std::atoi(text.c_str() + at + 9);
-    EXPECT_GE(threads, 1);
-    EXPECT_LE(threads, 6);
+    const std::size_t at = text.find(" " + name + "=");
+    return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + name.size() + 2);
+}
+
+// What x264 holds at 1080p is bounded, in MP4 and in AVI alike, and the low memory choice
+// reaches it by both ways.
+TEST_F(ComposeMediaTest, X264FramesHeldAreBoundedAtLargeSizes)
+{
+    const struct
+    {
+        media::Container container;
+        media::EncoderMemory memory;
+        const char *preset;
+    } rows[] = {
+        {media::Container::Mp4, media::EncoderMemory::Normal, "medium"},
+        {media::Container::Mp4, media::EncoderMemory::Low, "medium"},
+        {media::Container::Avi, media::EncoderMemory::Normal, "fast"},
+        {media::Container::Avi, media::EncoderMemory::Low, "fast"},
+    };
+    const TestCompression h264("h264");
+    for (const auto &row : rows) {
+        compose::MediaChoice choice;
+        choice.container = row.container;
+        choice.encoderMemory = row.memory;
+        const QString name = row.container == media::Container::Avi ? "large.avi" : "large.mp4";
+        const std::string path
+            = compose(name, choice, {}, {gradientPicture(1920, 1080, 60)}, {2}).toStdString();
+        const media::X264Memory meant
+            = media::x264MemoryFor(1920, 1080, media::usableProcessors(), row.preset, row.memory);
+        const std::string label
+            = name.toStdString() + (row.memory == media::EncoderMemory::Low ? ", low" : ", normal");
+        EXPECT_EQ(x264Setting(path, "threads"), meant.frameThreads) << label;
+        EXPECT_LE(meant.frameThreads, row.memory == media::EncoderMemory::Low ? 4 : 12) << label;
+        EXPECT_EQ(x264Setting(path, "rc_lookahead"),
+                  row.memory == media::EncoderMemory::Low ? 10 : 20)
+            << label;
+        EXPECT_EQ(vfwtest::ffmpegFrames(path).size(), std::size_t(2 * 1920 * 1080 * 3)) << label;
+    }
 }
 
 // The sound list fitted to a one-second video: kept whole, cut, or looped, faded in and out.

@@ -1,6 +1,7 @@
 #include "compose/frame_drawing.h"
 #include "compose/frame_pipeline.h"
 #include "compose/placement.h"
+#include "compose/show_pipeline.h"
 #include "imaging/jpeg_codec.h"
 #include "imaging/picture_reader.h"
 #include "imaging/stretch.h"
@@ -30,8 +31,9 @@ QImage photo(int width, int height, int seed)
     return picture;
 }
 
-// JPEG files read as the command line reads them, following the hint; counts the pictures
-// that were decoded smaller than stored.
+// JPEG files read as the command line reads them, following the hint, their bytes given to a
+// writer that asks; counts the pictures that were decoded smaller than stored, and the files
+// given whole.
 class JpegFiles : public compose::PictureSource
 {
 public:
@@ -48,7 +50,14 @@ public:
             ++reduced;
         return {read.picture, read.fullSize};
     }
+    QByteArray jpegFileData(int index) const override
+    {
+        ++filesGiven;
+        QFile file(paths[std::size_t(index)]);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
     mutable std::atomic<int> reduced {0};
+    mutable std::atomic<int> filesGiven {0};
 
 private:
     std::vector<QString> paths;
@@ -152,6 +161,9 @@ TEST_F(FramePipelineTest, LargeJpegsAreDecodedSmallerOnlyWhereTheyAreAveragedDow
         const auto frames = framesOf(runOf(pictures, row.mode, 24), 4);
         ASSERT_EQ(frames.size(), 8u);
         EXPECT_EQ(pictures.reduced.load() > 0, row.reduces);
+        // Stretched frames take their JPEGs straight from the files.
+        EXPECT_EQ(pictures.filesGiven.load() > 0,
+                  row.mode.stretch && row.mode.proportions == compose::KeepProportions::No);
         for (std::size_t k = 0; k < paths.size(); ++k) {
             SCOPED_TRACE(paths[k].toStdString());
             // The same picture decoded whole and drawn as the mode draws it.
@@ -209,4 +221,111 @@ TEST(DecodeHintTest, OnlyAreaScalingModesAtTwentyFourBitsMayDecodeSmaller)
     const auto pad = compose::decodeHintFor(frame, true, compose::KeepProportions::Bars, 24);
     ASSERT_TRUE(pad.drawnSize);
     EXPECT_EQ(pad.drawnSize(QSize(4000, 3000)), QSize(1440, 1080));
+}
+
+// A moving picture may be decoded down to the size at which its most magnified frame still
+// has a pixel of it for each of its own; a still one as the slideshow's rule says.
+TEST(DecodeHintTest, AShowDecodesSmallerAsItsMostMagnifiedFrameAllows)
+{
+    struct Row
+    {
+        const char *name;
+        compose::MotionKind motion;
+        double strength;
+        compose::KeepProportions proportions;
+        std::optional<QSize> drawn; // nothing: no hint
+        int denominator;
+    };
+    using compose::MotionKind;
+    const Row rows[] = {
+        // The first frame alone would allow a quarter; the last, twice as close, half.
+        {"zoom-in", MotionKind::ZoomIn, 1.0, compose::KeepProportions::No, QSize(2000, 1500), 2},
+        {"zoom-out", MotionKind::ZoomOut, 1.0, compose::KeepProportions::No, QSize(2000, 1500), 2},
+        {"pan", MotionKind::PanLeft, 0.25, compose::KeepProportions::No, QSize(1250, 938), 2},
+        // Closer in than the picture's own pixels: decoded whole.
+        {"rectangles", MotionKind::Rectangles, 0, compose::KeepProportions::No, QSize(8000, 6000),
+         1},
+        {"still, stretched", MotionKind::None, 0, compose::KeepProportions::No, std::nullopt, 1},
+        {"still, cropped", MotionKind::None, 0, compose::KeepProportions::Crop, QSize(1000, 750),
+         4},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<QImage> held(1);
+        const compose::PicturesInMemory source(held);
+        compose::ProprietesAvi settings;
+        settings.AviWidth = 1000;
+        settings.AviHeight = 750;
+        settings.Proportions = row.proportions;
+        compose::CompositionRun run
+            = compose::prepareRun(source, std::vector<std::int32_t> {10}, settings);
+        compose::PictureShow show;
+        show.motion.kind = row.motion;
+        show.motion.strength = row.strength;
+        show.motion.from = QRectF(0, 0, 4000, 3000);
+        show.motion.to = QRectF(100, 50, 500, 375);
+        run.Show.assign(1, show);
+        const imaging::DecodeHint hint = compose::showDecodeHint(run, 0);
+        ASSERT_EQ(bool(hint.drawnSize), row.drawn.has_value());
+        if (!row.drawn)
+            continue;
+        const QSize drawn = hint.drawnSize(QSize(4000, 3000));
+        EXPECT_EQ(drawn, *row.drawn);
+        EXPECT_EQ(imaging::jpegScaleDenominator(QSize(4000, 3000), drawn), row.denominator);
+    }
+}
+
+// A show of large JPEGs decoded smaller where it may gives frames within the bound of full
+// decoding; still pictures stretched or at the top left keep their exact pixels.
+TEST_F(FramePipelineTest, ShowsDecodeSmallerWithinTheBoundOfFullDecoding)
+{
+    struct Row
+    {
+        Mode mode;
+        compose::MotionKind motion;
+        bool reduces;
+    };
+    const Row rows[] = {
+        {modes[0], compose::MotionKind::ZoomIn, true},
+        {modes[1], compose::MotionKind::PanDown, true},
+        {modes[4], compose::MotionKind::None, true},
+        {modes[0], compose::MotionKind::None, false},
+        {modes[1], compose::MotionKind::None, false},
+    };
+    std::vector<QImage> full;
+    for (const QString &path : paths)
+        full.push_back(imaging::readPictureFile(path).front().picture);
+    const compose::PicturesInMemory wholePictures(full);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.mode.name) + " "
+                     + std::string(compose::motionName(row.motion)));
+        const JpegFiles pictures(paths);
+        const auto showOf = [&](const compose::PictureSource &source) {
+            compose::CompositionRun run = runOf(pictures, row.mode, 24);
+            run.pictures = &source;
+            compose::PictureShow show;
+            show.motion.kind = row.motion;
+            show.transition = {compose::TransitionKind::Crossfade, 1};
+            run.Show.assign(paths.size(), show);
+            compose::ShowPipeline pipeline(run);
+            std::vector<std::vector<std::uint8_t>> frames;
+            compose::PackedFrame frame;
+            while (pipeline.next(frame))
+                for (int k = 0; k < frame.count; ++k)
+                    frames.push_back(frame.dib.bytes);
+            return frames;
+        };
+        const auto reduced = showOf(pictures);
+        const auto whole = showOf(wholePictures);
+        ASSERT_EQ(reduced.size(), whole.size());
+        ASSERT_EQ(reduced.size(), 8u * 2 - 7);
+        EXPECT_EQ(pictures.reduced.load() > 0, row.reduces);
+        for (std::size_t k = 0; k < whole.size(); ++k) {
+            SCOPED_TRACE("frame " + std::to_string(k));
+            if (row.reduces)
+                EXPECT_GE(vfwtest::psnr(reduced[k], whole[k]), 38.0);
+            else
+                EXPECT_EQ(reduced[k], whole[k]);
+        }
+    }
 }

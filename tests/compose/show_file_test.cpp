@@ -26,6 +26,8 @@ TEST(ShowFile, WrittenAndReadAgainGivesTheSameShow)
     show.motion->kind = compose::MotionKind::Auto;
     show.motion->strength = 0.35;
     show.transition = compose::FileTransition {compose::TransitionKind::FadeBlack, 0.5, {}};
+    show.deflicker = 0.6;
+    show.sort = QStringLiteral("taken");
     compose::FilePicture first;
     first.path = folder.file(QStringLiteral("a b.jpg"));
     first.seconds = 2.5;
@@ -69,7 +71,8 @@ TEST(ShowFile, KeysLeftOutStayUnset)
     file.write(R"({"pictures": [{"file": "/elsewhere/x.jpg", "motion": "pan-up"}]})");
     file.close();
     const compose::ShowFile read = compose::readShowFile(name);
-    EXPECT_FALSE(read.fps || read.size || read.codec || read.motion || read.transition);
+    EXPECT_FALSE(read.fps || read.size || read.codec || read.motion || read.transition
+                 || read.deflicker || read.sort);
     ASSERT_EQ(read.pictures.size(), 1u);
     EXPECT_EQ(read.pictures[0].path, QStringLiteral("/elsewhere/x.jpg"));
     EXPECT_EQ(read.pictures[0].motion->kind, compose::MotionKind::PanUp);

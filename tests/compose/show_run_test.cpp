@@ -122,3 +122,31 @@ TEST_F(ShowRun, StillPicturesAndCutsMatchThePlainWriter)
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_EQ(largestDifference(asBgr(shown[i]), asBgr(plain[i])), 0) << "frame " << i;
 }
+
+// A deflickered show draws each picture's own frames as the deflickered slideshow of the same
+// pictures does: the same gains, measured over the whole list, whatever joins the pictures.
+TEST_F(ShowRun, DeflickerGivesAShowTheGainsOfTheSlideshow)
+{
+    std::vector<QImage> pictures;
+    for (const int grey : {80, 125, 70, 110, 95})
+        pictures.push_back(solidPicture(16, 8, qRgb(grey, grey, grey)));
+    const std::vector<std::int32_t> counts(pictures.size(), 5);
+    compose::ProprietesAvi settings = settingsFor(16, 8);
+    settings.Deflicker = 1;
+    createAvi(pictures, counts, settings);
+    const std::vector<QImage> slideshow = decodeFrames(outputName(), 16, 8);
+    ASSERT_EQ(slideshow.size(), 25u);
+    // Otherwise the comparison below would not tell a deflickered show from a plain one.
+    ASSERT_NE(qGreen(slideshow[7].pixel(3, 3)), 125);
+
+    settings.Transition = compose::TransitionKind::Crossfade;
+    settings.TransitionSeconds = 0.084; // 2 frames at 24 a second
+    ASSERT_TRUE(QFile::remove(outputName()));
+    createAvi(pictures, counts, settings);
+    const std::vector<QImage> show = decodeFrames(outputName(), 16, 8);
+    ASSERT_EQ(show.size(), 25u - 4 * 2);
+    // Picture k starts at 3k; its third frame is the only one it has to itself.
+    for (std::size_t k = 0; k < pictures.size(); ++k)
+        EXPECT_EQ(largestDifference(asBgr(show[3 * k + 2]), asBgr(slideshow[5 * k + 2])), 0)
+            << "picture " << k;
+}

@@ -176,7 +176,7 @@ Bgr referenceMean(const QImage &picture, int x, int y, int r)
     return out;
 }
 
-// Every way of smoothing against the rule, on one thread and on two (rows in chunks, each
+// Every way of smoothing against the rule, on one thread, two and five (rows in chunks, each
 // reading rows its neighbours rewrite): single pixels, single rows and columns, windows wider
 // than the picture, widths that end at every point of the wide path's steps, and pictures
 // wide enough for its whole-load middle.
@@ -228,7 +228,7 @@ TEST_P(SmoothPaths, FlatPicturesStayFlat)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Smooth, SmoothPaths, testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Smooth, SmoothPaths, testing::Values(1, 2, 5));
 
 // The 16-bit reciprocals of the narrow path against whole-number rounding, for every odd
 // count they serve and every sum a window of bytes can reach.

@@ -348,32 +348,40 @@ TEST_P(KernelLevels, SmoothKernels)
                     plain.rowSums(entering.data(), n, radius, sums.data());
                     return sums;
                 }();
+                // The leaving row's sums in the slot that the entering row's take, or kept
+                // apart, the slot then holding other sums.
+                const Guarded<std::uint16_t> otherSums(n, 3 * width + rows);
                 for (const fx::Entering kind :
                      {fx::Entering::bytes, fx::Entering::sums, fx::Entering::none})
-                    for (const bool leaving : {false, true}) {
-                        // The rows left in the window after the slide.
-                        const int after
-                            = rows - (leaving ? 1 : 0) + (kind == fx::Entering::none ? 0 : 1);
-                        if (after < 1 || after > 2 * radius + 1)
-                            continue;
-                        expectSame(
-                            SmoothRow {window.slot, window.window, Bytes(n, 5)},
-                            [&](SmoothRow &state, bool vector) {
-                                const fx::SmoothStep step {entering.data(),
-                                                           enteringSums.data(),
-                                                           state.slot.data(),
-                                                           state.window.data(),
-                                                           n,
-                                                           state.out.data()};
-                                pick(vector).slideRow(
-                                    step, kind, leaving, radius,
-                                    {window.columns.data(), static_cast<float>(after)});
-                            },
-                            "slideRow radius " + std::to_string(radius) + ", rows "
-                                + std::to_string(rows) + ", entering "
-                                + std::to_string(static_cast<int>(kind))
-                                + (leaving ? ", leaving, " : ", ") + where(width));
-                    }
+                    for (const bool leaving : {false, true})
+                        for (const bool apart : {false, true}) {
+                            // The rows left in the window after the slide.
+                            const int after
+                                = rows - (leaving ? 1 : 0) + (kind == fx::Entering::none ? 0 : 1);
+                            if (after < 1 || after > 2 * radius + 1)
+                                continue;
+                            expectSame(
+                                SmoothRow {apart ? otherSums : window.slot, window.window,
+                                           Bytes(n, 5)},
+                                [&](SmoothRow &state, bool vector) {
+                                    const fx::SmoothStep step {
+                                        entering.data(),
+                                        enteringSums.data(),
+                                        apart ? window.slot.data() : state.slot.data(),
+                                        state.slot.data(),
+                                        state.window.data(),
+                                        n,
+                                        state.out.data()};
+                                    pick(vector).slideRow(
+                                        step, kind, leaving, radius,
+                                        {window.columns.data(), static_cast<float>(after)});
+                                },
+                                "slideRow radius " + std::to_string(radius) + ", rows "
+                                    + std::to_string(rows) + ", entering "
+                                    + std::to_string(static_cast<int>(kind))
+                                    + (leaving ? ", leaving" : "") + (apart ? " apart, " : ", ")
+                                    + where(width));
+                        }
             }
         }
 }
@@ -381,6 +389,25 @@ TEST_P(KernelLevels, SmoothKernels)
 // The divisions of every window size smoothing meets, at the sums where rounding could slip:
 // each multiple of the count, either side of it, and either side of each half. Checked
 // against whole-number rounding, not the plain kernel, at the plain level too.
+// Rows long enough that a kernel works them in several blocks: lanes on both sides of each
+// block's edge, whose windows reach across it.
+TEST_P(KernelLevels, SmoothRowSumsOfLongRows)
+{
+    const fx::SmoothKernels plain = fx::smoothKernelsFor(SimdLevel::Plain);
+    const fx::SmoothKernels tested = fx::smoothKernelsFor(GetParam());
+    for (int width : {1365, 1366, 4001})
+        for (int radius : {4, 20, 200}) {
+            const int n = 3 * width;
+            const Bytes row(n, width + radius);
+            expectSame(
+                Guarded<std::uint16_t>(n, 1),
+                [&](Guarded<std::uint16_t> &sums, bool vector) {
+                    (vector ? tested : plain).rowSums(row.data(), n, radius, sums.data());
+                },
+                "rowSums radius " + std::to_string(radius) + ", " + where(width));
+        }
+}
+
 TEST_P(KernelLevels, SmoothMeansRoundAsWholeNumbers)
 {
     const fx::SmoothKernels kernels = fx::smoothKernelsFor(GetParam());
@@ -412,13 +439,14 @@ TEST_P(KernelLevels, SmoothMeansRoundAsWholeNumbers)
             std::vector<std::uint16_t> narrowSums(sums.begin(), sums.end());
             std::vector<std::uint8_t> out(n);
             std::uint16_t none[1] = {};
-            const fx::SmoothStep step {
-                nullptr,
-                none,
-                none,
-                narrow ? static_cast<void *>(narrowSums.data()) : static_cast<void *>(sums.data()),
-                n,
-                out.data()};
+            const fx::SmoothStep step {nullptr,
+                                       none,
+                                       none,
+                                       none,
+                                       narrow ? static_cast<void *>(narrowSums.data())
+                                              : static_cast<void *>(sums.data()),
+                                       n,
+                                       out.data()};
             kernels.slideRow(step, fx::Entering::none, false, radius,
                              {columns.data(), static_cast<float>(rows)});
             for (int i = 0; i < n; ++i) {

@@ -1,5 +1,6 @@
 #include "imaging/depth.h"
 #include "imaging/random.h"
+#include "tests/support/test_pictures.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -20,13 +21,6 @@ int nearestByHand(const QList<QRgb> &palette, int r, int g, int b)
             best = i, bestDistance = distance;
     }
     return best;
-}
-
-QImage onePixel(QRgb colour)
-{
-    QImage picture(1, 1, QImage::Format_BGR888);
-    picture.setPixel(0, 0, colour);
-    return picture;
 }
 
 } // namespace
@@ -52,7 +46,8 @@ TEST(DepthConversion, PicksTheNearestColour)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.bits << " bits, colour " << std::hex << c.colour);
-        const QImage converted = convertToDepth(onePixel(c.colour), c.bits);
+        const QImage converted
+            = convertToDepth(solidPicture(1, 1, c.colour, QImage::Format_BGR888), c.bits);
         EXPECT_EQ(converted.pixelIndex(0, 0), c.index);
     }
 }

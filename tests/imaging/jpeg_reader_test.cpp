@@ -1,5 +1,6 @@
 #include "imaging/error.h"
 #include "imaging/jpeg_codec.h"
+#include "imaging/stretch.h"
 
 #include <gmock/gmock.h>
 
@@ -250,6 +251,55 @@ TEST(JpegReader, LeavesOtherFilesToTheColourDecoder)
     const QByteArray whole = gradientJpeg({});
     try {
         imaging::decodeJpegPlanes(whole.left(whole.size() - 40), 40, 24, planes);
+        ADD_FAILURE() << "a cut file was read";
+    } catch (const pictoreel::Error &error) {
+        EXPECT_STREQ(error.what(), "the JPEG data is cut short");
+    }
+}
+
+// Decoded straight into a stretched frame, a JPEG gives the pixels of decoding it whole and
+// stretching it over the frame, shrunk or enlarged, in colour or grey.
+TEST(JpegReader, DecodesStraightIntoAStretchedFrameAsStretchingTheWholePictureWould)
+{
+    const struct
+    {
+        const char *name;
+        PlanesFixture fixture;
+        QSize frame;
+    } cases[] = {
+        {"shrunk", {}, {17, 9}},
+        {"enlarged", {}, {96, 50}},
+        {"the same size", {}, {40, 24}},
+        {"to one pixel", {}, {1, 1}},
+        {"grey, narrower and taller", {40, 24, 1, 1, 0}, {23, 31}},
+        {"recorded upright", {40, 24, 3, 2, 1}, {33, 20}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray data = gradientJpeg(c.fixture);
+        QImage expected(c.frame, QImage::Format_BGR888);
+        imaging::stretchDraw(imaging::decodeJpeg(data), expected, 0, 0, c.frame.width(),
+                             c.frame.height());
+        QImage frame(c.frame, QImage::Format_BGR888);
+        frame.fill(Qt::magenta);
+        ASSERT_TRUE(imaging::decodeJpegStretched(data, frame));
+        EXPECT_EQ(frame, expected);
+    }
+}
+
+// A turned or CMYK JPEG is left to the whole-picture decoder, the frame untouched; a cut one
+// fails as it does there.
+TEST(JpegReader, LeavesTurnedAndCmykFilesToTheWholePictureDecoder)
+{
+    QImage frame(20, 10, QImage::Format_BGR888);
+    frame.fill(Qt::magenta);
+    const QImage untouched = frame.copy();
+    EXPECT_FALSE(imaging::decodeJpegStretched(gradientJpeg({40, 24, 3, 2, 6}), frame));
+    EXPECT_FALSE(imaging::decodeJpegStretched(flatJpeg(JCS_CMYK, {10, 20, 30, 40}), frame));
+    EXPECT_EQ(frame, untouched);
+    const QByteArray whole = gradientJpeg({});
+    try {
+        imaging::decodeJpegStretched(whole.left(whole.size() - 40), frame);
         ADD_FAILURE() << "a cut file was read";
     } catch (const pictoreel::Error &error) {
         EXPECT_STREQ(error.what(), "the JPEG data is cut short");

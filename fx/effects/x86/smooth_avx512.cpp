@@ -176,8 +176,8 @@ template <bool narrow> void addRowSums(void *windowSums, const std::uint16_t *su
 enum class Division { multiply, divide, byLane };
 
 template <Division how>
-inline __m512i means16(__m512i sums, __m512 count, __m512 reciprocal,
-                                 const SmoothDivisor &divisor, int at)
+inline __m512i means16(__m512i sums, __m512 count, __m512 reciprocal, const SmoothDivisor &divisor,
+                       int at)
 {
     const __m512 value = _mm512_cvtepi32_ps(sums);
     if constexpr (how == Division::multiply)
@@ -203,14 +203,15 @@ struct Means
 // Lanes first .. first + 31: slides their window sums and gives their means as words, in
 // the order of _mm512_packus_epi32 of the two halves where wide, else in order.
 template <Division how, Entering entering, bool leaving, bool masked, bool narrow, class Summer>
-inline __attribute__((always_inline)) __m512i
-slideStep(const SmoothStep &step, Summer &summer, const SmoothDivisor &divisor, const Means &means, int first)
+inline __attribute__((always_inline)) __m512i slideStep(const SmoothStep &step, Summer &summer,
+                                                        const SmoothDivisor &divisor,
+                                                        const Means &means, int first)
 {
     const __mmask32 lanes = masked ? lanesInside(first, step.n) : ~0u;
     // Both row sums are at most 41 * 255, so their difference fits in 16 signed bits. The
     // leaving sums are read before the entering ones take their slot.
-    const __m512i left
-        = leaving ? _mm512_maskz_loadu_epi16(lanes, step.slot + first) : _mm512_setzero_si512();
+    const __m512i left = leaving ? _mm512_maskz_loadu_epi16(lanes, step.leavingSums + first)
+                                 : _mm512_setzero_si512();
     __m512i entered = _mm512_setzero_si512();
     if constexpr (entering == Entering::bytes) {
         entered = summer.template next<masked>(first);
@@ -249,9 +250,9 @@ slideStep(const SmoothStep &step, Summer &summer, const SmoothDivisor &divisor, 
 }
 
 template <Division how, Entering entering, bool leaving, bool masked, bool narrow, class Summer>
-inline __attribute__((always_inline)) void
-slideAndDivide(const SmoothStep &row, Summer &summer, const SmoothDivisor &rowDivisor, const Means &means,
-               int from, int to)
+inline __attribute__((always_inline)) void slideAndDivide(const SmoothStep &row, Summer &summer,
+                                                          const SmoothDivisor &rowDivisor,
+                                                          const Means &means, int from, int to)
 {
     // Copies, which the stores to sums and bytes cannot change, so stay in registers.
     const SmoothStep step = row;
@@ -270,8 +271,8 @@ slideAndDivide(const SmoothStep &row, Summer &summer, const SmoothDivisor &rowDi
                                      : _mm512_permutexvar_epi32(inOrder, words);
         if constexpr (masked) {
             const int left = step.n - at;
-            const __mmask64 lanes
-                = left >= 64 ? ~std::uint64_t {0} : (std::uint64_t {1} << (left > 0 ? left : 0)) - 1;
+            const __mmask64 lanes = left >= 64 ? ~std::uint64_t {0}
+                                               : (std::uint64_t {1} << (left > 0 ? left : 0)) - 1;
             _mm512_mask_storeu_epi8(step.out + at, _cvtu64_mask64(lanes), bytes);
         } else {
             _mm512_storeu_si512(step.out + at, bytes);
@@ -313,7 +314,7 @@ void smoothRow(const SmoothStep &step, int radius, const SmoothDivisor &divisor)
 
 template <class Summer, bool narrow>
 void smoothRow(const SmoothStep &step, Entering entering, bool leaving, int radius,
-                         const SmoothDivisor &divisor)
+               const SmoothDivisor &divisor)
 {
     const auto run = [&]<Entering kind>() {
         if (leaving)

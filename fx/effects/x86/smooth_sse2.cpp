@@ -3,77 +3,75 @@
 #include <emmintrin.h>
 
 // Box smoothing for processors without AVX-512: the row sums of small radii added eight
-// lanes at a time, of larger ones slid along the row with no tests inside the loops, and the
-// window sums added and divided four or eight lanes at a time.
+// lanes at a time, of larger ones from running sums, and the window sums added and divided
+// four or eight lanes at a time.
 namespace fx {
 
 namespace {
 
-// Lanes first to end: each lane's sum is the one three lanes back, plus row[i + reach] where
-// kEnters, less row[i - reach - 3] where kLeaves. The three channels' sums stay in registers,
-// a pixel a step: read back from the row sums, each step would wait on the last one's store.
-template <bool kEnters, bool kLeaves>
-void slideSums(const std::uint8_t *row, int first, int end, int reach, std::uint16_t *sums)
-{
-    int i = first;
-    if (i + 3 <= end) {
-        int blue = sums[i - 3];
-        int green = sums[i - 2];
-        int red = sums[i - 1];
-        for (; i + 3 <= end; i += 3) {
-            const std::uint8_t *const entering = row + i + reach;
-            const std::uint8_t *const leaving = row + i - reach - 3;
-            if constexpr (kEnters) {
-                blue += entering[0];
-                green += entering[1];
-                red += entering[2];
-            }
-            if constexpr (kLeaves) {
-                blue -= leaving[0];
-                green -= leaving[1];
-                red -= leaving[2];
-            }
-            sums[i] = static_cast<std::uint16_t>(blue);
-            sums[i + 1] = static_cast<std::uint16_t>(green);
-            sums[i + 2] = static_cast<std::uint16_t>(red);
-        }
-    }
-    for (; i < end; ++i) {
-        int sum = sums[i - 3];
-        if constexpr (kEnters)
-            sum += row[i + reach];
-        if constexpr (kLeaves)
-            sum -= row[i - reach - 3];
-        sums[i] = static_cast<std::uint16_t>(sum);
-    }
-}
+// Row sums of larger radii as differences of running sums: with Q[k] = row[k] + Q[k - 3], lane
+// i's sum is Q[last] - Q[i - 3r - 3] (0 where that lies before the row), last the last byte
+// of lane i's channel up to i + 3r: one add a byte where sliding takes an add and a
+// subtraction, and the differences eight lanes at a time. 16-bit running sums wrap, and the
+// differences still come out right, as every sum fits 16 bits. The running sums are kept on
+// the stack for a block of lanes at a time, each block's counted from the first byte its
+// lanes reach.
+constexpr int kRunningRoom = 4096;
 
-int clampTo(int value, int low, int high)
-{
-    return value < low ? low : value > high ? high : value;
-}
-
-void rowSumsSliding(const std::uint8_t *row, int n, int radius, std::uint16_t *sums)
+void rowSumsRunning(const std::uint8_t *row, int n, int radius, std::uint16_t *sums)
 {
     const int reach = 3 * radius;
-    for (int i = 0; i < 3 && i < n; ++i) {
-        int sum = 0;
-        for (int j = i; j <= i + reach && j < n; j += 3)
-            sum += row[j];
-        sums[i] = static_cast<std::uint16_t>(sum);
+    const int block = kRunningRoom - 2 * reach - 8;
+    if (block < 1024) {
+        rowSumsPlain(row, n, radius, sums);
+        return;
     }
-    // Lanes from `leaves` on lose a byte at their left; from `stops` on gain none at their right.
-    const int leaves = clampTo(reach + 3, 3, n < 3 ? 3 : n);
-    const int stops = clampTo(n - reach, 3, n < 3 ? 3 : n);
-    const int end = n < 3 ? 3 : n;
-    if (leaves <= stops) {
-        slideSums<true, false>(row, 3, leaves, reach, sums);
-        slideSums<true, true>(row, leaves, stops, reach, sums);
-        slideSums<false, true>(row, stops, end, reach, sums);
-    } else {
-        slideSums<true, false>(row, 3, stops, reach, sums);
-        slideSums<false, false>(row, stops, leaves, reach, sums);
-        slideSums<false, true>(row, leaves, end, reach, sums);
+    std::uint16_t running[kRunningRoom];
+    for (int first = 0; first < n; first += block) {
+        const int end = first + block < n ? first + block : n;
+        const int from = first - reach - 3 > 0 ? first - reach - 3 : 0;
+        const int until = end + reach < n ? end + reach : n;
+        const int count = until - from;
+        const std::uint8_t *const bytes = row + from;
+        // The three channels' running sums stay in registers.
+        unsigned blue = 0;
+        unsigned green = 0;
+        unsigned red = 0;
+        int k = 0;
+        for (; k + 3 <= count; k += 3) {
+            blue += bytes[k];
+            green += bytes[k + 1];
+            red += bytes[k + 2];
+            running[k] = static_cast<std::uint16_t>(blue);
+            running[k + 1] = static_cast<std::uint16_t>(green);
+            running[k + 2] = static_cast<std::uint16_t>(red);
+        }
+        for (; k < count; ++k)
+            running[k] = static_cast<std::uint16_t>(bytes[k] + (k >= 3 ? running[k - 3] : 0));
+
+        const auto sumAt = [&](int i) {
+            const int last = i + reach < n ? i + reach : i + (n - 1 - i) / 3 * 3;
+            const int left = i - reach - 3;
+            return static_cast<std::uint16_t>(running[last - from]
+                                              - (left >= 0 ? running[left - from] : 0));
+        };
+        // Lanes whose window lies within the row take one subtraction.
+        const int wholeFirst = first > reach + 3 ? first : reach + 3 < end ? reach + 3 : end;
+        const int wholeEnd = end < n - reach ? end
+            : n - reach > wholeFirst         ? n - reach
+                                             : wholeFirst;
+        int i = first;
+        for (; i < wholeFirst; ++i)
+            sums[i] = sumAt(i);
+        for (; i + 8 <= wholeEnd; i += 8) {
+            const __m128i right
+                = _mm_loadu_si128(reinterpret_cast<const __m128i *>(running + i + reach - from));
+            const __m128i left = _mm_loadu_si128(
+                reinterpret_cast<const __m128i *>(running + i - reach - 3 - from));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(sums + i), _mm_sub_epi16(right, left));
+        }
+        for (; i < end; ++i)
+            sums[i] = sumAt(i);
     }
 }
 
@@ -116,7 +114,7 @@ void rowSumsSse2(const std::uint8_t *row, int n, int radius, std::uint16_t *sums
     case 3:
         return rowSumsAdded<3>(row, n, sums);
     default:
-        return rowSumsSliding(row, n, radius, sums);
+        return rowSumsRunning(row, n, radius, sums);
     }
 }
 
@@ -230,7 +228,7 @@ void slideRowVector(const SmoothStep &step, Entering entering, bool leaving, int
 {
     const bool narrow = radius <= kLargestNarrowRadius;
     if (leaving)
-        takeAway(step.window, step.slot, step.n, narrow);
+        takeAway(step.window, step.leavingSums, step.n, narrow);
     if (entering == Entering::bytes)
         rowSumsSse2(step.entering, step.n, radius, step.slot);
     if (entering != Entering::none)
