@@ -55,9 +55,11 @@ struct CompressorFree
 // less than half the time.
 QByteArray encodeWhole(const QImage &rows, bool bgr)
 {
-    const std::size_t rowBytes = 1 + 3 * std::size_t(rows.width());
-    std::vector<std::uint8_t> filtered(rowBytes * std::size_t(rows.height()));
-    for (int y = 0; y < rows.height(); ++y) {
+    const int width = rows.width();
+    const int height = rows.height();
+    const std::size_t rowBytes = 1 + 3 * std::size_t(width);
+    std::vector<std::uint8_t> filtered(rowBytes * std::size_t(height));
+    for (int y = 0; y < height; ++y) {
         std::uint8_t *out = filtered.data() + rowBytes * std::size_t(y);
         *out++ = 0; // filter type: none
         const uchar *in = rows.constScanLine(y);
@@ -65,7 +67,7 @@ QByteArray encodeWhole(const QImage &rows, bool bgr)
             std::memcpy(out, in, rowBytes - 1);
             continue;
         }
-        for (int x = 0; x < rows.width(); ++x, in += 3, out += 3) {
+        for (const uchar *end = in + 3 * std::size_t(width); in < end; in += 3, out += 3) {
             out[0] = in[2];
             out[1] = in[1];
             out[2] = in[0];
