@@ -196,8 +196,9 @@ void runExtract(const ExtractOptions &options)
         }
         const QString name
             = frameFileName(outBase, rule, written, frame, clock.start(frame), format);
-        // Written while the next frames are decoded; a name that cannot be made stops the
-        // run at the next frame. The decoder reuses its rows: the writer gets its own.
+        // Written while the next frames are decoded; a file that cannot be written stops the
+        // run at the first frame taken after its write failed. The decoder reuses its rows:
+        // the writer gets its own.
         saves.add([picture = picture.copy(), name, format, quality = options.quality] {
             saveFrameFile(picture, name, format, quality);
         });

@@ -33,20 +33,24 @@ int presetLookahead(std::string_view preset)
 
 // x264 holds some ten bytes a pixel for each frame thread and about three for each frame of its
 // lookahead. Frame threads are its speed up to a dozen at 1080p, a few at 4K, past which they
-// add memory only. On our pictures a lookahead of 20 frames compresses as well as the presets'
-// 30 to 60 (size at equal PSNR within 0.2 %), and 10 within 0.3 % too, though it is the one a
-// rate control on real footage misses more, so Normal keeps 20 and Low takes 10.
+// add memory only. On our pictures a lookahead of 10 or 20 frames compresses as well as the
+// presets' 30 to 60 (size at equal PSNR within 0.3 %, at 720p, 1080p and 4K), though a rate
+// control on real footage misses the longer one more: 20 up to where its frames take some
+// 256 MB (beyond 1080p), and never below 10.
 X264Memory x264MemoryFor(int width, int height, int processors, std::string_view preset,
                          EncoderMemory memory)
 {
     const bool low = memory == EncoderMemory::Low;
-    const double threadBudgetBytes = (low ? 80.0 : 256.0) * 1024 * 1024;
     const double pixels = double(width) * double(height);
+    const double threadBudgetBytes = (low ? 80.0 : 256.0) * 1024 * 1024;
+    const double lookaheadBudgetBytes = 256.0 * 1024 * 1024;
     X264Memory settings;
-    const int bounded = std::max(2, int(threadBudgetBytes / (10.0 * pixels)));
+    const int boundedThreads = std::max(2, int(threadBudgetBytes / (10.0 * pixels)));
     // x264's own count is one and a half per processor.
-    settings.frameThreads = std::clamp(processors * 3 / 2, 1, bounded);
-    settings.lookahead = std::min(presetLookahead(preset), low ? 10 : 20);
+    settings.frameThreads = std::clamp(processors * 3 / 2, 1, boundedThreads);
+    const int boundedLookahead
+        = low ? 10 : std::clamp(int(lookaheadBudgetBytes / (3.0 * pixels)), 10, 20);
+    settings.lookahead = std::min(presetLookahead(preset), boundedLookahead);
     // Without its queue the lookahead runs in the thread that sends the frames.
     settings.syncLookahead = low ? 0 : -1;
     return settings;

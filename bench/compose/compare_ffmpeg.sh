@@ -176,8 +176,9 @@ awk -v p="$peak" -v t="$theirPeak" -v a="$(stat -c %s ours_g.mp4)" -v b="$(stat 
   -v n="$variant" 'BEGIN { printf "(%s) peak memory %.0f MB (goal < 250 MB), ffmpeg %.0f MB; size %d bytes, ffmpeg %d bytes\n", n, p / 1024, t / 1024, a, b }'
 # Where the memory goes: the same run with Motion JPEG (whose encoder holds next to nothing) is
 # our pipeline alone; --encoder-memory low is x264 holding fewer frames.
-read -r _ _ pipelinePeak < <(measure "${pin[@]}" "$cli" compose --quiet --codec mjpeg --size 1920x1080
-  -o ours_g.avi "${photoArgs[@]}")
+pipeline_cmd=("${pin[@]}" "$cli" compose --quiet --codec mjpeg --size 1920x1080 -o ours_g.avi
+  "${photoArgs[@]}")
+read -r _ _ pipelinePeak < <(measure "${pipeline_cmd[@]}")
 ours_cmd=("${pin[@]}" "$cli" compose --quiet --encoder-memory low --size 1920x1080 -o ours_g.mp4
   "${photoArgs[@]}")
 compare "($variant) the same with --encoder-memory low" 0.7

@@ -2,6 +2,7 @@
 #include "tests/app/window_driver.h"
 #include "tests/cli/run_cli.h"
 #include "tests/imaging/photo_files.h"
+#include "tests/support/test_files.h"
 
 #include <QAction>
 #include <QFile>
@@ -38,11 +39,8 @@ protected:
         form.pictureList.setOwnShow(1, own);
     }
 
-    QByteArray bytesOf(const QString &name) const
-    {
-        QFile file(folder.file(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    // Fails the test when the file is missing, so two runs that wrote nothing never compare equal.
+    QByteArray bytesOf(const QString &name) const { return readFile(folder.file(name)); }
 
     void saveShow(const QString &name)
     {

@@ -561,14 +561,15 @@ public:
         process.start(QStringLiteral(PICTOREEL_BINARY_DIR "/cli/pictoreel-cli"), arguments);
         EXPECT_TRUE(process.waitForStarted());
     }
-    // Waits until the temporary output beside `output` exists; false when the run ended first.
+    // Waits until the temporary output beside `output` exists; false when the run ended first
+    // or never started (waitForFinished() gives false at once for a process not running).
     bool waitForPartialOutput(const QString &output)
     {
         const QFileInfo target(output);
         const QString partial = target.absolutePath() + "/." + target.fileName() + ".partial-"
             + QString::number(process.processId());
         while (!QFile::exists(partial)) {
-            if (process.waitForFinished(1))
+            if (process.state() == QProcess::NotRunning || process.waitForFinished(1))
                 return false;
         }
         return true;

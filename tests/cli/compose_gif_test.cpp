@@ -3,6 +3,7 @@
 #include "imaging/gif_reader.h"
 #include "tests/cli/run_cli.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 #include "tests/support/test_pictures.h"
 
 #include <QFile>
@@ -15,12 +16,6 @@ namespace {
 
 constexpr int gifWidth = 64;
 constexpr int gifHeight = 36;
-
-QByteArray gifBytes(const QString &path)
-{
-    QFile in(path);
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-}
 
 double gifPsnr(const QImage &a, const QImage &b)
 {
@@ -76,7 +71,7 @@ TEST_F(ComposeGifTest, TheShowIsALoopingGifAtItsSizeAndRate)
                   file("green.png") + ":5", file("quad.png") + ":7", file("green.png") + ":3"});
     ASSERT_EQ(result.exitCode, 0) << result.standardError.toStdString();
     EXPECT_TRUE(result.standardOutput.contains("15 frames")) << result.standardOutput.toStdString();
-    const QByteArray bytes = gifBytes(file("show.gif"));
+    const QByteArray bytes = readFile(file("show.gif"));
     ASSERT_TRUE(bytes.startsWith("GIF89a"));
     // Looping for ever: the application extension with a count of 0.
     EXPECT_TRUE(bytes.contains(QByteArray("NETSCAPE2.0\x03\x01\x00\x00", 16)));
@@ -118,7 +113,7 @@ TEST_F(ComposeGifTest, SoundIsLeftOutWithANote)
         "Sound: an animated GIF holds no sound: the sound was left out"))
         << result.standardOutput.toStdString();
     std::vector<int> delays;
-    const auto frames = imaging::decodeGifFrames(gifBytes(file("SHOW.GIF")), &delays);
+    const auto frames = imaging::decodeGifFrames(readFile(file("SHOW.GIF")), &delays);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(delays, std::vector<int> {500});
 }

@@ -3,6 +3,7 @@
 #include "tests/compose/avi_oracle.h"
 #include "tests/imaging/photo_files.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 #include "tests/support/test_pictures.h"
 
 #include <QDir>
@@ -24,18 +25,7 @@ protected:
 
     QString file(const QString &name) const { return folder.file(name); }
 
-    void writeText(const QString &name, const QByteArray &text)
-    {
-        QFile out(file(name));
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(text);
-    }
-
-    QByteArray bytesOf(const QString &name) const
-    {
-        QFile in(file(name));
-        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-    }
+    void writeText(const QString &name, const QByteArray &text) { writeFile(file(name), text); }
 
     TempFolder folder;
 };
@@ -80,7 +70,7 @@ TEST_F(ComposeShowTest, ShowFileAndOptionsMakeTheSameVideo)
                   file("green.png") + "@0.4", file("quad.png") + ":8"});
     ASSERT_EQ(fromOptions.exitCode, 0) << fromOptions.standardError.toStdString();
     EXPECT_EQ(readStoredStreams(file("recipe.avi")).front().dwLength, 20u);
-    EXPECT_EQ(bytesOf("recipe.avi"), bytesOf("options.avi"));
+    EXPECT_EQ(readFile(file("recipe.avi")), readFile(file("options.avi")));
 
     const CliResult overridden
         = runCli({"compose", "--quiet", "--recipe", file("show.json"), "--size", "16x10",
@@ -332,9 +322,8 @@ TEST_F(ComposeShowTest, ShowFileDeflickersAndOrdersByTimeTaken)
                 const auto scaled = [&](int v) { return std::min(255, int(v * photo.exposure)); };
                 picture.setPixel(x, y, qRgb(scaled(qRed(c)), scaled(qGreen(c)), scaled(qBlue(c))));
             }
-        QFile out(file(photo.name));
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(jpegWithExif(imaging::encodeJpeg(picture, 95), exifTiff(photo.taken)));
+        writeFile(file(photo.name),
+                  jpegWithExif(imaging::encodeJpeg(picture, 95), exifTiff(photo.taken)));
     }
     const QByteArray settings = R"("fps": 25, "size": [32, 18], "motion": "zoom-in",
         "transition": {"kind": "crossfade", "frames": 2},)";
@@ -358,7 +347,7 @@ TEST_F(ComposeShowTest, ShowFileDeflickersAndOrdersByTimeTaken)
         const CliResult result
             = runCli(QStringList {"compose", "--quiet", "-o", file(output)} + arguments);
         EXPECT_EQ(result.exitCode, 0) << result.standardError.toStdString();
-        return bytesOf(output);
+        return readFile(file(output));
     };
     const QByteArray sorted = compose("sorted.avi", {"--recipe", file("sorted.json")});
     ASSERT_FALSE(sorted.isEmpty());
@@ -367,7 +356,7 @@ TEST_F(ComposeShowTest, ShowFileDeflickersAndOrdersByTimeTaken)
     EXPECT_EQ(
         compose("given.avi", {"--recipe", file("sorted.json"), "--sort", "given", "--deflicker=0"}),
         compose("plain.avi", {"--recipe", file("plain.json")}));
-    EXPECT_NE(bytesOf("given.avi"), sorted);
+    EXPECT_NE(readFile(file("given.avi")), sorted);
 
     // Without pictures of its own, the same settings from the file and from options.
     writeText("settings.json", "{" + settings + R"( "deflicker": 0.8, "sort": "taken"})");

@@ -296,7 +296,8 @@ bool waitUntilCatching(QProcess &process, int signal)
                 && (match.captured(1).toULongLong(nullptr, 16) >> (signal - 1)) & 1)
                 return true;
         }
-        if (process.waitForFinished(1))
+        // A process that never started or has ended cannot catch anything.
+        if (process.state() == QProcess::NotRunning || process.waitForFinished(1))
             return false;
     }
 }

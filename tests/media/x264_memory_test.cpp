@@ -23,8 +23,10 @@ TEST(X264Memory, FramesHeldShrinkWithTheFrameSize)
         {1280, 720, 15, "fast", EncoderMemory::Normal, 22, 20, -1},
         {1920, 1080, 15, "medium", EncoderMemory::Normal, 12, 20, -1},
         {1920, 1080, 2, "medium", EncoderMemory::Normal, 3, 20, -1},
-        {3840, 2160, 15, "fast", EncoderMemory::Normal, 3, 20, -1},
-        {7680, 4320, 15, "fast", EncoderMemory::Normal, 2, 20, -1},
+        // Past 1080p the lookahead shortens with the frame size, to no less than 10 frames.
+        {2560, 1440, 15, "fast", EncoderMemory::Normal, 7, 20, -1},
+        {3840, 2160, 15, "fast", EncoderMemory::Normal, 3, 10, -1},
+        {7680, 4320, 15, "fast", EncoderMemory::Normal, 2, 10, -1},
         // A preset's shorter lookahead is never lengthened.
         {1920, 1080, 15, "veryfast", EncoderMemory::Normal, 12, 10, -1},
         {1920, 1080, 15, "ultrafast", EncoderMemory::Normal, 12, 0, -1},

@@ -2,7 +2,32 @@
 
 #include "player_fixtures.h"
 
+#include "player/frame_timer.h"
+
 #include <QCoreApplication>
+
+namespace {
+
+class TickCounter : public QObject
+{
+public:
+    explicit TickCounter(PlayerHarness &harness)
+        : harness(harness)
+    { }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == FrameTickEventType && !harness.player->Active())
+            ++harness.ticksWhileStopped;
+        return false;
+    }
+
+private:
+    PlayerHarness &harness;
+};
+
+} // namespace
 
 PlayerHarness::PlayerHarness()
     : window(std::make_unique<QWidget>())
@@ -21,12 +46,17 @@ PlayerHarness::PlayerHarness()
     };
     QObject::connect(player, &TDCAVIPlayer::frameDrawn,
                      [this](int frame) { drawn.push_back(frame); });
+    tickCounter = std::make_unique<TickCounter>(*this);
+    player->installEventFilter(tickCounter.get());
     window->show();
 }
 
 PlayerHarness::~PlayerHarness()
 {
-    // The player reports its close while the logs still exist.
+    // The player reports its close while the logs still exist; a test may have closed its
+    // window, and the player with it, already.
+    if (window)
+        player->removeEventFilter(tickCounter.get());
     window.reset();
 }
 
@@ -41,6 +71,7 @@ void PlayerHarness::clearLogs()
 {
     events.clear();
     drawn.clear();
+    ticksWhileStopped = 0;
 }
 
 bool PlayerHarness::waitForStop()

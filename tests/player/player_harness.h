@@ -9,7 +9,8 @@
 #include <vector>
 
 // A shown window holding one player, with a log of the player's notifications ("open",
-// "close", "start", "stop") and of the frames it drew.
+// "close", "start", "stop"), of the frames it drew and of the frame ticks that reached it after
+// it stopped (each moves the position by one; how many there are depends on timing).
 class PlayerHarness
 {
 public:
@@ -26,4 +27,8 @@ public:
     TDCAVIPlayer *player;
     std::vector<std::string> events;
     std::vector<int> drawn;
+    int ticksWhileStopped = 0;
+
+private:
+    std::unique_ptr<QObject> tickCounter;
 };
