@@ -12,11 +12,18 @@
 namespace compose {
 namespace {
 
+bool stretchesAt24Bits(const CompositionRun &run)
+{
+    return run.StretchFrames && run.Proportions == KeepProportions::No && run.PixelBits == 24;
+}
+
 // Enough for several large photos in flight at once, and for a few frames of any size: more
-// frames waiting would not make an encoder that takes them in order any faster.
+// frames waiting would not make an encoder that takes them in order any faster. A JPEG
+// stretched at 24 bits is decoded straight into its frame, so its job holds little more than
+// the frame and its packed copy, and fewer bytes keep as many workers busy.
 std::size_t budgetFor(const CompositionRun &run)
 {
-    constexpr std::size_t least = std::size_t(112) << 20;
+    const std::size_t least = std::size_t(stretchesAt24Bits(run) ? 48 : 112) << 20;
     const std::size_t frameBytes = std::size_t(run.FrameWidth) * std::size_t(run.FrameHeight) * 3;
     return std::max(least, 8 * frameBytes);
 }
@@ -132,7 +139,7 @@ bool FramePipeline::takePlanes(const FrameEntry &entry, PackedFrame &out) const
 bool FramePipeline::stretchJpeg(const FrameEntry &entry, QImage &framePicture,
                                 const OrderedPool<PackedFrame>::Holding &holding) const
 {
-    if (!run.StretchFrames || run.Proportions != KeepProportions::No || run.PixelBits != 24)
+    if (!stretchesAt24Bits(run))
         return false;
     const QByteArray data = run.pictures->jpegFileData(entry.picture);
     if (data.isEmpty())
