@@ -17,20 +17,6 @@ namespace {
 constexpr int gifWidth = 64;
 constexpr int gifHeight = 36;
 
-double gifPsnr(const QImage &a, const QImage &b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB888);
-    const QImage y = b.convertToFormat(QImage::Format_RGB888);
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row)
-        for (int i = 0; i < x.width() * 3; ++i) {
-            const double d = double(x.constScanLine(row)[i]) - y.constScanLine(row)[i];
-            sum += d * d;
-        }
-    const double mse = sum / (double(x.width()) * x.height() * 3);
-    return mse == 0 ? 100 : 10 * std::log10(255.0 * 255.0 / mse);
-}
-
 // Every frame of the file as ffmpeg shows it, one picture per frame stored.
 std::vector<QImage> ffmpegGifFrames(const QString &path)
 {
@@ -82,15 +68,15 @@ TEST_F(ComposeGifTest, TheShowIsALoopingGifAtItsSizeAndRate)
     EXPECT_EQ(frames.front().size(), QSize(gifWidth, gifHeight));
     EXPECT_EQ(delays, (std::vector<int> {500, 700, 300}));
     const QImage green = solidPicture(gifWidth, gifHeight, qRgb(0, 200, 0));
-    EXPECT_GE(gifPsnr(frames[0], green), 35);
-    EXPECT_GE(gifPsnr(frames[1], quadrantPicture(gifWidth, gifHeight)), 35);
-    EXPECT_GE(gifPsnr(frames[2], green), 35);
+    EXPECT_GE(psnr(frames[0], green), 35);
+    EXPECT_GE(psnr(frames[1], quadrantPicture(gifWidth, gifHeight)), 35);
+    EXPECT_GE(psnr(frames[2], green), 35);
 
     // ffmpeg sees the same frames, lasting as long.
     const std::vector<QImage> seen = ffmpegGifFrames(file("show.gif"));
     ASSERT_EQ(seen.size(), frames.size());
     for (std::size_t i = 0; i < seen.size(); ++i)
-        EXPECT_GE(gifPsnr(seen[i], frames[i]), 60) << "frame " << i;
+        EXPECT_GE(psnr(seen[i], frames[i]), 60) << "frame " << i;
     QProcess probe;
     probe.start(
         "ffprobe",

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/test_pictures.h"
+
 #include <QImage>
 #include <QString>
 #include <cstdint>
@@ -45,7 +47,3 @@ QImage asBgr(const QImage &picture);
 
 // Largest difference of any channel between two pictures of the same size.
 int largestDifference(const QImage &a, const QImage &b);
-
-// Peak signal-to-noise ratio of two pictures of the same size over their red, green and blue;
-// 99 when they are equal.
-double psnr(const QImage &a, const QImage &b);

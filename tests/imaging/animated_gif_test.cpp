@@ -2,6 +2,7 @@
 #include "imaging/error.h"
 #include "imaging/gif_reader.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_pictures.h"
 
 #include <QFile>
 #include <QProcess>
@@ -39,20 +40,6 @@ std::vector<QImage> movingSquare(int count)
         frames.push_back(frame);
     }
     return frames;
-}
-
-double psnr(const QImage &a, const QImage &b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB888);
-    const QImage y = b.convertToFormat(QImage::Format_RGB888);
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row)
-        for (int i = 0; i < x.width() * 3; ++i) {
-            const double d = double(x.constScanLine(row)[i]) - y.constScanLine(row)[i];
-            sum += d * d;
-        }
-    const double mse = sum / (double(x.width()) * x.height() * 3);
-    return mse == 0 ? 100 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
 // Every frame as ffmpeg shows it, one picture per frame of the file.

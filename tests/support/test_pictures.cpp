@@ -3,6 +3,7 @@
 #include <QColor>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 
 QImage solidPicture(int width, int height, QRgb colour, QImage::Format format)
@@ -66,4 +67,17 @@ bool writePicture(const QImage &picture, const QString &path, int quality)
     const bool written = picture.save(path, nullptr, quality);
     EXPECT_TRUE(written) << "cannot write " << path.toStdString();
     return written;
+}
+
+double psnr(const QImage &a, const QImage &b)
+{
+    double squares = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)})
+                squares += d * d;
+        }
+    const double mean = squares / (3.0 * a.width() * a.height());
+    return mean == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mean);
 }

@@ -26,6 +26,10 @@ QImage quadrantPicture(int width, int height);
 // quarter; the middle of the picture is green whichever way it is cut.
 QImage bandPicture(int width, int height);
 
+// Peak signal-to-noise ratio of two pictures of the same size over their red, green and blue;
+// 99 when they are equal.
+double psnr(const QImage &a, const QImage &b);
+
 // Writes the picture with Qt's writers, independent of ours, in the format that the name's
 // extension says (JPEG at `quality`, Qt's default for -1). Fails the test when it cannot.
 bool writePicture(const QImage &picture, const QString &path, int quality = -1);
